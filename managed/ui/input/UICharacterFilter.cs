@@ -1,12 +1,19 @@
 using QuarnEngine;
 
+/// What a UICharacterFilter lets into its field.
 public enum CharacterFilterKind
 {
+    /// Every character, unchanged.
     Any = 0,
+    /// Digits, and a minus sign as the first character.
     Integer = 1,
+    /// Digits, a minus sign as the first character and one decimal point.
     Decimal = 2,
+    /// ASCII letters and digits.
     LettersAndDigits = 3,
+    /// ASCII lower-case letters and digits; upper-case letters come in lowered.
     LowercaseId = 4,
+    /// Capitalised words split by single spaces, with at most one apostrophe (not after a space): a letter after a space or at the start is raised, a later one lowered, except right after the apostrophe.
     PersonName = 5,
 }
 
@@ -15,6 +22,7 @@ public enum CharacterFilterKind
 /// letters and digits.
 public class UICharacterFilter : MonoBehaviour
 {
+    /// What the filter lets through; Any (the default) passes every character, and so does a disabled filter.
     public CharacterFilterKind filterKind = CharacterFilterKind.Any;
 
     void Start()
@@ -22,6 +30,7 @@ public class UICharacterFilter : MonoBehaviour
         Attach();
     }
 
+    /// Makes Validate the character filter of the UIInputField on the same object (Start does this); without a field it logs a warning and does nothing.
     public void Attach()
     {
         UIInputField field = GetComponent<UIInputField>();

@@ -4,16 +4,27 @@ using QuarnEngine;
 /// switch, under the same message name and with the same argument. Key and tooltip messages stay.
 public class UIEventForwarder : MonoBehaviour
 {
+    /// The object the forwarded messages go to; null forwards nothing.
     public GameObject forwardTarget;
+    /// Whether hover changes ("OnHoverStateChanged") are passed on.
     public bool forwardHover;
+    /// Whether presses and releases ("OnPressStateChanged") are passed on.
     public bool forwardPress;
+    /// Whether clicks ("OnClicked") are passed on.
     public bool forwardClick;
+    /// Whether double clicks ("OnDoubleClicked") are passed on.
     public bool forwardDoubleClick;
+    /// Whether selection changes ("OnSelectionChanged") are passed on.
     public bool forwardSelect;
+    /// Whether drag moves ("OnDragMoved") are passed on.
     public bool forwardDrag;
+    /// Whether drops ("OnDropReceived") are passed on.
     public bool forwardDrop;
+    /// Whether typed text ("OnTextTyped") is passed on.
     public bool forwardText;
+    /// Whether submits ("OnSubmitted") are passed on.
     public bool forwardSubmit;
+    /// Whether scroll-wheel turns ("OnScrollWheel") are passed on.
     public bool forwardScroll;
 
     void Forward(bool on, string message, object argument)

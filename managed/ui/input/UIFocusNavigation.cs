@@ -4,11 +4,17 @@ using QuarnEngine;
 /// control at start when nothing usable is selected, and selects another control on click.
 public class UIFocusNavigation : MonoBehaviour
 {
+    /// The control selected when this one is clicked; null leaves the selection alone.
     public Component selectOnClick;
+    /// The control the up arrow selects while this control is selected; null keeps the selection.
     public Component selectOnUp;
+    /// The control the down arrow selects while this control is selected; null keeps the selection.
     public Component selectOnDown;
+    /// The control the left arrow selects while this control is selected; shift-tab selects the first set of left, up, down and right.
     public Component selectOnLeft;
+    /// The control the right arrow selects while this control is selected; tab selects the first set of right, down, up and left.
     public Component selectOnRight;
+    /// Whether Start selects this control when nothing, or an inactive object, is selected.
     public bool selectOnStart;
 
     void Start()

@@ -5,8 +5,10 @@ using QuarnEngine;
 /// a text field has the focus, so typing the key's letter into a field does not click.
 public class UIHotkeyPress : MonoBehaviour
 {
+    /// The key, as a KeyCode number; 0 for none.
     public int hotkey;
 
+    /// Sends the press message when the key goes down, and the release and click messages when it comes up, unless a text field has the focus.
     public void Update()
     {
         if (UICamera.textFieldFocused || hotkey == 0)

@@ -15,24 +15,43 @@ public delegate void UIInputSubmitHandler(string text);
 /// the end of its text.
 public class UIInputField : MonoBehaviour
 {
+    /// The label that shows the text; null takes the first UITextLabel among the object's children on first use, and without one the field switches itself off.
     public UITextLabel textLabel;
+    /// The text shown after the value as the caret while the field is selected ("|").
     public string caretText = UIKitNames.InputCaret;
+    /// Checks each typed character, and each character of the on-screen keyboard's text; null lets every character in.
     public UIInputCharFilter charFilter;
+    /// The object that gets the submit message; null sends it to the field's own object (and the first submit sets it so).
     public GameObject submitReceiver;
+    /// The message sent to submitReceiver on submit, with the text as its argument ("OnSubmitted").
     public string submitMessage = UIKitNames.SubmitMessage;
+    /// Called with the text on submit, before the submit message.
     public UIInputSubmitHandler submitHandler;
+    /// The text typed so far, without caret or placeholder; set Value to show a new one.
     public string value = "";
+    /// The text shown while the field is empty and not selected; on first use it becomes the label's own text.
     public string placeholderText = "";
+    /// The on-screen keyboard open for this field's edit, or null while none is.
     [System.NonSerialized] public TouchScreenKeyboard touchKeyboard;
+    /// The most characters the value keeps; 0 or less for no limit.
     public int lengthLimit;
+    /// The layout of the on-screen keyboard, as a TouchKeyboardLayout number; a password field always opens the default layout.
     public int keyboardKind;
+    /// Whether this is a password field: its characters show as "*" and the on-screen keyboard opens secure, without correction.
     public bool hideCharacters;
+    /// Whether the on-screen keyboard corrects words as they are typed (never for a password field).
     public bool keyboardAutocorrect;
+    /// Whether the label's text at first use is also the field's starting value (it is the placeholder either way).
     public bool startWithLabelText;
+    /// The label's colour while the field is selected or shows a value (white by default).
     public Color editColor = Color.white;
+    /// The label's colour while it shows the placeholder; on first use it becomes the label's own colour.
     public Color placeholderColor = Color.white;
+    /// The label's own pivot (a UIPivot value), taken on first use and put back after a one-line label was pinned at its right edge.
     public int savedPivot = UIPivot.Left;
+    /// The label's own local x, taken on first use and put back after a one-line label was pinned at its right edge.
     public float savedX;
+    /// Whether the field has yet to take its label: the first use runs Init.
     [System.NonSerialized] public bool needsInit = true;
 
     /// The field whose submit is being delivered, for the receivers of the submit message.
@@ -50,6 +69,7 @@ public class UIInputField : MonoBehaviour
         }
     }
 
+    /// The field's text: setting it (null as empty) shows it on the label, or the placeholder in its colour when empty, with the caret while selected.
     public virtual string Value
     {
         get
@@ -74,6 +94,7 @@ public class UIInputField : MonoBehaviour
         }
     }
 
+    /// Whether the field is the event camera's selection; setting true selects it, false deselects it if it is selected.
     public bool IsSelected
     {
         get { return UICamera.SelectedTarget == gameObject; }
@@ -86,6 +107,7 @@ public class UIInputField : MonoBehaviour
         }
     }
 
+    /// The text shown while the field is empty and idle; setting it also replaces the label's text while that shows the old placeholder.
     public string PlaceholderText
     {
         get { return placeholderText; }
@@ -305,6 +327,7 @@ public class UIInputField : MonoBehaviour
         }
     }
 
+    /// Hands the value to submitHandler and then, as the submit message, to submitReceiver (submitting names the field meanwhile), and deselects the field.
     protected void Submit()
     {
         submitting = this;

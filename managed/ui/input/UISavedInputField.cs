@@ -5,6 +5,7 @@ using QuarnEngine;
 /// quits. A password field is never stored, and an entry left under its key is deleted.
 public class UISavedInputField : UIInputField
 {
+    /// The preferences key the text is stored under; empty stores nothing.
     public string prefsKey = "";
 
     void Awake()
@@ -18,6 +19,7 @@ public class UISavedInputField : UIInputField
             Value = PlayerPrefs.GetString(prefsKey, "");
     }
 
+    /// The field's text; setting it also stores it under prefsKey (a password field deletes the key instead).
     public override string Value
     {
         get { return base.Value; }

@@ -6,24 +6,46 @@ using QuarnEngine;
 /// area; the style picks the axes that follow and whether the content keeps its aspect ratio.
 public class UIFitToArea : MonoBehaviour
 {
+    /// Which axes of the scale follow the area, and how.
     public enum FitStyle
     {
-        NoFit = 0, FitWidth = 1, FitHeight = 2, FitBoth = 3, SquareFromHeight = 4, CoverKeepRatio = 5, ContainKeepRatio = 6,
+        /// The scale is left alone.
+        NoFit = 0,
+        /// The x scale is the area's width times relativeSize.x.
+        FitWidth = 1,
+        /// The y scale is the area's height times relativeSize.y.
+        FitHeight = 2,
+        /// The x and y scales are the area's width and height times relativeSize.
+        FitBoth = 3,
+        /// The x and y scales both come from the area's height, times relativeSize.
+        SquareFromHeight = 4,
+        /// The content keeps initialSize's aspect ratio and covers the whole area.
+        CoverKeepRatio = 5,
+        /// The content keeps initialSize's aspect ratio and fits inside the area.
+        ContainKeepRatio = 6,
     }
 
+    /// The camera whose pixel rectangle is the area when neither a panel nor a widget is set; null at start takes the camera that draws the object's layer.
     public Camera viewCamera;
+    /// The widget whose rectangle in its parent's space is the area when no panel is set.
     public UIWidget areaWidget;
+    /// The panel whose clip region is the area (the whole screen, centred, for an unclipped one); it wins over the widget and the camera.
     public UIDrawPanel areaPanel;
     Transform ownTransform;
     UIScreenRoot screenRoot;
     Animation ownAnimation;
+    /// How the scale follows the area; NoFit (the default) leaves it alone.
     public FitStyle style = FitStyle.NoFit;
+    /// The share of the area's width and height the scale takes (1 1: the whole area); the two ratio-keeping styles ignore it.
     public Vector2 relativeSize = Vector2.one;
+    /// The content's own width and height, whose ratio the two ratio-keeping styles keep.
     public Vector2 initialSize = Vector2.one;
     Rect area;
 
+    /// The area last measured, in the space of its panel, widget parent or camera pixels.
     public Rect Area { get { return area; } }
 
+    /// Finds the object's transform and legacy animation.
     public void Awake()
     {
         ownAnimation = GetComponent<Animation>();
@@ -31,6 +53,7 @@ public class UIFitToArea : MonoBehaviour
         ownTransform = transform;
     }
 
+    /// Takes the camera of the object's layer when viewCamera is null, and the screen root above, to whose active height a camera's area is scaled.
     public void Start()
     {
         if (viewCamera == null)
@@ -38,6 +61,7 @@ public class UIFitToArea : MonoBehaviour
         screenRoot = UIKitHelpers.FindInSelfOrAncestors<UIScreenRoot>(gameObject);
     }
 
+    /// Sets the local scale to fit the area, every frame, unless the style is NoFit or the object's animation plays.
     public void Update()
     {
         if (ownTransform == null)

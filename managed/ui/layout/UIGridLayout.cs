@@ -1,7 +1,14 @@
 using System.Collections.Generic;
 using QuarnEngine;
 
-public enum GridFillOrder { AcrossFirst = 0, DownFirst = 1 }
+/// The order a UIGridLayout fills its cells in.
+public enum GridFillOrder
+{
+    /// Left to right along a row, then the next row down.
+    AcrossFirst = 0,
+    /// Top to bottom down a column, then the next column to the right.
+    DownFirst = 1,
+}
 
 /// Places the direct children of its object on a grid of equal cells, each child at its cell's
 /// top-left corner with its own depth (z) kept, filled row by row or column by column and wrapped
@@ -9,26 +16,36 @@ public enum GridFillOrder { AcrossFirst = 0, DownFirst = 1 }
 /// scrolling panel above is told to recompute its bars after every arrangement.
 public class UIGridLayout : MonoBehaviour
 {
+    /// The order the cells are filled in (along rows first by default).
     public GridFillOrder fillOrder = GridFillOrder.AcrossFirst;
+    /// The most children on a row (a column when filling down first) before the next one starts; 0 or less for one line.
     public int maxPerLine;
+    /// The width of a cell in the object's local units (200 by default).
     public float cellWidth = 200f;
+    /// The height of a cell in the object's local units (200 by default).
     public float cellHeight = 200f;
+    /// Set it to have the next update arrange the children again.
     public bool repositionRequested;
+    /// Whether the children are placed in name order (the invariant culture's) rather than the hierarchy's.
     public bool sortByName;
+    /// Whether inactive children are left out, their cells going to the next (on by default).
     public bool skipInactive = true;
     bool started;
 
+    /// Orders two transforms by name the invariant culture's way, the order sortByName uses.
     public static int CompareNames(Transform a, Transform b)
     {
         return UIKitHelpers.CompareNames(a.name, b.name);
     }
 
+    /// Arranges the children for the first time.
     public void Start()
     {
         started = true;
         Reposition();
     }
 
+    /// Arranges the children again when repositionRequested is set.
     public void Update()
     {
         if (repositionRequested)
@@ -38,6 +55,7 @@ public class UIGridLayout : MonoBehaviour
         }
     }
 
+    /// Places the children on the grid now and has a scrolling panel above recompute its bars; before Start it only asks for an arrangement.
     public void Reposition()
     {
         if (!started)

@@ -5,11 +5,13 @@ using System.Globalization;
 /// language settings.
 public static partial class UIKitHelpers
 {
+    /// Compares two names the culture-aware way in the invariant culture: negative, 0 or positive.
     public static int CompareNames(string a, string b)
     {
         return CultureInfo.InvariantCulture.CompareInfo.Compare(a, b);
     }
 
+    /// Whether text starts with prefix, compared the culture-aware way in the invariant culture.
     public static bool StartsWithInvariant(string text, string prefix)
     {
         return CultureInfo.InvariantCulture.CompareInfo.IsPrefix(text, prefix);

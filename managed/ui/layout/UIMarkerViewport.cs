@@ -5,12 +5,17 @@ using QuarnEngine;
 /// that rectangle.
 public class UIMarkerViewport : MonoBehaviour
 {
+    /// The camera the markers are seen by; null at wake-up takes the main camera.
     public Camera sourceCamera;
+    /// The object at the viewport's top-left corner; without it the viewport is left alone.
     public Transform topLeftMarker;
+    /// The object at the viewport's bottom-right corner; without it the viewport is left alone.
     public Transform bottomRightMarker;
     Camera ownCamera;
+    /// The orthographic size the camera would have on the whole screen, scaled by the viewport's share of the screen's height (1 by default).
     public float fullSize = 1f;
 
+    /// Finds the camera on the object, and the main camera when sourceCamera is null.
     public void Awake()
     {
         ownCamera = GetComponent<Camera>();
@@ -18,7 +23,8 @@ public class UIMarkerViewport : MonoBehaviour
             sourceCamera = Camera.main;
     }
 
-    /// After the update, so markers moved this frame are followed in the same frame.
+    /// Sets the viewport and the orthographic size from where the markers are now. It runs after
+    /// the update, so markers moved this frame are followed in the same frame.
     public void LateUpdate()
     {
         if (topLeftMarker == null || bottomRightMarker == null || sourceCamera == null || ownCamera == null)

@@ -1,8 +1,27 @@
 using QuarnEngine;
 
+/// The point of a reference area a UIScreenAnchor pins its object to: a corner, the middle of an
+/// edge or the centre.
 public enum AnchorPoint
 {
-    BottomLeft = 0, Left = 1, TopLeft = 2, Top = 3, TopRight = 4, Right = 5, BottomRight = 6, Bottom = 7, Center = 8,
+    /// The bottom-left corner.
+    BottomLeft = 0,
+    /// The middle of the left edge.
+    Left = 1,
+    /// The top-left corner.
+    TopLeft = 2,
+    /// The middle of the top edge.
+    Top = 3,
+    /// The top-right corner.
+    TopRight = 4,
+    /// The middle of the right edge.
+    Right = 5,
+    /// The bottom-right corner.
+    BottomRight = 6,
+    /// The middle of the bottom edge.
+    Bottom = 7,
+    /// The centre.
+    Center = 8,
 }
 
 /// Keeps its object pinned, every frame, to one of nine points (corners, edge midpoints, centre) of
@@ -11,20 +30,28 @@ public enum AnchorPoint
 /// animation plays the position is left to the animation.
 public class UIScreenAnchor : MonoBehaviour
 {
+    /// The camera whose pixel rectangle is the area when neither a panel nor a widget is set; null at start takes the camera that draws the object's layer.
     public Camera referenceCamera;
+    /// The widget whose rectangle in its parent's space is the area when no panel is set.
     public UIWidget referenceWidget;
+    /// The panel whose clip region is the area (the whole screen at the screen root's scale for an unclipped one); it wins over the widget and the camera.
     public UIDrawPanel referencePanel;
     Transform anchorTransform;
     Animation anchorAnimation;
     UIScreenRoot anchorRoot;
     bool platformHalfPixel;
+    /// The point of the area the object is pinned to (the centre by default).
     public AnchorPoint anchorPoint = AnchorPoint.Center;
+    /// Whether a point of an orthographic camera's area is moved by half a pixel on the platforms that need it with older shaders (none is this device; on by default).
     public bool useHalfPixel = true;
+    /// An offset from the anchor point, as a fraction of the area's width and height.
     public Vector2 offsetFraction = Vector2.zero;
     Rect areaRect;
 
+    /// The area last measured, in the space of its panel, widget parent or camera pixels.
     public Rect AreaRect { get { return areaRect; } }
 
+    /// Finds the object's transform and legacy animation.
     public void Awake()
     {
         anchorTransform = transform;
@@ -32,6 +59,7 @@ public class UIScreenAnchor : MonoBehaviour
         areaRect = new Rect();
     }
 
+    /// Finds the screen root above and the camera of the object's layer when referenceCamera is null, and pins the object at once.
     public void Start()
     {
         anchorRoot = UIKitHelpers.FindInSelfOrAncestors<UIScreenRoot>(gameObject);
@@ -43,6 +71,7 @@ public class UIScreenAnchor : MonoBehaviour
         Update();
     }
 
+    /// Moves the object to the anchor point plus the offset (rounded to whole units, keeping its depth), every frame, unless its legacy animation plays.
     public void Update()
     {
         if (anchorTransform == null)

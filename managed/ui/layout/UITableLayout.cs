@@ -1,6 +1,7 @@
 using System.Collections.Generic;
 using QuarnEngine;
 
+/// Called after a UITableLayout has arranged its children.
 public delegate void TableRepositionedHandler();
 
 /// Arranges the direct children of its object in a table: cells fill a row from left to right, rows
@@ -10,26 +11,43 @@ public delegate void TableRepositionedHandler();
 /// table inside the clipped or scrolling panel above it.
 public class UITableLayout : MonoBehaviour
 {
-    public enum FillDirection { Downward = 0, Upward = 1 }
+    /// The way the rows of a UITableLayout follow each other.
+    public enum FillDirection
+    {
+        /// Each row below the one before.
+        Downward = 0,
+        /// Each row above the one before.
+        Upward = 1,
+    }
 
+    /// Called after every arrangement, once the panel has been told; null for none.
     public TableRepositionedHandler repositionedHandler;
     UIDrawPanel panel;
     UIScrollPanel scrollPanel;
     readonly List<Transform> children = new List<Transform>();
+    /// The cells on a row before the next row starts; 0 or less puts every child on one row.
     public int columnCount;
+    /// Whether the rows go downward (the default) or upward from the object.
     public FillDirection fillDirection = FillDirection.Downward;
+    /// The space added on each side of every cell, in the object's local units.
     public Vector2 cellPadding = Vector2.zero;
+    /// Whether the children are placed in name order (the invariant culture's) rather than the hierarchy's.
     public bool sortByName;
+    /// Whether inactive children are left out (on by default).
     public bool skipInactive = true;
+    /// Set it to have the next late update arrange the children again.
     public bool repositionRequested;
+    /// Whether, from Start on, each arrangement keeps the table inside the clipped panel above it, or brings a scrolling panel above back inside its clip.
     public bool keepInsidePanel;
     bool started;
 
+    /// Orders two transforms by name the invariant culture's way, the order sortByName uses.
     public static int CompareByName(Transform a, Transform b)
     {
         return UIKitHelpers.CompareNames(a.name, b.name);
     }
 
+    /// The children the table lays out, in their order; gathered once and kept until the next Reposition.
     public List<Transform> Children
     {
         get
@@ -53,6 +71,7 @@ public class UITableLayout : MonoBehaviour
         }
     }
 
+    /// Finds the panels above when keepInsidePanel is set and arranges the children for the first time.
     public void Start()
     {
         started = true;
@@ -64,6 +83,7 @@ public class UITableLayout : MonoBehaviour
         Reposition();
     }
 
+    /// Arranges the children again when repositionRequested is set.
     public void LateUpdate()
     {
         if (repositionRequested)
@@ -73,6 +93,7 @@ public class UITableLayout : MonoBehaviour
         }
     }
 
+    /// Gathers the children afresh and lays them out now, updates the panel above and calls repositionedHandler; before Start it only asks for an arrangement.
     public void Reposition()
     {
         if (!started)
@@ -97,6 +118,7 @@ public class UITableLayout : MonoBehaviour
             repositionedHandler();
     }
 
+    /// Places the given transforms as the table's cells, sized by the widget boxes under each, without telling panels or the handler.
     public void LayOut(List<Transform> list)
     {
         int n = list.Count;

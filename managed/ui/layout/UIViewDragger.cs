@@ -5,14 +5,21 @@ using QuarnEngine;
 /// real-time clock, keeping the camera's view over the widgets under boundsRoot.
 public class UIViewDragger : UIRealTimeBehaviour
 {
+    /// The transform whose widgets the camera's view must stay over; without it the dragger logs an error and switches itself off.
     public Transform boundsRoot;
+    /// The camera moved; wake-up sets it to the camera on the same object, whatever it held.
     public Camera viewCamera;
     Transform ownTransform;
     UIScreenRoot screenRoot;
+    /// How much of the drag each screen axis follows: 1 all of it, 0 none (1 1 by default).
     public Vector2 axisWeights = Vector2.one;
+    /// How far a scroll-wheel turn pushes the camera along the axis weights; 0 (the default) ignores the wheel.
     public float wheelSensitivity;
+    /// How the camera goes on after release and meets the bounds (GlideAndSpring by default).
     public DragInertia inertia = DragInertia.GlideAndSpring;
+    /// Whether the first drag move after each press is dropped, the camera starting with the second (on by default).
     public bool smoothStart = true;
+    /// How much of the drag's speed the glide after release keeps (35 by default).
     public float momentumFactor = 35f;
     bool pressed;
     Vector2 momentum = Vector2.zero;
@@ -20,8 +27,10 @@ public class UIViewDragger : UIRealTimeBehaviour
     float wheelVelocity;
     bool dragStarted;
 
+    /// The glide velocity built by the drag and the wheel, which the update spends and damps.
     public Vector2 Momentum { get { return momentum; } set { momentum = value; } }
 
+    /// Takes the camera on the object; without boundsRoot it logs an error and switches the dragger off.
     public void Awake()
     {
         viewCamera = GetComponent<Camera>();
@@ -33,6 +42,7 @@ public class UIViewDragger : UIRealTimeBehaviour
         }
     }
 
+    /// Finds the screen root above, whose pixel ratio scales drag moves.
     public void Start()
     {
         screenRoot = UIKitHelpers.FindInSelfOrAncestors<UIScreenRoot>(gameObject);
@@ -45,6 +55,7 @@ public class UIViewDragger : UIRealTimeBehaviour
             sp.enabled = false;
     }
 
+    /// How far the camera's view lies outside the widgets under boundsRoot as last measured, in world units; zero when inside or without widgets.
     public Vector3 ConstrainOffset()
     {
         if (boundsRoot == null || boundsRoot.childCount == 0)
@@ -59,6 +70,7 @@ public class UIViewDragger : UIRealTimeBehaviour
         return new Vector3(o.x, o.y, 0f);
     }
 
+    /// Brings the view back over the widgets, at once or by a real-time spring; whether it had to move.
     public bool ConstrainToBounds(bool immediate)
     {
         if (ownTransform == null || boundsRoot == null)
@@ -79,6 +91,7 @@ public class UIViewDragger : UIRealTimeBehaviour
         return true;
     }
 
+    /// On press, measures the widgets and stops the glide and any spring; on release with GlideAndSpring, springs the view back over them.
     public void Press(bool isPressed)
     {
         if (isPressed)
@@ -99,6 +112,7 @@ public class UIViewDragger : UIRealTimeBehaviour
         }
     }
 
+    /// Moves the camera against a drag move in screen units (times the screen root's pixel ratio), weighted per axis, and adds it to the momentum; a drag stops the press from counting as a click.
     public void Drag(Vector2 delta)
     {
         if (smoothStart && !dragStarted)
@@ -121,6 +135,7 @@ public class UIViewDragger : UIRealTimeBehaviour
         }
     }
 
+    /// Adds a scroll-wheel turn to the wheel's push while the dragger is enabled and active, starting afresh when the direction changes.
     public void Scroll(float delta)
     {
         if (!enabled || !UIKitHelpers.IsActive(gameObject))
@@ -130,6 +145,7 @@ public class UIViewDragger : UIRealTimeBehaviour
         wheelVelocity += delta * wheelSensitivity;
     }
 
+    /// Glides the camera by the damped momentum on the real-time clock and keeps its view over the widgets, unless pressed.
     public void Update()
     {
         Step(AdvanceRealClock());
@@ -165,9 +181,12 @@ public class UIViewDragger : UIRealTimeBehaviour
 /// and wheel messages to the dragger, which gets no events of its own.
 public class UIViewDragRelay : UIRealTimeBehaviour
 {
+    /// The dragger the messages go to; null at start takes the one on the object or above it.
     public UIViewDragger viewDragger;
+    /// A component of older data on the dragger's object: at start it gives (or gets) that object's UIViewDragger and is then cleared.
     public Component legacyTarget;
 
+    /// Finds the dragger: through legacyTarget when set, else on the object or above it.
     public void Start()
     {
         if (legacyTarget != null)
@@ -188,18 +207,21 @@ public class UIViewDragRelay : UIRealTimeBehaviour
 
     bool Live { get { return enabled && UIKitHelpers.IsActive(gameObject) && viewDragger != null; } }
 
+    /// Hands a press or release to the dragger while the relay is enabled and active.
     public void OnPressStateChanged(bool pressed)
     {
         if (Live)
             viewDragger.Press(pressed);
     }
 
+    /// Hands a drag move to the dragger while the relay is enabled and active.
     public void OnDragMoved(Vector2 delta)
     {
         if (Live)
             viewDragger.Drag(delta);
     }
 
+    /// Hands a scroll-wheel turn to the dragger while the relay is enabled and active.
     public void OnScrollWheel(float delta)
     {
         if (Live)

@@ -1,18 +1,26 @@
 using QuarnEngine;
 
+/// Called with the player when an ActiveAnimation's playback ends.
 public delegate void AnimationFinishedHandler(ActiveAnimation animation);
 
+/// What ActiveAnimation.Launch does with an animation whose object is inactive.
 public enum ActivationRule
 {
+    /// Leaves the object inactive and plays nothing.
     StayInactive = 0,
+    /// Activates the object's hierarchy, refreshes its panels and plays.
     ActivateThenPlay = 1,
 }
 
-/// The values match PlayDirection: the rule fires when the last direction equals it.
+/// When an ActiveAnimation deactivates its object after a playback ends. The values match
+/// PlayDirection: the rule fires when the last direction equals it.
 public enum DeactivationRule
 {
+    /// Deactivates the object after a backward playback ends.
     DeactivateAfterBackward = -1,
+    /// Leaves the object active.
     NeverDeactivate = 0,
+    /// Deactivates the object after an onward playback ends.
     DeactivateAfterOnward = 1,
 }
 
@@ -20,14 +28,21 @@ public enum DeactivationRule
 /// sampling them itself, and notifies (and optionally deactivates the object) when playback ends.
 public class ActiveAnimation : UIRealTimeBehaviour
 {
+    /// Called when a playback ends, before the notify message; Launch clears it.
     public AnimationFinishedHandler finishedHandler;
+    /// The object that gets notifyMessage, with the player as its argument, when a playback ends; Launch clears it.
     public GameObject notifyTarget;
+    /// The message sent to notifyTarget when a playback ends; null or empty sends none.
     public string notifyMessage;
+    /// The legacy animation whose clips are played; null plays nothing and switches the player off.
     public Animation animationPlayer;
+    /// The direction of the last playback, which Opposite turns round (Opposite until the first).
     public PlayDirection lastDirection = PlayDirection.Opposite;
+    /// Whether the object is deactivated when a playback in a given direction ends (never by default).
     public DeactivationRule deactivateAfter = DeactivationRule.NeverDeactivate;
     bool notifyPending;
 
+    /// Plays the named clip (null or empty: all of them) of an animation in a direction with the given rules, on the ActiveAnimation of its object (added if missing), clearing its handler and notify target; null when the object is inactive and is to stay so.
     public static ActiveAnimation Launch(Animation animation, string clipName, PlayDirection direction,
                                          ActivationRule activation, DeactivationRule deactivation)
     {
@@ -53,16 +68,19 @@ public class ActiveAnimation : UIRealTimeBehaviour
         return player;
     }
 
+    /// Plays the named clip of an animation in a direction; an inactive object stays inactive (null is returned) and nothing is deactivated after.
     public static ActiveAnimation Launch(Animation animation, string clipName, PlayDirection direction)
     {
         return Launch(animation, clipName, direction, ActivationRule.StayInactive, DeactivationRule.NeverDeactivate);
     }
 
+    /// Plays all clips of an animation in a direction; an inactive object stays inactive (null is returned) and nothing is deactivated after.
     public static ActiveAnimation Launch(Animation animation, PlayDirection direction)
     {
         return Launch(animation, null, direction, ActivationRule.StayInactive, DeactivationRule.NeverDeactivate);
     }
 
+    /// Plays the named clip (null or empty: every clip, starting the default one if none plays) in a direction (Opposite: against the last one), restarting from the far end a clip that sits at the end it moves away from, and samples at once.
     public void PlayClips(string clipName, PlayDirection direction)
     {
         if (animationPlayer == null)
@@ -97,6 +115,7 @@ public class ActiveAnimation : UIRealTimeBehaviour
         animationPlayer.Sample();
     }
 
+    /// Puts every clip back at the start of the last playback's direction (the end for backward); before any playback it does nothing.
     public void Rewind()
     {
         if (animationPlayer == null || lastDirection == PlayDirection.Opposite)
@@ -105,6 +124,7 @@ public class ActiveAnimation : UIRealTimeBehaviour
             state.time = lastDirection == PlayDirection.Backward ? state.length : 0f;
     }
 
+    /// Whether a playing clip has not yet reached the end of the last playback's direction.
     public bool IsRunning
     {
         get
@@ -126,6 +146,7 @@ public class ActiveAnimation : UIRealTimeBehaviour
         }
     }
 
+    /// Moves the playing clips on by the real-time delta and samples them; once all are at their end, switches itself off, notifies and deactivates the object as deactivateAfter says.
     public void Update()
     {
         Step(AdvanceRealClock());

@@ -11,6 +11,7 @@ public class UIKitDebug : MonoBehaviour
     internal static List<string> Lines { get { return debugLines; } }
     internal static UIKitDebug Instance { get { return debugInstance; } }
 
+    /// Adds a line to the on-screen log (the last 21 lines are kept), making the overlay on first use; outside play mode the line goes to the engine log.
     public static void PrintLine(string text)
     {
         if (!Application.isPlaying)
@@ -30,6 +31,7 @@ public class UIKitDebug : MonoBehaviour
         }
     }
 
+    /// Outlines a box's face at its centre depth in red with debug lines, which this engine does not draw, so nothing shows.
     public static void DrawDebugRect(Bounds bounds)
     {
         Vector3 min = bounds.center - bounds.extents;

@@ -22,6 +22,7 @@ public static partial class UIKitHelpers
         copyBufferAccessor = null;
     }
 
+    /// The effects volume stored in the preferences under "UIKitEffectsVolume" (1 when none is), read once and then kept.
     public static float GetEffectsVolume()
     {
         if (!effectsVolumeLoaded)
@@ -32,6 +33,7 @@ public static partial class UIKitHelpers
         return effectsVolume;
     }
 
+    /// Sets the effects volume and stores it in the preferences, unless it is unchanged.
     public static void SetEffectsVolume(float value)
     {
         if (value == effectsVolume)
@@ -41,16 +43,19 @@ public static partial class UIKitHelpers
         PlayerPrefs.SetFloat(UIKitNames.EffectsVolumeKey, value);
     }
 
+    /// Plays a clip once at full volume and pitch, times the effects volume; see the three-argument form.
     public static AudioSource PlayEffect(AudioClip clip)
     {
         return PlayEffect(clip, 1f, 1f);
     }
 
+    /// Plays a clip once at a volume, times the effects volume, and the normal pitch; see the three-argument form.
     public static AudioSource PlayEffect(AudioClip clip, float volume)
     {
         return PlayEffect(clip, volume, 1f);
     }
 
+    /// Plays a clip once through an audio source on the scene's listener (a listener is added to the main camera when there is none), at a volume times the effects volume and a pitch; null when nothing plays (no clip, a volume of 0.01 or less, no enabled active listener).
     public static AudioSource PlayEffect(AudioClip clip, float volume, float pitch)
     {
         volume *= GetEffectsVolume();
@@ -78,6 +83,7 @@ public static partial class UIKitHelpers
         return source;
     }
 
+    /// Starts a web request for an address; null, with the error logged, when it cannot start.
     public static WWW StartWebRequest(string url)
     {
         try
@@ -91,6 +97,7 @@ public static partial class UIKitHelpers
         }
     }
 
+    /// Starts a web request posting a form (null: a plain request); null, with the error logged, when it cannot start.
     public static WWW StartWebRequest(string url, WebForm form)
     {
         if (form == null)
@@ -106,6 +113,7 @@ public static partial class UIKitHelpers
         }
     }
 
+    /// A random whole number from min to max, both included.
     public static int RandomInclusive(int min, int max)
     {
         if (min == max)
@@ -113,6 +121,7 @@ public static partial class UIKitHelpers
         return QuarnEngine.Random.Range(min, max + 1);
     }
 
+    /// Whether the platform lets the kit read and write data files (it does on this device).
     public static bool HasFileAccess()
     {
         int code = (int)Application.platform;
@@ -136,6 +145,7 @@ public static partial class UIKitHelpers
         return full.StartsWith(root, StringComparison.Ordinal) && full.Length > root.Length ? path : null;
     }
 
+    /// Writes bytes to a file of the persistent data folder (null bytes delete it); false when the name is no plain file name, there is no file access or the file cannot be opened (the error goes to the on-screen log).
     public static bool WriteDataFile(string fileName, byte[] bytes)
     {
         if (!HasFileAccess())
@@ -164,6 +174,7 @@ public static partial class UIKitHelpers
         return true;
     }
 
+    /// The bytes of a file of the persistent data folder; null when the name is no plain file name, the file is missing or there is no file access.
     public static byte[] ReadDataFile(string fileName)
     {
         if (!HasFileAccess())
@@ -182,6 +193,7 @@ public static partial class UIKitHelpers
         return copyBufferAccessor;
     }
 
+    /// The clipboard text, or null when it is empty or cannot be reached.
     public static string GetClipboardText()
     {
         PropertyInfo accessor = CopyBufferAccessor();
@@ -191,6 +203,7 @@ public static partial class UIKitHelpers
         return string.IsNullOrEmpty(text) ? null : text;
     }
 
+    /// Puts a text on the clipboard; does nothing when it cannot be reached.
     public static void SetClipboardText(string text)
     {
         PropertyInfo accessor = CopyBufferAccessor();

@@ -1,18 +1,27 @@
 using QuarnEngine;
 
+/// Tints its target toward a hover or a press colour and back to its own, with a short colour tween.
 /// Hover and press feedback: each reaction starts a short tween on its target when the event
 /// camera reports the pointer over or pressing the object, and puts the target back at rest when
 /// it is disabled mid-tween.
 public class UITintReaction : MonoBehaviour
 {
+    /// The object tinted: its widget, else its renderer's material, else its light; null is the reaction's own object.
     public GameObject reactionTarget;
+    /// The colour while the pointer is over the control.
     public Color hoverValue = new Color(0.6f, 1f, 0.2f, 1f);
+    /// The colour while the control is pressed.
     public Color pressedValue = new Color(0.5f, 0.5f, 0.5f, 1f);
+    /// The length of each colour change, in seconds (0.2 by default).
     public float reactionSeconds = 0.2f;
+    /// The target's own colour, taken at start, which it returns to.
     protected Color restValue;
+    /// Whether the rest colour has been taken.
     protected bool isStarted;
+    /// Whether the pointer was last seen over the control; re-enabling then replays the hover as it now is.
     protected bool isHovered;
 
+    /// The target's own colour, which it returns to (taken on first use); setting it changes the colour returned to.
     public Color RestValue
     {
         get
@@ -24,6 +33,7 @@ public class UITintReaction : MonoBehaviour
         set { restValue = value; }
     }
 
+    /// Takes the target's colour now as its rest colour; with nothing to tint it logs a warning and switches the reaction off.
     public void Capture()
     {
         if (reactionTarget == null)
@@ -60,6 +70,7 @@ public class UITintReaction : MonoBehaviour
         }
     }
 
+    /// Replays the hover as it now is when the reaction comes back on after the pointer was over it.
     protected virtual void OnEnable()
     {
         if (isStarted && isHovered)
@@ -78,6 +89,7 @@ public class UITintReaction : MonoBehaviour
         }
     }
 
+    /// Tints toward the press colour on press, and on release back to the hover colour or the rest colour, while enabled.
     public virtual void OnPressStateChanged(bool pressed)
     {
         if (!enabled)
@@ -88,6 +100,7 @@ public class UITintReaction : MonoBehaviour
         UIColorTween.StartOn(reactionTarget, reactionSeconds, c);
     }
 
+    /// Tints toward the hover colour when the pointer comes over and back to the rest colour when it leaves, while enabled.
     public virtual void OnHoverStateChanged(bool over)
     {
         if (!enabled)
@@ -103,8 +116,10 @@ public class UITintReaction : MonoBehaviour
 /// disabled.
 public class UITintButton : UITintReaction
 {
+    /// The colour while the button is disabled.
     public Color disabledValue = new Color(0.5f, 0.5f, 0.5f, 1f);
 
+    /// Whether the button is enabled, that is whether its object's collider is; setting it switches the collider and fades to the matching colour.
     public bool IsEnabled
     {
         get
@@ -122,6 +137,7 @@ public class UITintButton : UITintReaction
         }
     }
 
+    /// Fades (or, immediate, sets) the target to the rest colour or the disabled colour.
     public void ShowEnabled(bool enabledLook, bool immediate)
     {
         if (reactionTarget == null)
@@ -140,6 +156,7 @@ public class UITintButton : UITintReaction
         }
     }
 
+    /// Replays the hover when the button is enabled, or shows the disabled colour at once.
     protected override void OnEnable()
     {
         if (IsEnabled)
@@ -148,12 +165,14 @@ public class UITintButton : UITintReaction
             ShowEnabled(false, true);
     }
 
+    /// Reacts to hover as the tint reaction does, only while the button is enabled.
     public override void OnHoverStateChanged(bool over)
     {
         if (IsEnabled)
             base.OnHoverStateChanged(over);
     }
 
+    /// Reacts to a press as the tint reaction does, only while the button is enabled.
     public override void OnPressStateChanged(bool pressed)
     {
         if (IsEnabled)
@@ -161,11 +180,16 @@ public class UITintButton : UITintReaction
     }
 }
 
+/// Moves its target by an offset from its own place while the pointer is over or pressing the control, with a short eased position tween.
 public class UIOffsetReaction : MonoBehaviour
 {
+    /// The transform moved; null at start is the reaction's own.
     public Transform reactionTarget;
+    /// The offset from the rest position while the pointer is over the control, in the parent's units.
     public Vector3 hoverValue = Vector3.zero;
+    /// The offset from the rest position while the control is pressed, in the parent's units (2 right and 2 down by default).
     public Vector3 pressedValue = new Vector3(2f, -2f, 0f);
+    /// The length of each move, in seconds (0.2 by default).
     public float reactionSeconds = 0.2f;
     Vector3 restValue;
     bool isStarted;
@@ -202,6 +226,7 @@ public class UIOffsetReaction : MonoBehaviour
         UIPositionTween.StartOn(reactionTarget.gameObject, reactionSeconds, to).easing = UITweener.EasingMode.AccelerateDecelerate;
     }
 
+    /// Moves to the press offset on press, and on release to the hover offset or the rest position, while enabled.
     public void OnPressStateChanged(bool pressed)
     {
         if (!enabled)
@@ -211,6 +236,7 @@ public class UIOffsetReaction : MonoBehaviour
         Move(pressed ? restValue + pressedValue : (UICamera.HasEntryFor(gameObject) ? restValue + hoverValue : restValue));
     }
 
+    /// Moves to the hover offset when the pointer comes over and back to the rest position when it leaves, while enabled.
     public void OnHoverStateChanged(bool over)
     {
         if (!enabled)
@@ -222,11 +248,16 @@ public class UIOffsetReaction : MonoBehaviour
     }
 }
 
+/// Turns its target from its own rotation while the pointer is over or pressing the control, with a short eased rotation tween.
 public class UITurnReaction : MonoBehaviour
 {
+    /// The transform turned; null at start is the reaction's own.
     public Transform reactionTarget;
+    /// The turn from the rest rotation while the pointer is over the control, as Euler angles in degrees.
     public Vector3 hoverValue = Vector3.zero;
+    /// The turn from the rest rotation while the control is pressed, as Euler angles in degrees.
     public Vector3 pressedValue = Vector3.zero;
+    /// The length of each turn, in seconds (0.2 by default).
     public float reactionSeconds = 0.2f;
     Quaternion restValue;
     bool isStarted;
@@ -263,6 +294,7 @@ public class UITurnReaction : MonoBehaviour
         UIRotationTween.StartOn(reactionTarget.gameObject, reactionSeconds, to).easing = UITweener.EasingMode.AccelerateDecelerate;
     }
 
+    /// Turns to the press rotation on press, and on release to the hover rotation or the rest rotation, while enabled.
     public void OnPressStateChanged(bool pressed)
     {
         if (!enabled)
@@ -275,6 +307,7 @@ public class UITurnReaction : MonoBehaviour
             Turn(UICamera.HasEntryFor(gameObject) ? restValue * Quaternion.FromEulerDegrees(hoverValue) : restValue);
     }
 
+    /// Turns to the hover rotation when the pointer comes over and back to the rest rotation when it leaves, while enabled.
     public void OnHoverStateChanged(bool over)
     {
         if (!enabled)
@@ -286,11 +319,16 @@ public class UITurnReaction : MonoBehaviour
     }
 }
 
+/// Scales its target from its own scale while the pointer is over or pressing the control, with a short eased scale tween.
 public class UIScaleReaction : MonoBehaviour
 {
+    /// The transform scaled; null at start is the reaction's own.
     public Transform reactionTarget;
+    /// The factors on the rest scale while the pointer is over the control (1.1 by default).
     public Vector3 hoverValue = new Vector3(1.1f, 1.1f, 1.1f);
+    /// The factors on the rest scale while the control is pressed (1.05 by default).
     public Vector3 pressedValue = new Vector3(1.05f, 1.05f, 1.05f);
+    /// The length of each change, in seconds (0.2 by default).
     public float reactionSeconds = 0.2f;
     Vector3 restValue;
     bool isStarted;
@@ -328,6 +366,7 @@ public class UIScaleReaction : MonoBehaviour
         UIScaleTween.StartOn(reactionTarget.gameObject, reactionSeconds, to).easing = UITweener.EasingMode.AccelerateDecelerate;
     }
 
+    /// Scales to the press factors on press, and on release to the hover factors or the rest scale, while enabled.
     public void OnPressStateChanged(bool pressed)
     {
         if (!enabled)
@@ -337,6 +376,7 @@ public class UIScaleReaction : MonoBehaviour
         Resize(pressed ? pressedValue : (UICamera.HasEntryFor(gameObject) ? hoverValue : Vector3.one));
     }
 
+    /// Scales to the hover factors when the pointer comes over and back to the rest scale when it leaves, while enabled.
     public void OnHoverStateChanged(bool over)
     {
         if (!enabled)

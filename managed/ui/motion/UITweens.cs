@@ -3,12 +3,15 @@ using QuarnEngine;
 // The tween components: one property each, driven by the eased value of UITweener. Targets are
 // looked up once and cached, so a running tween does no component search per frame.
 
+/// Tweens a colour: of the widget on the object (or the first under it), of its renderer's material and of its light.
 public class UIColorTween : UITweener
 {
     UIWidget widget;
     Material material;
     Light cachedLight;
+    /// The colour at the start (white by default).
     public Color startValue = Color.white;
+    /// The colour at the end (white by default).
     public Color endValue = Color.white;
 
     void Awake()
@@ -22,6 +25,7 @@ public class UIColorTween : UITweener
         cachedLight = GetComponent<Light>();
     }
 
+    /// The colour now: the widget's, else the light's, else the material's, else black; setting it writes all three, and a light goes off when nearly black.
     public Color CurrentValue
     {
         get
@@ -48,11 +52,13 @@ public class UIColorTween : UITweener
         }
     }
 
+    /// Sets the colour between startValue and endValue at the eased value.
     public override void ApplyValue(float v, bool finished)
     {
         CurrentValue = Color.Lerp(startValue, endValue, v);
     }
 
+    /// Tweens an object's colour from what it is now to a colour over a duration, at once for none.
     public static UIColorTween StartOn(GameObject target, float durationSeconds, Color colour)
     {
         UIColorTween tween = StartOn<UIColorTween>(target, durationSeconds);
@@ -63,11 +69,14 @@ public class UIColorTween : UITweener
     }
 }
 
+/// Tweens the alpha of the panel on the object, or else of its widget (or the first widget under it).
 public class UIAlphaTween : UITweener
 {
     UIWidget widget;
     UIDrawPanel panel;
+    /// The alpha at the start (1 by default).
     public float startValue = 1f;
+    /// The alpha at the end (1 by default).
     public float endValue = 1f;
 
     void Awake()
@@ -81,6 +90,7 @@ public class UIAlphaTween : UITweener
         }
     }
 
+    /// The alpha now, of the widget or the panel (0 with neither); setting it writes the one found.
     public float CurrentValue
     {
         get
@@ -100,11 +110,13 @@ public class UIAlphaTween : UITweener
         }
     }
 
+    /// Sets the alpha between startValue and endValue at the eased value.
     public override void ApplyValue(float v, bool finished)
     {
         CurrentValue = Mathf.Lerp(startValue, endValue, v);
     }
 
+    /// Tweens an object's alpha from what it is now to a value over a duration, at once for none.
     public static UIAlphaTween StartOn(GameObject target, float durationSeconds, float alpha)
     {
         UIAlphaTween tween = StartOn<UIAlphaTween>(target, durationSeconds);
@@ -115,11 +127,14 @@ public class UIAlphaTween : UITweener
     }
 }
 
-/// Without a camera on its object the tween reads 0 and writes nothing.
+/// Tweens the field of view of the camera on the object. Without a camera on its object the
+/// tween reads 0 and writes nothing.
 public class UIFieldOfViewTween : UITweener
 {
     Camera cachedCamera;
+    /// The field of view at the start, in degrees.
     public float startValue;
+    /// The field of view at the end, in degrees.
     public float endValue;
 
     Camera TargetCamera
@@ -132,17 +147,20 @@ public class UIFieldOfViewTween : UITweener
         }
     }
 
+    /// The camera's field of view now, in degrees; 0 without a camera.
     public float CurrentValue
     {
         get { Camera c = TargetCamera; return c != null ? c.fieldOfView : 0f; }
         set { Camera c = TargetCamera; if (c != null) c.fieldOfView = value; }
     }
 
+    /// Sets the field of view between startValue and endValue at the eased value.
     public override void ApplyValue(float v, bool finished)
     {
         CurrentValue = startValue * (1f - v) + endValue * v;
     }
 
+    /// Tweens a camera's field of view from what it is now to an angle in degrees over a duration, at once for none.
     public static UIFieldOfViewTween StartOn(GameObject target, float durationSeconds, float degrees)
     {
         UIFieldOfViewTween tween = StartOn<UIFieldOfViewTween>(target, durationSeconds);
@@ -153,11 +171,14 @@ public class UIFieldOfViewTween : UITweener
     }
 }
 
-/// Without a camera on its object the tween reads 0 and writes nothing.
+/// Tweens the orthographic size of the camera on the object. Without a camera on its object the
+/// tween reads 0 and writes nothing.
 public class UIOrthoSizeTween : UITweener
 {
     Camera cachedCamera;
+    /// The orthographic size at the start.
     public float startValue;
+    /// The orthographic size at the end.
     public float endValue;
 
     Camera TargetCamera
@@ -170,17 +191,20 @@ public class UIOrthoSizeTween : UITweener
         }
     }
 
+    /// The camera's orthographic size now; 0 without a camera.
     public float CurrentValue
     {
         get { Camera c = TargetCamera; return c != null ? c.orthographicSize : 0f; }
         set { Camera c = TargetCamera; if (c != null) c.orthographicSize = value; }
     }
 
+    /// Sets the orthographic size between startValue and endValue at the eased value.
     public override void ApplyValue(float v, bool finished)
     {
         CurrentValue = startValue * (1f - v) + endValue * v;
     }
 
+    /// Tweens a camera's orthographic size from what it is now to a size over a duration, at once for none.
     public static UIOrthoSizeTween StartOn(GameObject target, float durationSeconds, float size)
     {
         UIOrthoSizeTween tween = StartOn<UIOrthoSizeTween>(target, durationSeconds);
@@ -191,10 +215,13 @@ public class UIOrthoSizeTween : UITweener
     }
 }
 
+/// Tweens the object's local position.
 public class UIPositionTween : UITweener
 {
     Transform cachedTransform;
+    /// The local position at the start.
     public Vector3 startValue = Vector3.zero;
+    /// The local position at the end.
     public Vector3 endValue = Vector3.zero;
 
     Transform Target
@@ -207,17 +234,20 @@ public class UIPositionTween : UITweener
         }
     }
 
+    /// The object's local position now.
     public Vector3 CurrentValue
     {
         get { return Target.localPosition; }
         set { Target.localPosition = value; }
     }
 
+    /// Sets the local position between startValue and endValue at the eased value.
     public override void ApplyValue(float v, bool finished)
     {
         CurrentValue = startValue * (1f - v) + endValue * v;
     }
 
+    /// Tweens an object's local position from where it is now to a position over a duration, at once for none.
     public static UIPositionTween StartOn(GameObject target, float durationSeconds, Vector3 position)
     {
         UIPositionTween tween = StartOn<UIPositionTween>(target, durationSeconds);
@@ -228,10 +258,13 @@ public class UIPositionTween : UITweener
     }
 }
 
+/// Tweens the object's local rotation between two sets of Euler angles, along the shortest turn.
 public class UIRotationTween : UITweener
 {
     Transform cachedTransform;
+    /// The local rotation at the start, as Euler angles in degrees.
     public Vector3 startValue = Vector3.zero;
+    /// The local rotation at the end, as Euler angles in degrees.
     public Vector3 endValue = Vector3.zero;
 
     Transform Target
@@ -244,17 +277,20 @@ public class UIRotationTween : UITweener
         }
     }
 
+    /// The object's local rotation now.
     public Quaternion CurrentValue
     {
         get { return Target.localRotation; }
         set { Target.localRotation = value; }
     }
 
+    /// Sets the local rotation between startValue and endValue at the eased value, along the shortest turn.
     public override void ApplyValue(float v, bool finished)
     {
         CurrentValue = Quaternion.Slerp(Quaternion.FromEulerDegrees(startValue), Quaternion.FromEulerDegrees(endValue), v);
     }
 
+    /// Tweens an object's local rotation from what it is now to a rotation over a duration, at once for none.
     public static UIRotationTween StartOn(GameObject target, float durationSeconds, Quaternion rotation)
     {
         UIRotationTween tween = StartOn<UIRotationTween>(target, durationSeconds);
@@ -265,12 +301,16 @@ public class UIRotationTween : UITweener
     }
 }
 
+/// Tweens the object's local scale, and can have the table layout above it arrange again as it changes.
 public class UIScaleTween : UITweener
 {
     Transform cachedTransform;
     UITableLayout table;
+    /// The local scale at the start (1 1 1 by default).
     public Vector3 startValue = Vector3.one;
+    /// The local scale at the end (1 1 1 by default).
     public Vector3 endValue = Vector3.one;
+    /// Whether every step asks the UITableLayout above the object to arrange again; it goes off when there is none.
     public bool repositionTable;
 
     Transform Target
@@ -283,12 +323,14 @@ public class UIScaleTween : UITweener
         }
     }
 
+    /// The object's local scale now.
     public Vector3 CurrentValue
     {
         get { return Target.localScale; }
         set { Target.localScale = value; }
     }
 
+    /// Sets the local scale between startValue and endValue at the eased value, and asks the table above to arrange again when repositionTable is set.
     public override void ApplyValue(float v, bool finished)
     {
         CurrentValue = startValue * (1f - v) + endValue * v;
@@ -306,6 +348,7 @@ public class UIScaleTween : UITweener
         table.repositionRequested = true;
     }
 
+    /// Tweens an object's local scale from what it is now to a scale over a duration, at once for none.
     public static UIScaleTween StartOn(GameObject target, float durationSeconds, Vector3 scale)
     {
         UIScaleTween tween = StartOn<UIScaleTween>(target, durationSeconds);
@@ -320,14 +363,18 @@ public class UIScaleTween : UITweener
 /// target transform, and can move the object under the target when done.
 public class UITransformTween : UITweener
 {
+    /// The pose at the start; null starts from the object's own pose as it was at the first step.
     public Transform fromTransform;
+    /// The pose at the end; null leaves the object alone.
     public Transform toTransform;
     Transform cachedTransform;
+    /// Whether the object goes under toTransform when a one-shot run ends.
     public bool reparentOnFinish;
     Vector3 startPosition;
     Quaternion startRotation;
     Vector3 startScale;
 
+    /// Sets the world position, rotation and local scale between the start pose and toTransform's at the eased value, and on a one-shot run's end moves the object under toTransform when asked.
     public override void ApplyValue(float v, bool finished)
     {
         if (toTransform == null)
@@ -355,11 +402,13 @@ public class UITransformTween : UITweener
             cachedTransform.parent = toTransform;
     }
 
+    /// Tweens an object from its own pose to a transform's over a duration, at once for none.
     public static UITransformTween StartOn(GameObject target, float durationSeconds, Transform to)
     {
         return StartOn(target, durationSeconds, null, to);
     }
 
+    /// Tweens an object from one transform's pose (null: its own) to another's over a duration, at once for none.
     public static UITransformTween StartOn(GameObject target, float durationSeconds, Transform from, Transform to)
     {
         UITransformTween tween = StartOn<UITransformTween>(target, durationSeconds);
@@ -370,10 +419,13 @@ public class UITransformTween : UITweener
     }
 }
 
+/// Tweens the volume of the audio source on the object (or the first under it), switching the source off while nearly silent.
 public class UIVolumeTween : UITweener
 {
     AudioSource source;
+    /// The volume at the start (0 by default).
     public float startValue;
+    /// The volume at the end (1 by default).
     public float endValue = 1f;
 
     AudioSource Source
@@ -395,12 +447,14 @@ public class UIVolumeTween : UITweener
         }
     }
 
+    /// The audio source's volume now; without a source, 0, with an error logged and the tween switched off.
     public float CurrentValue
     {
         get { AudioSource s = Source; return s != null ? s.volume : 0f; }
         set { AudioSource s = Source; if (s != null) s.volume = value; }
     }
 
+    /// Sets the volume between startValue and endValue at the eased value, switching the source off at 0.01 or less.
     public override void ApplyValue(float v, bool finished)
     {
         CurrentValue = startValue * (1f - v) + endValue * v;
@@ -409,6 +463,7 @@ public class UIVolumeTween : UITweener
             s.enabled = s.volume > 0.01f;
     }
 
+    /// Tweens an object's audio volume from what it is now to a volume over a duration, at once for none.
     public static UIVolumeTween StartOn(GameObject target, float durationSeconds, float volume)
     {
         UIVolumeTween tween = StartOn<UIVolumeTween>(target, durationSeconds);

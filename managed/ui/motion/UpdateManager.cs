@@ -2,6 +2,7 @@ using System.Collections;
 using System.Collections.Generic;
 using QuarnEngine;
 
+/// A callback of the UpdateManager, called with the frame's delta, or the real-time step's, in seconds.
 public delegate void UpdateCallback(float delta);
 
 /// Calls registered callbacks in order once per frame (Update, LateUpdate) and once per real-time
@@ -10,17 +11,25 @@ public delegate void UpdateCallback(float delta);
 /// nothing is registered any more.
 public class UpdateManager : MonoBehaviour
 {
+    /// One registered callback: what it calls, its owner and its place in the order.
     public class UpdateEntry
     {
+        /// The callback called.
         public UpdateCallback callback;
+        /// The behaviour the callback belongs to: skipped while it is disabled or inactive, dropped once it is destroyed; null for none.
         public MonoBehaviour owner;
+        /// Its place in the order: lower runs first.
         public int order;
+        /// Whether the callback was registered with an owner, so that the owner's destruction drops it.
         public bool hasOwner;
     }
 
+    /// An object waiting for its delayed destruction.
     public class DelayedDestroy
     {
+        /// The object to destroy.
         public Object doomed;
+        /// The real-time clock reading, in seconds since start-up, after which it is destroyed.
         public float dueTime;
     }
 
@@ -53,6 +62,7 @@ public class UpdateManager : MonoBehaviour
         return instance;
     }
 
+    /// Sorts entries by falling order, so the walk from the end runs them by rising order.
     public static int CompareEntries(UpdateEntry a, UpdateEntry b)
     {
         if (a.order < b.order)
@@ -62,6 +72,7 @@ public class UpdateManager : MonoBehaviour
         return 0;
     }
 
+    /// Registers a callback for every update, by rising order (all of order 0: newest first); a callback already registered stays as it is.
     public static void OnFrame(MonoBehaviour owner, int order, UpdateCallback callback)
     {
         UpdateManager m = EnsureInstance();
@@ -69,6 +80,7 @@ public class UpdateManager : MonoBehaviour
             m.Enlist(owner, order, callback, m.frameList);
     }
 
+    /// Registers a callback for every late update, by rising order (all of order 0: newest first); a callback already registered stays as it is.
     public static void OnLateFrame(MonoBehaviour owner, int order, UpdateCallback callback)
     {
         UpdateManager m = EnsureInstance();
@@ -76,6 +88,7 @@ public class UpdateManager : MonoBehaviour
             m.Enlist(owner, order, callback, m.lateList);
     }
 
+    /// Registers a callback for every real-time step (once a frame when at least a millisecond of real time has passed, also while the time scale is 0), with the real-time delta; a callback already registered stays as it is.
     public static void OnRealtime(MonoBehaviour owner, int order, UpdateCallback callback)
     {
         UpdateManager m = EnsureInstance();
@@ -83,6 +96,7 @@ public class UpdateManager : MonoBehaviour
             m.Enlist(owner, order, callback, m.realtimeList);
     }
 
+    /// Destroys an object once a delay in seconds of real time has passed (0 or less: at the end of this frame); outside play mode at once.
     public static void DestroyLater(Object o, float delay)
     {
         if (o == null)

@@ -8,17 +8,26 @@ public class BMGlyph
 {
     /// Flat pairs (previous character code, adjustment in pixels); none until the first pair.
     public List<int> kerningPairs;
+    /// The character's code (a UTF-16 code unit).
     public int charCode;
+    /// The left edge of the glyph's rectangle in the texture, in pixels.
     public int atlasX;
+    /// The top edge of the glyph's rectangle in the texture, in pixels down from the top row.
     public int atlasY;
+    /// The width of the glyph's rectangle, in pixels.
     public int pixelWidth;
+    /// The height of the glyph's rectangle, in pixels.
     public int pixelHeight;
+    /// How far right of the pen the glyph's quad starts, in pixels.
     public int drawOffsetX;
+    /// How far below the line's top the glyph's quad starts, in pixels.
     public int drawOffsetY;
+    /// How far the pen moves on after the glyph, in pixels.
     public int advanceX;
     /// 0 or 15: all channels; 1, 2, 4, 8: the glyph lives in blue, green, red or alpha alone.
     public int channelMask;
 
+    /// The kerning adjustment, in pixels, of this glyph after the given character; 0 when there is none.
     public int GetKerningAfter(int previousCode)
     {
         List<int> pairs = kerningPairs;
@@ -31,6 +40,7 @@ public class BMGlyph
         return 0;
     }
 
+    /// Sets the kerning adjustment of this glyph after the given character, replacing an earlier one.
     public void SetKerningAfter(int previousCode, int amount)
     {
         if (kerningPairs == null)
@@ -50,6 +60,7 @@ public class BMGlyph
         kerningPairs.Add(amount);
     }
 
+    /// Trims the glyph's rectangle to a pixel rectangle of the texture, moving its draw offsets by what the left and top edges lose.
     public void ClipTo(int xMin, int yMin, int xMax, int yMax)
     {
         int right = atlasX + pixelWidth;
@@ -79,20 +90,31 @@ public class BMGlyph
 [System.Serializable]
 public class BMGlyphTable
 {
+    /// The name of the atlas sprite that holds the glyphs, when they live in an atlas; null or empty otherwise.
     public string glyphSpriteName;
+    /// The glyphs, in the order read.
     public List<BMGlyph> glyphList = new List<BMGlyph>();
+    /// The glyphs by character code, built from glyphList on the first lookup (the first glyph of a code wins); not saved.
     [System.NonSerialized]
     public Dictionary<int, BMGlyph> glyphIndex = new Dictionary<int, BMGlyph>();
+    /// The font's line height, in pixels.
     public int fontSize;
+    /// The distance from a line's top to its baseline, in pixels, as the font data gives it; the kit itself never reads it.
     public int baseLine;
+    /// The width of the glyph texture, in pixels.
     public int textureWidth;
+    /// The height of the glyph texture, in pixels.
     public int textureHeight;
 
+    /// Whether the table holds any glyphs.
     public bool IsUsable { get { return glyphList != null && glyphList.Count > 0; } }
+    /// How many glyphs the table holds.
     public int GlyphCount { get { return IsUsable ? glyphList.Count : 0; } }
 
+    /// The glyph of a character code, or null when the font has none.
     public BMGlyph FindGlyph(int code) { return FindGlyph(code, false); }
 
+    /// The glyph of a character code; when it has none, a new empty glyph added to the table with create, else null.
     public BMGlyph FindGlyph(int code, bool create)
     {
         if (glyphList == null)
@@ -122,6 +144,7 @@ public class BMGlyphTable
         return found;
     }
 
+    /// Removes every glyph.
     public void ClearGlyphs()
     {
         if (glyphIndex != null)
@@ -130,6 +153,7 @@ public class BMGlyphTable
             glyphList.Clear();
     }
 
+    /// Trims every glyph's rectangle to a pixel rectangle of the texture (see BMGlyph.ClipTo).
     public void ClipGlyphs(int xMin, int yMin, int xMax, int yMax)
     {
         if (!IsUsable)
@@ -144,18 +168,30 @@ public class BMGlyphTable
 [System.Serializable]
 public class BMSequenceSprite
 {
+    /// The characters replaced by the sprite (Sequence).
     public string sequence;
+    /// The name of the atlas sprite drawn for them.
     public string spriteName;
+    /// The atlas sprite found by the last Validate; not saved.
     [System.NonSerialized] public UISpriteRecord spriteRecord;
+    /// Whether Validate has measured the sprite since the last Invalidate; not saved.
     [System.NonSerialized] public bool validated;
+    /// The cached length of the sequence, 0 until first read; not saved.
     [System.NonSerialized] public int sequenceLength;
+    /// How far right of the pen the sprite's quad starts, in pixels: its left padding; not saved.
     [System.NonSerialized] public int drawOffsetX;
+    /// How far below the line's top the sprite's quad starts, in pixels: its top padding; not saved.
     [System.NonSerialized] public int drawOffsetY;
+    /// The width of the sprite's rectangle in the atlas, in pixels; not saved.
     [System.NonSerialized] public int pixelWidth;
+    /// The height of the sprite's rectangle in the atlas, in pixels; not saved.
     [System.NonSerialized] public int pixelHeight;
+    /// How far the pen moves on after the sprite, in pixels: its width with its side paddings; not saved.
     [System.NonSerialized] public int advanceX;
+    /// The sprite's rectangle in the atlas texture, in texture coordinates (0 to 1); not saved.
     [System.NonSerialized] public Rect textureRect;
 
+    /// The characters replaced by the sprite; setting it also forgets the cached length.
     public string Sequence
     {
         get { return sequence; }
@@ -167,6 +203,7 @@ public class BMSequenceSprite
         }
     }
 
+    /// The number of characters in the sequence (0 for none).
     public int SequenceLength
     {
         get
@@ -177,8 +214,10 @@ public class BMSequenceSprite
         }
     }
 
+    /// Makes the next Validate measure the sprite again.
     public void Invalidate() { validated = false; }
 
+    /// Finds the sprite in an atlas and measures it (once, until Invalidate); whether it can be drawn.
     public bool Validate(UISpriteAtlas atlas)
     {
         if (atlas == null)

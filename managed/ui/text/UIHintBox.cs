@@ -5,20 +5,33 @@ using QuarnEngine;
 /// screen, and its widgets fade in and out (squared alpha), optionally growing into place.
 public class UIHintBox : MonoBehaviour
 {
+    /// The hint box enabled last, which ShowHint uses; null while none is enabled.
     public static UIHintBox current;
 
+    /// The camera the box is placed for; null at start takes the camera that draws its layer, and without one the box is placed in screen pixels about the centre.
     public Camera viewCamera;
+    /// The label that shows the hint; without it every hint hides the box.
     public UITextLabel hintLabel;
+    /// The widget sized round the text, with the label's margins on every side; null for none.
     public UIWidget backdrop;
+    /// The box's transform, taken at start; not saved.
     [System.NonSerialized] public Transform ownTransform;
+    /// The widgets of the box (the object and all its children) faded together, found at start; not saved.
     [System.NonSerialized] public UIWidget[] fadedWidgets;
+    /// How fast the box fades in and out: the share of the way covered in a second (10 by default).
     public float fadeSpeed = 10f;
+    /// Whether the box also grows from 1.5 times its size and slides into place as it fades in (on by default).
     public bool scaleTransition = true;
+    /// The alpha the box fades toward: 1 while a hint shows, 0 otherwise; not saved.
     [System.NonSerialized] public float targetAlpha;
+    /// How far the fade has got, 0 to 1; the widgets' alpha is its square; not saved.
     [System.NonSerialized] public float currentAlpha;
+    /// Where the box sits, in its parent's space, once faded in; not saved.
     [System.NonSerialized] public Vector3 anchorPosition = Vector3.zero;
+    /// The backdrop's size round the text, in the box's parent units; not saved.
     [System.NonSerialized] public Vector3 contentSize = Vector3.zero;
 
+    /// Shows a text in the current hint box at the pointer, or hides it for null or empty; nothing without a current box.
     public static void ShowHint(string text)
     {
         if (current != null)
@@ -40,6 +53,7 @@ public class UIHintBox : MonoBehaviour
         SetAllAlpha(0f);
     }
 
+    /// Sets the alpha of every faded widget.
     public void SetAllAlpha(float alpha)
     {
         if (fadedWidgets == null)
@@ -54,6 +68,7 @@ public class UIHintBox : MonoBehaviour
         }
     }
 
+    /// Shows a text at the pointer, sizing the backdrop round it and keeping the box on the screen, or starts hiding the box for null or empty.
     public void SetHintText(string text)
     {
         if (hintLabel == null || string.IsNullOrEmpty(text))

@@ -8,11 +8,14 @@ public class UILanguageTable : MonoBehaviour
 {
     static UILanguageTable instance;
 
+    /// The language used when the preferences name none ("English"); setting CurrentLanguage also sets it.
     public string startingLanguage = UIKitNames.DefaultLanguageName;
+    /// The language texts, each named like its language; a language not among them is looked for in the resources.
     public TextAsset[] languageAssets;
     Dictionary<string, string> entries = new Dictionary<string, string>();
     string loadedLanguage;
 
+    /// The table, found in the scene or made on an object of its own that survives level loads.
     public static UILanguageTable Instance
     {
         get
@@ -31,6 +34,7 @@ public class UILanguageTable : MonoBehaviour
 
     internal static UILanguageTable Existing { get { return instance; } }
 
+    /// The language whose texts are loaded, or null; setting it loads the text asset of that name, stores it in the preferences and tells the screen roots, and an unknown name empties the table and forgets the stored language.
     public string CurrentLanguage
     {
         get { return loadedLanguage; }
@@ -66,6 +70,7 @@ public class UILanguageTable : MonoBehaviour
         }
     }
 
+    /// The text under a key, preferring the key followed by " Mobile"; the key itself when the table has neither, null for null.
     public string Lookup(string key)
     {
         if (key == null)
@@ -78,6 +83,7 @@ public class UILanguageTable : MonoBehaviour
         return key;
     }
 
+    /// The text under a key in the table (made when there is none); the key itself when missing.
     public static string LookupText(string key)
     {
         UILanguageTable table = Instance;

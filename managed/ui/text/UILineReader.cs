@@ -9,21 +9,25 @@ public class UILineReader
     byte[] sourceBytes;
     int readPosition;
 
+    /// A reader of the given bytes, from the start; null bytes read nothing.
     public UILineReader(byte[] bytes)
     {
         sourceBytes = bytes;
     }
 
+    /// A reader of a text asset's bytes, from the start.
     public UILineReader(TextAsset asset)
     {
         sourceBytes = asset.bytes;
     }
 
+    /// Whether bytes are left to read.
     public bool CanRead
     {
         get { return sourceBytes != null && readPosition < sourceBytes.Length; }
     }
 
+    /// Decodes a range of bytes as UTF-8.
     public static string DecodeRange(byte[] bytes, int start, int count)
     {
         return Encoding.UTF8.GetString(bytes, start, count);
@@ -54,6 +58,7 @@ public class UILineReader
         return line;
     }
 
+    /// Reads the rest of the text as a table of "key = value" lines, keys and values trimmed: lines starting with "//" and lines without a key and a value are skipped, and "\n" in a value becomes a line feed.
     public Dictionary<string, string> ReadTable()
     {
         Dictionary<string, string> table = new Dictionary<string, string>();

@@ -5,7 +5,9 @@ using QuarnEngine;
 /// start, on every later enable and when the language changes.
 public class UILocalizedText : MonoBehaviour
 {
+    /// The table key of the text; empty takes the label's own text as the key on the first refresh.
     public string key;
+    /// The language last filled in, so a change to another one refreshes.
     public string language;
     bool started;
 
@@ -22,12 +24,14 @@ public class UILocalizedText : MonoBehaviour
             Refresh();
     }
 
+    /// Refreshes when the table's language is not the one last filled in.
     public void OnLanguageChanged(UILanguageTable table)
     {
         if (language != table.CurrentLanguage)
             Refresh();
     }
 
+    /// Fills the label's text (or its input field's placeholder) or the atlas sprite's name from the language table now, making the table when there is none.
     public void Refresh()
     {
         UILanguageTable table = UILanguageTable.Instance;

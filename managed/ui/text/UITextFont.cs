@@ -1,17 +1,25 @@
 using System.Collections.Generic;
 using QuarnEngine;
 
+/// How the lines of a text sit in the label's width.
 public enum LineAlignment
 {
+    /// Each line starts at the left edge.
     Left = 0,
+    /// Each line is centred.
     Center = 1,
+    /// Each line ends at the right edge.
     Right = 2,
 }
 
+/// Whether runs of characters are drawn as the font's sequence sprites, and how they are coloured.
 public enum SequenceSpriteStyle
 {
+    /// No sequence sprites: the characters are drawn as they are.
     Off = 0,
+    /// Sequence sprites drawn in their own colours, with the text's alpha.
     WhiteKeepAlpha = 1,
+    /// Sequence sprites drawn in the text's colour.
     Tinted = 2,
 }
 
@@ -22,22 +30,39 @@ public enum SequenceSpriteStyle
 /// UITextFontLayout.cs.
 public partial class UITextFont : MonoBehaviour
 {
+    /// The material of the font's own glyph texture, used when the font has no atlas (Material).
     public Material material;
+    /// The bitmap glyphs and metrics (GlyphTable).
     public BMGlyphTable glyphTable = new BMGlyphTable();
+    /// The atlas whose sprite holds the glyph texture and whose material the font draws with; null for none (Atlas).
     public UISpriteAtlas atlas;
+    /// The font this one forwards to; null for none (Substitute).
     public UITextFont substitute;
+    /// The runs of characters drawn as atlas sprites (SequenceSprites).
     public List<BMSequenceSprite> sequenceSprites = new List<BMSequenceSprite>();
+    /// The engine font asked for characters instead of the bitmap glyphs; null for none (EngineFont).
     public Font engineFont;
+    /// The atlas sprite of the glyph texture as last looked up; not saved (GlyphSprite).
     [System.NonSerialized] public UISpriteRecord cachedSprite;
+    /// The colours of the colour tags open while printing; not saved.
     [System.NonSerialized] public List<Color> colourStack = new List<Color>();
+    /// The glyph texture's rectangle in the material's texture, in texture coordinates (0 to 1; the whole texture by default) (TextureRect).
     public Rect textureRect = new Rect(0f, 0f, 1f, 1f);
+    /// Extra space after each character, in font pixels (SpacingX).
     public int spacingX;
+    /// Extra space between lines, in font pixels (SpacingY).
     public int spacingY;
+    /// The font's size factor when it has no atlas, kept in 0.25 to 4 (PixelScale).
     public float pixelScale = 1f;
+    /// The size the engine font is asked for, in pixels, kept in 4 to 128 (16 by default) (EngineFontSize).
     public int engineFontSize = 16;
+    /// The style the engine font is asked for, as a FontStyle number (EngineFontStyle).
     public int engineFontStyle;
+    /// The engine font's baseline as last measured, in pixels from a line's top.
     public float engineBaseline;
+    /// Whether the material's shader is a premultiplied one: -1 not yet known, 0 no, 1 yes; not saved.
     [System.NonSerialized] public int premultipliedState = -1;
+    /// Whether the glyph sprite has been looked up in the atlas; not saved.
     [System.NonSerialized] public bool spriteLookedUp;
 
     // Receives the engine's glyph information while measuring and printing, without allocating.
@@ -61,8 +86,10 @@ public partial class UITextFont : MonoBehaviour
         }
     }
 
+    /// The glyph table of the font that answers.
     public BMGlyphTable GlyphTable { get { return Target.glyphTable; } }
 
+    /// The width of the glyph texture in pixels, from the glyph table of the font that answers (1 without one).
     public int TextureWidth
     {
         get
@@ -72,6 +99,7 @@ public partial class UITextFont : MonoBehaviour
         }
     }
 
+    /// The height of the glyph texture in pixels, from the glyph table of the font that answers (1 without one).
     public int TextureHeight
     {
         get
@@ -81,6 +109,7 @@ public partial class UITextFont : MonoBehaviour
         }
     }
 
+    /// Whether the font that answers has any sequence sprites.
     public bool HasSequenceSprites
     {
         get
@@ -90,8 +119,10 @@ public partial class UITextFont : MonoBehaviour
         }
     }
 
+    /// The sequence sprites of the font that answers.
     public List<BMSequenceSprite> SequenceSprites { get { return Target.sequenceSprites; } }
 
+    /// The atlas of the font that answers; setting it tells every label of the font, and clearing it keeps the atlas's material and the glyph sprite's rectangle.
     public UISpriteAtlas Atlas
     {
         get { return Target.atlas; }
@@ -113,6 +144,7 @@ public partial class UITextFont : MonoBehaviour
         }
     }
 
+    /// The material text of the font is drawn with: the atlas's, else the font's own (given the engine font's texture), else the engine font's; setting it tells every label of the font.
     public Material Material
     {
         get
@@ -145,6 +177,7 @@ public partial class UITextFont : MonoBehaviour
         }
     }
 
+    /// The size factor of the font that answers: its atlas's, else its own (set within 0.25 to 4).
     public float PixelScale
     {
         get
@@ -169,6 +202,7 @@ public partial class UITextFont : MonoBehaviour
         }
     }
 
+    /// Whether the font's material blends premultiplied alpha (its atlas says, else its shader's name).
     public bool UsesPremultipliedAlpha
     {
         get
@@ -185,6 +219,7 @@ public partial class UITextFont : MonoBehaviour
         }
     }
 
+    /// The main texture of the font's material, or null.
     public Texture2D Texture
     {
         get
@@ -194,6 +229,7 @@ public partial class UITextFont : MonoBehaviour
         }
     }
 
+    /// The glyph texture's rectangle in the material's texture, in texture coordinates, taken from the glyph sprite (with its empty edges) when there is one; setting it only works without a glyph sprite.
     public Rect TextureRect
     {
         get
@@ -233,6 +269,7 @@ public partial class UITextFont : MonoBehaviour
         }
     }
 
+    /// The name of the atlas sprite that holds the glyphs; setting it tells every label of the font.
     public string GlyphSpriteName
     {
         get
@@ -253,18 +290,21 @@ public partial class UITextFont : MonoBehaviour
         }
     }
 
+    /// Extra space after each character, in font pixels, of the font that answers; setting it tells every label of the font.
     public int SpacingX
     {
         get { return Target.spacingX; }
         set { UITextFont t = Target; t.Change(ref t.spacingX, value); }
     }
 
+    /// Extra space between lines, in font pixels, of the font that answers; setting it tells every label of the font.
     public int SpacingY
     {
         get { return Target.spacingY; }
         set { UITextFont t = Target; t.Change(ref t.spacingY, value); }
     }
 
+    /// The line height in pixels: the engine font's size, else the glyph table's (0 without one).
     public int FontSize
     {
         get
@@ -276,6 +316,7 @@ public partial class UITextFont : MonoBehaviour
         }
     }
 
+    /// The atlas sprite that holds the glyphs (looked up by the glyph sprite's name, then the font's name; the name is cleared when neither is found), or null.
     public UISpriteRecord GlyphSprite
     {
         get
@@ -300,6 +341,7 @@ public partial class UITextFont : MonoBehaviour
         }
     }
 
+    /// The font this one forwards to; setting itself clears it, one whose chain leads back here is refused with a warning (one pointing straight back loses that link instead), and a change tells every label.
     public UITextFont Substitute
     {
         get { return substitute; }
@@ -323,6 +365,7 @@ public partial class UITextFont : MonoBehaviour
         }
     }
 
+    /// The engine font of the font that answers; setting it tells every label of the font.
     public Font EngineFont
     {
         get { return Target.engineFont; }
@@ -338,18 +381,21 @@ public partial class UITextFont : MonoBehaviour
         }
     }
 
+    /// The engine font size of the font that answers, in pixels, set within 4 to 128.
     public int EngineFontSize
     {
         get { return Target.engineFontSize; }
         set { UITextFont t = Target; t.Change(ref t.engineFontSize, Mathf.Clamp(value, 4, 128)); }
     }
 
+    /// The engine font style of the font that answers, as a FontStyle number.
     public int EngineFontStyle
     {
         get { return Target.engineFontStyle; }
         set { UITextFont t = Target; t.Change(ref t.engineFontStyle, value); }
     }
 
+    /// The texture of the engine font of the font that answers, or null.
     public Texture EngineFontTexture
     {
         get
@@ -364,6 +410,7 @@ public partial class UITextFont : MonoBehaviour
 
     /// Not forwarded: callers ask the font that answers.
     public bool IsUsable { get { return engineFont != null || (glyphTable != null && glyphTable.IsUsable); } }
+    /// Whether this font (not the one it forwards to) has an engine font.
     public bool UsesEngineFont { get { return engineFont != null; } }
 
     // Stores a changed setting of this font and tells its users.
@@ -375,6 +422,7 @@ public partial class UITextFont : MonoBehaviour
         NotifyChanged();
     }
 
+    /// Tells every enabled, active label that uses this font, or one linked to it, to rebuild, and measures the engine font's baseline again.
     public void NotifyChanged()
     {
         NotifyChanged(0);
@@ -426,6 +474,7 @@ public partial class UITextFont : MonoBehaviour
         }
     }
 
+    /// Measures the engine font's baseline again; whether it changed (false without an engine font).
     public bool UpdateEngineBaseline()
     {
         if (engineFont == null)
@@ -441,6 +490,7 @@ public partial class UITextFont : MonoBehaviour
         return true;
     }
 
+    /// Trims the glyph rectangles to the glyph sprite's trimmed area in the atlas.
     public void FitGlyphsToSprite()
     {
         if (atlas == null || atlas.AtlasTexture == null || cachedSprite == null || glyphTable == null)
@@ -459,6 +509,7 @@ public partial class UITextFont : MonoBehaviour
                               Mathf.RoundToInt(trim.x + trim.width - full.x), Mathf.RoundToInt(trim.y + trim.height - full.y));
     }
 
+    /// Whether a font is this one or on its substitute chain.
     public bool DependsOn(UITextFont font)
     {
         if (font == null)
@@ -473,6 +524,7 @@ public partial class UITextFont : MonoBehaviour
         return false;
     }
 
+    /// Whether two fonts share an engine font texture or one forwards to the other; false when either is null.
     public static bool AreLinked(UITextFont a, UITextFont b)
     {
         if (a == null || b == null)
@@ -491,6 +543,7 @@ public partial class UITextFont : MonoBehaviour
                 sequenceSprites[i].Invalidate();
     }
 
+    /// The sequence sprite of a run of characters in the font that answers; when there is none, a new one added with create, else null.
     public BMSequenceSprite LookupSequenceSprite(string sequence, bool create)
     {
         UITextFont t = Target;
@@ -532,12 +585,14 @@ public partial class UITextFont : MonoBehaviour
         return null;
     }
 
+    /// Draws a run of characters as an atlas sprite, replacing its earlier sprite, and tells every label.
     public void SetSequenceSprite(string sequence, string spriteName)
     {
         LookupSequenceSprite(sequence, true).spriteName = spriteName;
         NotifyChanged();
     }
 
+    /// Removes the sequence sprite of a run of characters, and tells every label.
     public void DeleteSequenceSprite(string sequence)
     {
         BMSequenceSprite s = LookupSequenceSprite(sequence, false);
@@ -546,6 +601,7 @@ public partial class UITextFont : MonoBehaviour
         NotifyChanged();
     }
 
+    /// Gives a sequence sprite another run of characters, and tells every label.
     public void ChangeSequence(string sequence, string newSequence)
     {
         BMSequenceSprite s = LookupSequenceSprite(sequence, false);
@@ -554,6 +610,7 @@ public partial class UITextFont : MonoBehaviour
         NotifyChanged();
     }
 
+    /// Whether an atlas sprite is the font's glyph sprite or one of its sequence sprites.
     public bool IsSpriteUsed(string spriteName)
     {
         if (string.IsNullOrEmpty(spriteName))

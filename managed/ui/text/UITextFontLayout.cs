@@ -13,6 +13,7 @@ public partial class UITextFont
         return parseMarkup && style != SequenceSpriteStyle.Off && sequenceSprites != null && sequenceSprites.Count > 0;
     }
 
+    /// The size of a printed text in font-size units (1 = FontSize pixels), without colour tags when parseMarkup is set; zero for a bitmap font with no text or no glyphs.
     public Vector2 MeasureText(string text, bool parseMarkup, SequenceSpriteStyle style)
     {
         return Target.MeasureOwn(text, parseMarkup, style);
@@ -77,16 +78,19 @@ public partial class UITextFont
         return new Vector2(k * (x > maxX ? x : maxX), k * (y + lineHeight));
     }
 
+    /// The text with line breaks so that each line fits maxWidth (in font-size units), markup and sequence sprites not read; text past maxLines lines (0: any number) is left out.
     public string WrapToWidth(string text, float maxWidth, int maxLines)
     {
         return WrapToWidth(text, maxWidth, maxLines, false, SequenceSpriteStyle.Off);
     }
 
+    /// The text wrapped to maxWidth (in font-size units) and cut after maxLines lines (0: any number), with colour tags taking no room when parseMarkup is set.
     public string WrapToWidth(string text, float maxWidth, int maxLines, bool parseMarkup)
     {
         return WrapToWidth(text, maxWidth, maxLines, parseMarkup, SequenceSpriteStyle.Off);
     }
 
+    /// The text with line breaks so that each line fits maxWidth (in font-size units), words moved whole where they can be and broken where they cannot, text past maxLines lines (0: any number) left out; null stays null and a width under a pixel changes nothing.
     public string WrapToWidth(string text, float maxWidth, int maxLines, bool parseMarkup, SequenceSpriteStyle style)
     {
         return Target.WrapOwn(text, maxWidth, maxLines, parseMarkup, style);
@@ -225,6 +229,7 @@ public partial class UITextFont
         return output.ToString();
     }
 
+    /// Ends a line of a text being built: a trailing space becomes the line feed, else one is added.
     public static void AppendLineBreak(StringBuilder s)
     {
         int n = s.Length;
@@ -234,6 +239,7 @@ public partial class UITextFont
             s.Append('\n');
     }
 
+    /// The longest end of a text that fits maxWidth (in font-size units) on one line; a width under a pixel returns the whole text.
     public string TailThatFits(string text, float maxWidth, bool parseMarkup, SequenceSpriteStyle style)
     {
         return Target.TailOwn(text, maxWidth, parseMarkup, style);
@@ -292,6 +298,7 @@ public partial class UITextFont
         return text.Substring(index);
     }
 
+    /// Prints a text as quads (four corners each, in font-size units, y down from 0) into the lists, coloured by colour and the colour tags, each line aligned in lineWidth pixels; a font with no glyphs logs an error and prints nothing.
     public void BuildTextGeometry(string text, Color32 colour, UIList<Vector3> positions, UIList<Vector2> texCoords,
                                   UIList<Color32> colours, bool parseMarkup, SequenceSpriteStyle spriteStyle,
                                   LineAlignment alignment, int lineWidth, bool premultiply)
@@ -472,6 +479,7 @@ public partial class UITextFont
         texCoords.Add(new Vector2(uLeft, vTop));
     }
 
+    /// Moves the quads of a line, from firstIndex on, right by whole pixels to centre or right-align printedWidth pixels in lineWidth.
     public void ShiftLine(UIList<Vector3> positions, int firstIndex, LineAlignment alignment, int printedWidth, int lineWidth)
     {
         int s = FontSize;

@@ -3,8 +3,11 @@ using QuarnEngine;
 /// What a label draws beneath its text: nothing, a shadow or an outline.
 public enum LabelEffect
 {
+    /// Only the text.
     None = 0,
+    /// One copy beneath, moved by the effect offset (right and down).
     Shadow = 1,
+    /// Four copies beneath, moved diagonally by the effect offset.
     Outline = 2,
 }
 
@@ -18,7 +21,9 @@ public class UITextLabel : UIWidget
     public UITextFont font;
     /// The text (Text).
     public string text = "";
+    /// The text as last built for showing (masked, wrapped); not saved (DisplayText).
     [System.NonSerialized] public string displayText;
+    /// The text the display text was last built from; not saved.
     [System.NonSerialized] public string lastText = "";
     /// The width the text wraps at, 0 for none (WrapWidth).
     public int wrapWidth;
@@ -44,15 +49,25 @@ public class UITextLabel : UIWidget
     public float legacyLineWidth;
     /// The multi-line switch of older stored data.
     public bool legacyMultiLine = true;
+    /// Whether the display text must be built again regardless of the settings; not saved.
     [System.NonSerialized] public bool needsRebuild = true;
+    /// The local scale the display text was last built at; not saved.
     [System.NonSerialized] public Vector3 lastScale = Vector3.one;
+    /// The wrap width the display text was last built with; not saved.
     [System.NonSerialized] public int lastWrapWidth;
+    /// The markup switch the display text was last built with; not saved.
     [System.NonSerialized] public bool lastParseMarkup = true;
+    /// The line limit the display text was last built with; not saved.
     [System.NonSerialized] public int lastMaxLines;
+    /// The mask switch the display text was last built with; not saved.
     [System.NonSerialized] public bool lastMasked;
+    /// The reveal switch the display text was last built with; not saved.
     [System.NonSerialized] public bool lastRevealLastChar;
+    /// The effect the display text was last built with, as a LabelEffect number; not saved.
     [System.NonSerialized] public int lastEffect;
+    /// The label's size in font-size units as last built, at least 1 each way; not saved (LocalExtent).
     [System.NonSerialized] public Vector3 relativeSize = Vector3.zero;
+    /// Whether the font's shader blends premultiplied alpha, so colour tags are premultiplied; set at start, not saved.
     [System.NonSerialized] public bool premultiply;
 
     /// The font; setting one marks the label for rebuilding.
@@ -383,6 +398,7 @@ public class UITextLabel : UIWidget
         set { base.Material = value; }
     }
 
+    /// Turns older stored wrap and multi-line settings into the wrap width and line limit, and notes whether the font's shader is premultiplied.
     protected override void OnWidgetStart()
     {
         if (legacyLineWidth > 0f)
@@ -447,6 +463,7 @@ public class UITextLabel : UIWidget
         }
     }
 
+    /// Copies the vertices of a range to the end of the lists and moves the ones in place by (dx, dy) in the effect colour, so the copy beneath becomes a shadow.
     public void AppendEffectCopy(UIList<Vector3> positions, UIList<Vector2> texCoords, UIList<Color32> colors,
                                  int start, int end, float dx, float dy)
     {

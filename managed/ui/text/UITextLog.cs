@@ -5,7 +5,9 @@ using QuarnEngine;
 /// One entry of a text log: the text as added and its wrapped lines (none until wrapped).
 public class UITextLogEntry
 {
+    /// The text as added.
     public string entryText;
+    /// The text's wrapped lines; null until wrapped.
     public string[] entryLines;
 }
 
@@ -14,22 +16,36 @@ public class UITextLogEntry
 /// scrolls it while the log holds the selection (a touch screen has no hover).
 public class UITextLog : MonoBehaviour
 {
+    /// Which end of the log the window of lines is counted from.
     public enum ScrollMode
     {
+        /// The window starts at the first line, and the wheel scrolls down from there.
         FromTop = 0,
+        /// The window ends at the last line, so the newest entries show, and the wheel scrolls back from there.
         FromBottom = 1,
     }
 
+    /// The label the lines are shown in, its wrap width set to 0; null at wake-up takes the label on the object.
     public UITextLabel targetLabel;
+    /// The characters the wrapped text of an entry is split into lines at (a line feed).
     public char[] lineSeparator = new char[] { '\n' };
+    /// The entries kept, oldest first; not saved.
     [System.NonSerialized] public List<UITextLogEntry> entries = new List<UITextLogEntry>();
+    /// Which end the window of lines is counted from (the top by default).
     public ScrollMode mode = ScrollMode.FromTop;
+    /// The width the entries wrap at, in the log object's local units; 0 or less at wake-up takes the width of the object's collider.
     public float maxWidth;
+    /// The height of the window of lines, in the log object's local units; 0 or less at wake-up takes the height of the object's collider, and still none shows every line.
     public float maxHeight;
+    /// The most entries kept; adding one more drops the oldest (50 by default).
     public int maxEntries = 50;
+    /// Whether the scroll wheel scrolls the log while it holds the selection (on by default).
     public bool wheelScrolls = true;
+    /// How many lines the window is scrolled from its end; not saved.
     [System.NonSerialized] public float scrollOffset;
+    /// Whether the log holds the selection, so that the wheel scrolls it; not saved.
     [System.NonSerialized] public bool hasAttention;
+    /// The number of wrapped lines of all entries; not saved.
     [System.NonSerialized] public int totalLines;
 
     void Awake()
@@ -50,8 +66,10 @@ public class UITextLog : MonoBehaviour
         }
     }
 
+    /// Adds an entry and shows the log again.
     public void Add(string text) { Add(text, true); }
 
+    /// Adds an entry (dropping the oldest past maxEntries), and shows the log again when refresh is set.
     public void Add(string text, bool refresh)
     {
         UITextLogEntry entry;
@@ -73,6 +91,7 @@ public class UITextLog : MonoBehaviour
             UpdateVisibleText();
     }
 
+    /// Removes every entry and shows the empty log.
     public void Clear()
     {
         entries.Clear();
@@ -109,6 +128,7 @@ public class UITextLog : MonoBehaviour
         totalLines = n;
     }
 
+    /// Wraps the entries not yet wrapped and shows in the label the window of lines that fits maxHeight; nothing without a label with a font.
     public void UpdateVisibleText()
     {
         if (!WrapPending())
@@ -149,11 +169,13 @@ public class UITextLog : MonoBehaviour
         label.Text = result.ToString();
     }
 
+    /// Gives the log the wheel's attention while it is selected.
     public void OnSelectionChanged(bool selected)
     {
         hasAttention = selected;
     }
 
+    /// Scrolls the window by ten lines a wheel step, while the log has the attention and wheelScrolls is set.
     public void OnScrollWheel(float delta)
     {
         if (!hasAttention || !wheelScrolls)

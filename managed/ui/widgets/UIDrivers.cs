@@ -7,8 +7,10 @@ public class UIAlphaDriver : MonoBehaviour
 {
     UIWidget widget;
     UIDrawPanel panel;
+    /// The alpha given to the widget and the panel on the object (1 by default); the field an animation drives.
     public float driveAlpha = 1f;
 
+    /// Finds the widget and the panel on the object and applies the alpha at once.
     public void Awake()
     {
         widget = GetComponent<UIWidget>();
@@ -16,6 +18,7 @@ public class UIAlphaDriver : MonoBehaviour
         LateUpdate();
     }
 
+    /// Gives the widget and the panel on the object the alpha.
     public void LateUpdate()
     {
         if (widget != null)
@@ -29,13 +32,16 @@ public class UIAlphaDriver : MonoBehaviour
 public class UIColorDriver : MonoBehaviour
 {
     UIWidget widget;
+    /// The colour given to the widget on the object (white by default); the field an animation drives.
     public Color driveColour = Color.white;
 
+    /// Finds the widget on the object.
     public void Awake()
     {
         widget = GetComponent<UIWidget>();
     }
 
+    /// Gives the widget on the object the colour.
     public void LateUpdate()
     {
         if (widget != null)

@@ -1,14 +1,18 @@
 using System.Collections.Generic;
 using QuarnEngine;
 
+/// Called with a drop-down list's new choice when it changes.
 public delegate void ListSelectionHandler(string choice);
 
 /// Where a drop-down list opens: above the control when it lies in the lower half of its event
 /// camera's view (else below), or always above or below.
 public enum DropDownPlacement
 {
+    /// Above when the control lies in the lower half of its event camera's view, else below.
     ByScreenHalf = 0,
+    /// Always above the control.
     Above = 1,
+    /// Always below the control.
     Below = 2,
 }
 
@@ -17,39 +21,67 @@ public enum DropDownPlacement
 /// label shows the chosen string. A change is announced through Current, the callback and a message.
 public class UIDropDownList : MonoBehaviour
 {
+    /// The list whose choice is being announced, for the callback and the receivers of the message; null otherwise.
     public static UIDropDownList Current;
 
+    /// The atlas of the background and highlight sprites; without it a click opens nothing.
     public UISpriteAtlas listAtlas;
+    /// The font of the choices' labels; without it a click opens nothing.
     public UITextFont listFont;
+    /// The control's label that shows the choice; without it each choice is announced but none kept.
     public UITextLabel selectionLabel;
+    /// The atlas sprite behind the open list.
     public string backgroundSpriteName;
+    /// The atlas sprite behind the highlighted choice; without it the list does not open and a warning is logged.
     public string highlightSpriteName;
+    /// The strings offered, in order; an empty list opens nothing.
     public List<string> choices = new List<string>();
+    /// The object that gets selectionMessage with the new choice; null sends none.
     public GameObject selectionReceiver;
+    /// The message sent to selectionReceiver with the new choice ("OnListSelection").
     public string selectionMessage = UIKitNames.ListSelectionMessage;
+    /// Called with the new choice on every change, before the message.
     public ListSelectionHandler selectionChanged;
+    /// The choice shown on the control (Selection); with a label, Start announces it, or the first choice when empty.
     public string selectedChoice;
+    /// The panel the open list is drawn in; null is found (or made) above the control on the first open.
     public UIDrawPanel listPanel;
+    /// The object holding the open list's widgets; null while the list is closed.
     public GameObject openList;
+    /// The background sprite of the open list; null while closed.
     public UIAtlasSprite listBackground;
+    /// The highlight sprite of the open list; null while closed.
     public UIAtlasSprite listHighlight;
+    /// The choice's label the highlight last moved to.
     public UITextLabel highlightedLabel;
+    /// The labels of the open list's choices, in order; empty while closed.
     public List<UITextLabel> choiceLabels = new List<UITextLabel>();
+    /// Where the list opens (by the screen half by default).
     public DropDownPlacement placement = DropDownPlacement.ByScreenHalf;
+    /// The space round and between the choices, in the list's local units (4 4 by default).
     public Vector2 listMargin = new Vector2(4f, 4f);
+    /// The size of the choices' text as a factor on the font's own size (1 by default).
     public float textScale = 1f;
+    /// The colour of the choices' text (white by default).
     public Color textColor = Color.white;
+    /// The colour of the background sprite (white by default).
     public Color backgroundColor = Color.white;
+    /// The colour of the highlight sprite (a light green by default).
     public Color highlightColor = new Color(0.5960785f, 1f, 0.2f, 1f);
+    /// Whether the list fades and slides in and out and the highlight glides (on by default).
     public bool animated = true;
+    /// Whether the choices are shown through the language table, keyed by their strings.
     public bool localized;
+    /// The background sprite's top border as last opened, in the list's local units.
     public float backgroundTopInset;
 
     const float EntrySeconds = 0.15f;
     const float HighlightSeconds = 0.1f;
 
+    /// Whether the list is open.
     public bool IsOpen { get { return openList != null; } }
 
+    /// The choice shown; setting another shows it on the label (through the language table when localized) and announces it through Current, the callback and the message.
     public string Selection
     {
         get { return selectedChoice; }
@@ -107,20 +139,24 @@ public class UIDropDownList : MonoBehaviour
         }
     }
 
+    /// Opens the list, or closes it when it is open.
     public void OnClicked() { Open(); }
 
+    /// Closes the open list when the control loses the selection.
     public void OnSelectionChanged(bool selected)
     {
         if (!selected && IsOpen)
             Close();
     }
 
+    /// Shows the choice in the new language when the list is localized.
     public void OnLanguageChanged(UILanguageTable table)
     {
         if (localized && selectionLabel != null && table != null)
             selectionLabel.Text = table.Lookup(selectedChoice);
     }
 
+    /// Chooses the previous or next choice with the up and down arrows, and closes the list with escape, while the list handles keys itself.
     public void OnKeyPressed(KeyCode key)
     {
         if (!enabled || !gameObject.activeInHierarchy || !OwnKeyHandling)
@@ -140,6 +176,7 @@ public class UIDropDownList : MonoBehaviour
             Close();
     }
 
+    /// Builds the list next to the control: the background, one label per choice and the highlight behind the current one, fading and sliding in when animated; when it is open, or there is nothing to show, it closes it instead.
     public void Open()
     {
         if (openList != null || listAtlas == null || listFont == null || choices == null || choices.Count == 0)
@@ -253,6 +290,7 @@ public class UIDropDownList : MonoBehaviour
         return sprite;
     }
 
+    /// Takes the open list away, fading it out first when animated.
     public void Close()
     {
         choiceLabels.Clear();
@@ -279,6 +317,7 @@ public class UIDropDownList : MonoBehaviour
         openList = null;
     }
 
+    /// Moves the highlight behind a choice's label, at once or gliding; not while that label is still sliding in.
     public void Highlight(UITextLabel label, bool instant)
     {
         if (listHighlight == null || label == null)
@@ -298,6 +337,7 @@ public class UIDropDownList : MonoBehaviour
             UIPositionTween.StartOn(listHighlight.gameObject, HighlightSeconds, target).easing = UITweener.EasingMode.Decelerate;
     }
 
+    /// Highlights a choice's label, makes its string the choice and plays the control's click sounds.
     public void Choose(UITextLabel label, bool instant)
     {
         Highlight(label, instant);
@@ -308,12 +348,14 @@ public class UIDropDownList : MonoBehaviour
                 UIKitHelpers.PlayEffect(sound.soundClip, sound.volume, 1f);
     }
 
+    /// Highlights a choice when the pointer comes over it.
     public void OnChoiceHover(GameObject go, bool over)
     {
         if (over)
             Highlight(go.GetComponent<UITextLabel>(), false);
     }
 
+    /// Chooses a choice when it is pressed.
     public void OnChoicePress(GameObject go, bool pressed)
     {
         if (pressed)

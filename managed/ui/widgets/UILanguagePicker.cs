@@ -4,6 +4,7 @@ using QuarnEngine;
 /// switches the language when one is picked.
 public class UILanguagePicker : MonoBehaviour
 {
+    /// The drop-down list filled with the languages; Start sets it to the list on the object.
     public UIDropDownList languageList;
 
     void Start()
@@ -16,6 +17,7 @@ public class UILanguagePicker : MonoBehaviour
         languageList.selectionMessage = UIKitNames.LanguagePickedMessage;
     }
 
+    /// Puts the language table's languages into the list as its choices and selects the current one; nothing without a list or a table.
     public void FillFromTable()
     {
         UILanguageTable table = UILanguageTable.Existing;
@@ -28,6 +30,7 @@ public class UILanguagePicker : MonoBehaviour
         languageList.Selection = table.CurrentLanguage;
     }
 
+    /// Switches the language table to the picked language (the list sends this).
     public void OnLanguagePicked(string language)
     {
         UILanguageTable table = UILanguageTable.Existing;

@@ -6,22 +6,32 @@ using QuarnEngine;
 /// is snapped to its pixel size. It runs on the game's clock, so it pauses with the game.
 public class UISpriteFlipbook : MonoBehaviour
 {
+    /// The beginning of the names of the sprites played; empty plays every sprite of the atlas (NamePrefix).
     public string namePrefix = "";
+    /// The atlas sprite switched through the frames; null takes the one on the object.
     public UIAtlasSprite targetSprite;
     readonly List<string> frameNames = new List<string>();
+    /// How many frames are shown a second (30 by default); 0 or less stops the flipbook.
     public int framesPerSecond = 30;
+    /// Whether the flipbook starts again after the last frame (on by default) or stops.
     public bool loops = true;
     float elapsed;
     int frameIndex;
     bool playing = true;
 
+    /// How many frames the flipbook has.
     public int FrameCount { get { return frameNames.Count; } }
+    /// How many frames are shown a second; 0 or less stops the flipbook.
     public int FramesPerSecond { get { return framesPerSecond; } set { framesPerSecond = value; } }
+    /// Whether the flipbook starts again after the last frame.
     public bool Loops { get { return loops; } set { loops = value; } }
+    /// Whether the flipbook is running; false once a flipbook that does not loop has passed its last frame.
     public bool IsPlaying { get { return playing; } }
+    /// The index of the frame shown, in name order.
     public int FrameIndex { get { return frameIndex; } }
     internal List<string> FrameNames { get { return frameNames; } }
 
+    /// The beginning of the names of the sprites played; setting another gathers the frames again.
     public string NamePrefix
     {
         get { return namePrefix; }
@@ -35,6 +45,7 @@ public class UISpriteFlipbook : MonoBehaviour
         }
     }
 
+    /// Gathers the frames again: the names of the atlas's sprites that begin with the prefix, in name order (the invariant culture's).
     public void RebuildFrameList()
     {
         if (targetSprite == null)
@@ -53,11 +64,13 @@ public class UISpriteFlipbook : MonoBehaviour
         frameNames.Sort(UIKitHelpers.CompareNames);
     }
 
+    /// Gathers the frames.
     public void Start()
     {
         RebuildFrameList();
     }
 
+    /// Moves on to the next frame when its time has come on the game's clock (at most one frame an update), once there are two frames or more.
     public void Update()
     {
         Step(Time.deltaTime);
@@ -87,6 +100,7 @@ public class UISpriteFlipbook : MonoBehaviour
         targetSprite.SnapToPixels();
     }
 
+    /// Plays again from the first frame, which is shown at once.
     public void Restart()
     {
         playing = true;

@@ -6,13 +6,17 @@ using QuarnEngine;
 /// Snapping sizes it to the texture's pixels.
 public class UITexturedQuad : UIWidget
 {
+    /// The shader of the material the quad makes for itself; null takes its material's shader, else the kit's texture shader (QuadShader).
     public Shader quadShader;
+    /// The texture drawn; null draws the material's texture (MainTexture).
     public Texture quadTexture;
     Material ownMaterial;
+    /// The rectangle of the texture drawn, in texture coordinates (0 to 1; the whole texture by default) (UVRect).
     public Rect uvRect = new Rect(0f, 0f, 1f, 1f);
     bool creatingMaterial;
     int premultipliedState = -1;
 
+    /// The rectangle of the texture drawn, in texture coordinates; setting another redraws the quad.
     public Rect UVRect
     {
         get { return uvRect; }
@@ -26,6 +30,7 @@ public class UITexturedQuad : UIWidget
         }
     }
 
+    /// The shader of the quad's material (its material's, else the kit's texture shader); setting it also changes the material's shader.
     public Shader QuadShader
     {
         get
@@ -53,9 +58,11 @@ public class UITexturedQuad : UIWidget
         }
     }
 
+    /// Whether the quad made its material itself (it goes with the quad).
     public bool HasOwnMaterial { get { return ownMaterial != null; } }
     internal Material OwnMaterial { get { return ownMaterial; } }
 
+    /// Whether the material's shader blends premultiplied alpha, so the colour is premultiplied.
     public bool UsesPremultipliedAlpha
     {
         get
@@ -69,8 +76,10 @@ public class UITexturedQuad : UIWidget
         }
     }
 
+    /// Always true: the quad keeps the material it is given.
     public override bool RetainsMaterial() { return true; }
 
+    /// The quad's material: one is made from QuadShader and the texture when none is set; setting another destroys the one the quad made.
     public override Material Material
     {
         get
@@ -104,6 +113,7 @@ public class UITexturedQuad : UIWidget
         }
     }
 
+    /// The texture drawn: quadTexture, else the material's; setting it gives the material the texture (making a material when there is none) and moves the quad to the matching batch.
     public override Texture MainTexture
     {
         get { return quadTexture != null ? quadTexture : base.MainTexture; }
@@ -132,6 +142,7 @@ public class UITexturedQuad : UIWidget
         return m;
     }
 
+    /// Appends the one quad over the widget's unit square (x 0 to 1, y 0 to -1) with the texture rectangle and the colour (premultiplied when the shader wants it).
     public override void FillGeometry(UIList<Vector3> positions, UIList<Vector2> texCoords, UIList<Color32> colors)
     {
         Color c = Color;
@@ -151,6 +162,7 @@ public class UITexturedQuad : UIWidget
             colors.Add(c32);
     }
 
+    /// Sizes the quad to the texture rectangle's pixels and snaps it onto whole pixels.
     public override void SnapToPixels()
     {
         Texture tex = MainTexture;
@@ -159,6 +171,7 @@ public class UITexturedQuad : UIWidget
         base.SnapToPixels();
     }
 
+    /// Destroys the material the quad made and leaves its panel.
     protected override void OnDestroy()
     {
         UIKitHelpers.DestroySafely(ownMaterial);

@@ -1,5 +1,6 @@
 using QuarnEngine;
 
+/// Called with a tick box's new state when it changes.
 public delegate void TickChangedHandler(bool state);
 
 /// The kit's check box: a click flips its state, shown by fading a check mark (and optionally an
@@ -7,22 +8,35 @@ public delegate void TickChangedHandler(bool state);
 /// form a radio group in which at most one is checked.
 public class UITickBox : MonoBehaviour
 {
+    /// The tick box whose change is being announced, for the handler and the receivers of the message; null otherwise.
     public static UITickBox current;
 
+    /// The check mark, shown at alpha 1 while checked and 0 while not; null for none.
     public UIWidget checkWidget;
+    /// A legacy animation played onward on check and backward on uncheck; null for none.
     public Animation checkAnimation;
+    /// The root of the box's radio group: checking the box unchecks every other box below it with the same root; null for a box on its own.
     public Transform radioGroupRoot;
+    /// The object that gets stateMessage with the new state; null at start is the box's own object.
     public GameObject stateReceiver;
+    /// The message sent to stateReceiver with the new state ("OnCheckedChanged"); null or empty sends none.
     public string stateMessage = UIKitNames.CheckedMessage;
+    /// Called with the new state on every change, before the message.
     public TickChangedHandler stateChangedHandler;
+    /// The box's transform, taken at wake-up.
     public Transform ownTransform;
+    /// Whether the check mark shows or hides at once rather than fading in 0.15 seconds.
     public bool instantCheck;
+    /// Whether the box is checked at start (on by default); Start announces that state.
     public bool startsChecked = true;
+    /// Whether a radio box may be unchecked so that none of its group is checked.
     public bool noneAllowed;
+    /// An older stored switch: at wake-up it makes the parent the radio group root (when none is set) and is then cleared.
     public bool legacyParentGroup;
     bool isChecked = true;
     bool isStarted;
 
+    /// Whether the box is checked; setting it checks or unchecks it as a click would, except that a started radio box is not unchecked unless noneAllowed.
     public bool IsChecked
     {
         get { return isChecked; }
@@ -57,12 +71,14 @@ public class UITickBox : MonoBehaviour
         Apply(startsChecked);
     }
 
+    /// Flips the box while it is enabled.
     public void OnClicked()
     {
         if (enabled)
             IsChecked = !isChecked;
     }
 
+    /// Sets the state, unchecking the rest of a radio group, showing the check mark and announcing the change; before start it only sets the starting state.
     public void Apply(bool state)
     {
         if (!isStarted)
@@ -104,7 +120,9 @@ public class UITickBox : MonoBehaviour
 /// Enables or disables a behaviour with the tick box on its object (inverted when asked).
 public class UITickBoxComponentSwitch : MonoBehaviour
 {
+    /// The behaviour switched with the box; null switches nothing.
     public Behaviour switchedBehaviour;
+    /// Whether the behaviour is on while the box is unchecked, rather than checked.
     public bool invert;
     bool subscribed;
 
@@ -117,12 +135,14 @@ public class UITickBoxComponentSwitch : MonoBehaviour
         subscribed = true;
     }
 
+    /// Switches the behaviour on or off by the box's state, while this switch is enabled.
     public void ApplyState(bool state)
     {
         if (enabled && switchedBehaviour != null)
             switchedBehaviour.enabled = invert ? !state : state;
     }
 
+    /// Applies a state sent by message while the switch is not subscribed to the box's handler.
     /// The state arrives once whichever way: through the handler once subscribed, else here.
     public void OnCheckedChanged(bool state)
     {
@@ -134,7 +154,9 @@ public class UITickBoxComponentSwitch : MonoBehaviour
 /// Activates or deactivates an object with the tick box on its object (inverted when asked).
 public class UITickBoxObjectSwitch : MonoBehaviour
 {
+    /// The object activated with the box; null switches nothing.
     public GameObject switchedObject;
+    /// Whether the object is active while the box is unchecked, rather than checked.
     public bool invert;
 
     void Start()
@@ -144,6 +166,7 @@ public class UITickBoxObjectSwitch : MonoBehaviour
             OnCheckedChanged(box.IsChecked);
     }
 
+    /// Activates or deactivates the object's hierarchy by the box's state, and refreshes the panel above it.
     public void OnCheckedChanged(bool state)
     {
         if (switchedObject == null)

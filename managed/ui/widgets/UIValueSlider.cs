@@ -1,5 +1,6 @@
 using QuarnEngine;
 
+/// Called with a slider's new stepped value, 0 to 1, when it changes.
 public delegate void SliderValueHandler(float value);
 
 /// The kit's slider: a value in 0..1, optionally snapped to steps, shown by a foreground bar scaled
@@ -8,31 +9,46 @@ public delegate void SliderValueHandler(float value);
 /// delegate and Current.
 public class UIValueSlider : UIRealTimeBehaviour
 {
+    /// The axis a slider's bar runs along.
     public enum Orientation
     {
+        /// Left (0) to right (1).
         Horizontal = 0,
+        /// Bottom (0) to top (1).
         Vertical = 1,
     }
 
+    /// The slider whose change is being announced, for the handler and the receivers of the message; null otherwise.
     public static UIValueSlider Current;
 
+    /// The bar scaled to the value (or the partial-fill sprite filled to it); null sizes the slider by its box collider and shows no bar.
     public Transform foreground;
+    /// The thumb placed at the bar's end; with a collider it can be pressed and dragged too; null for none.
     public Transform thumb;
+    /// The object that gets notifyMessage with the new value; null sends none.
     public GameObject notifyTarget;
+    /// The message sent to notifyTarget with the new value ("OnSliderValueChanged").
     public string notifyMessage = UIKitNames.SliderValueMessage;
+    /// Called with the new value on every change, after the message.
     public SliderValueHandler valueChangedHandler;
     BoxCollider box;
     Transform ownTransform;
     Transform foregroundTransform;
     UIWidget foregroundWidget;
     UIAtlasSprite foregroundSprite;
+    /// The axis the bar runs along (horizontal by default).
     public Orientation orientation = Orientation.Horizontal;
+    /// The number of values the slider snaps to, ends included; under 2 for no steps.
     public int stepCount;
+    /// The value before stepping, 0 to 1 (1 by default).
     public float rawValue = 1f;
     bool initialized;
+    /// The bar's size at the value 1, in the slider's local units; zero at start takes the bar's scale, else the collider's size (FullSize).
     public Vector2 fullSize = Vector2.zero;
+    /// The centre of the full bar in the slider's local space; zero at start takes it from the bar, else the collider.
     public Vector2 barCentre = Vector2.zero;
 
+    /// The value, 0 to 1, snapped to the steps; setting it moves the slider and announces the value when that changes.
     public float SteppedValue
     {
         get
@@ -45,6 +61,7 @@ public class UIValueSlider : UIRealTimeBehaviour
         set { SetValue(value, false); }
     }
 
+    /// The bar's size at the value 1, in the slider's local units; setting another redraws the slider.
     public Vector2 FullSize
     {
         get { return fullSize; }
@@ -58,6 +75,7 @@ public class UIValueSlider : UIRealTimeBehaviour
         }
     }
 
+    /// Redraws the bar and the thumb for the value and announces it again.
     public void Refresh()
     {
         SetValue(rawValue, true);
@@ -81,6 +99,7 @@ public class UIValueSlider : UIRealTimeBehaviour
         SetValue(rawValue, true);
     }
 
+    /// Finds the bar and takes the full size and the bar's centre from it, or from the box collider; with neither it logs a warning.
     public void Initialize()
     {
         initialized = true;
@@ -111,6 +130,7 @@ public class UIValueSlider : UIRealTimeBehaviour
         }
     }
 
+    /// Sets the value (clamped to 0 to 1, under 0.001 as 0), redraws the bar and the thumb and announces it when the stepped value changed, or always with force.
     public void SetValue(float value, bool force)
     {
         if (!initialized)
@@ -182,12 +202,14 @@ public class UIValueSlider : UIRealTimeBehaviour
         thumb.localPosition = p;
     }
 
+    /// Moves the value to the pointer on a press (not on a press by the keys).
     public void OnPressStateChanged(bool pressed)
     {
         if (pressed && UICamera.currentPointerId != -100)
             FollowPointer();
     }
 
+    /// Moves the value to the pointer as it drags.
     public void OnDragMoved(Vector2 delta)
     {
         FollowPointer();
@@ -225,6 +247,7 @@ public class UIValueSlider : UIRealTimeBehaviour
         SetValue((orientation == Orientation.Horizontal ? d.x : d.y) / length, false);
     }
 
+    /// Moves the value by one step (an eighth without steps) with the arrow keys of the slider's axis.
     public void OnKeyPressed(KeyCode key)
     {
         float step = stepCount > 1 ? 1f / (stepCount - 1) : 0.125f;
@@ -249,7 +272,9 @@ public class UIValueSlider : UIRealTimeBehaviour
 /// widget's own alpha.
 public class UISliderTint : MonoBehaviour
 {
+    /// The widget coloured; null colours nothing.
     public UIWidget tintTarget;
+    /// The colours spread evenly from the value 0 to 1 (red, yellow, green by default); empty colours nothing.
     public Color[] gradientColours = { new Color(1f, 0f, 0f, 1f), new Color(1f, 0.92156863f, 0.015686275f, 1f), new Color(0f, 1f, 0f, 1f) };
     UIValueSlider slider;
 
@@ -293,6 +318,7 @@ public class UIVolumeSlider : MonoBehaviour
         slider.notifyTarget = gameObject;
     }
 
+    /// Stores the slider's value as the effects volume.
     public void OnSliderValueChanged(float value)
     {
         UIKitHelpers.SetEffectsVolume(value);
