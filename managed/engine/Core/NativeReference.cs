@@ -17,8 +17,8 @@ namespace QuarnEngine
         {
         }
 
-        /// True when the other object is a NativeReference to the same native data (both with
-        /// pointer zero count as equal).
+        /// True when the other object is a NativeReference to the same native data; null, or an
+        /// object of another type, equals a reference whose pointer is zero.
         public override bool Equals(object o)
         {
             return (o as NativeReference) == this;

@@ -51,8 +51,8 @@ namespace QuarnEngine
             get { return verticalScrollbar != null ? verticalScrollbar.fixedWidth + verticalScrollbar.margin.left : 0; }
         }
 
-        /// Measures the content's widths; a group that scrolls sideways then asks for at most 32
-        /// pixels (or the width its options gave).
+        /// Measures the content's widths; a group that scrolls sideways then needs at most 32 pixels
+        /// of width (or the minimum its options gave).
         public override void MeasureWidth()
         {
             float oldMin = minWidth, oldMax = maxWidth;
@@ -79,7 +79,7 @@ namespace QuarnEngine
         }
 
         /// Measures the content's heights (plus a needed horizontal bar); a group that scrolls up
-        /// and down then asks for at most 32 pixels (or the height its options gave).
+        /// and down then needs at most 32 pixels of height (or the minimum its options gave).
         public override void MeasureHeight()
         {
             float oldMin = minHeight, oldMax = maxHeight;
