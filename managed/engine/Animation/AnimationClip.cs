@@ -6,6 +6,7 @@ namespace QuarnEngine
     /// An animation clip (class ID 74): a data asset, or one made at run time by scripts.
     public class AnimationClip : Object
     {
+        /// Makes an empty clip for scripts to fill with curves and events.
         public AnimationClip()
         {
             Internal_CreateAnimationClip(this);
@@ -21,18 +22,21 @@ namespace QuarnEngine
             get;
         }
 
+        /// The start time of the clip's range, in seconds.
         public extern float startTime
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
             get;
         }
 
+        /// The stop time of the clip's range, in seconds (as length).
         public extern float stopTime
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
             get;
         }
 
+        /// The rate the clip's keys were sampled at, in frames per second.
         public extern float frameRate
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -46,6 +50,8 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void SetCurve(string relativePath, Type type, string propertyName, AnimationCurve curve);
 
+        /// Flips rotation keys where needed so that each rotation curve takes the short way between
+        /// neighbouring keys.
         public void EnsureQuaternionContinuity()
         {
             INTERNAL_CALL_EnsureQuaternionContinuity(this);
@@ -54,6 +60,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_EnsureQuaternionContinuity(AnimationClip self);
 
+        /// Removes every curve of the clip.
         public void ClearCurves()
         {
             INTERNAL_CALL_ClearCurves(this);
@@ -62,6 +69,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_ClearCurves(AnimationClip self);
 
+        /// What the clip does past its end when a state does not say otherwise.
         public extern WrapMode wrapMode
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -70,9 +78,11 @@ namespace QuarnEngine
             set;
         }
 
+        /// Adds an event to the clip; null raises NullReferenceException.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void AddEvent(AnimationEvent evt);
 
+        /// The bounds of what the clip animates, in the animated object's local space.
         public Bounds localBounds
         {
             get

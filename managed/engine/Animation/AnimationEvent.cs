@@ -14,6 +14,7 @@ namespace QuarnEngine
         internal IntPtr m_Ptr;
         internal int m_Owned;
 
+        /// Makes an event of the script's own, at time 0 with no function.
         public AnimationEvent()
         {
             Create();
@@ -31,6 +32,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void Destroy();
 
+        /// When the event fires, in seconds into the clip.
         public extern float time
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -39,6 +41,7 @@ namespace QuarnEngine
             set;
         }
 
+        /// The name of the script method the event calls.
         public extern string functionName
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -47,6 +50,7 @@ namespace QuarnEngine
             set;
         }
 
+        /// The text argument, for a method that takes a string.
         public extern string stringParameter
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -55,6 +59,7 @@ namespace QuarnEngine
             set;
         }
 
+        /// The float argument, for a method that takes a float.
         public extern float floatParameter
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -63,6 +68,7 @@ namespace QuarnEngine
             set;
         }
 
+        /// The int argument, for a method that takes an int.
         public extern int intParameter
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -71,6 +77,7 @@ namespace QuarnEngine
             set;
         }
 
+        /// The object argument, for a method that takes an engine object.
         public extern Object objectReferenceParameter
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -79,6 +86,7 @@ namespace QuarnEngine
             set;
         }
 
+        /// The SendMessageOptions value stored with the event.
         public extern int messageOptions
         {
             [MethodImpl(MethodImplOptions.InternalCall)]

@@ -10,6 +10,7 @@ namespace QuarnEngine
         {
         }
 
+        /// The playback time in the clip, in seconds.
         public extern float time
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -18,6 +19,7 @@ namespace QuarnEngine
             set;
         }
 
+        /// The playback speed (1: normal, negative: backwards).
         public extern float speed
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -33,12 +35,14 @@ namespace QuarnEngine
             get;
         }
 
+        /// The clip the state plays.
         public extern AnimationClip clip
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
             get;
         }
 
+        /// The state's name in its Animation component.
         public extern string name
         {
             [MethodImpl(MethodImplOptions.InternalCall)]

@@ -1,6 +1,6 @@
 namespace QuarnEngine
 {
-    // A snapshot of one animator state. Names are compared by their hashes (Animator.StringToHash).
+    /// A snapshot of one animator state. Names are compared by their hashes (Animator.StringToHash).
 #pragma warning disable 0649
     public struct AnimatorStateInfo
     {
@@ -18,31 +18,37 @@ namespace QuarnEngine
             return hash == m_FullPath || hash == m_Name;
         }
 
+        /// The hash of the state's name.
         public int nameHash
         {
             get { return m_Name; }
         }
 
+        /// The time in the state as a share of its length (1: one whole length).
         public float normalizedTime
         {
             get { return m_NormalizedTime; }
         }
 
+        /// The state's length in seconds.
         public float length
         {
             get { return m_Length; }
         }
 
+        /// The hash of the state's tag.
         public int tagHash
         {
             get { return m_Tag; }
         }
 
+        /// True when the tag's hash is the state's tag hash.
         public bool IsTag(string tag)
         {
             return Animator.StringToHash(tag) == m_Tag;
         }
 
+        /// True when the state loops.
         public bool loop
         {
             get { return m_Loop != 0; }

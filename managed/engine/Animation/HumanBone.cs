@@ -6,14 +6,17 @@ namespace QuarnEngine
     {
         private string m_FirstName;
         private string m_SecondName;
+        /// The bone's rotation limits.
         public HumanLimit limit;
 
+        /// The first of the bone's two names.
         public string firstName
         {
             get { return m_FirstName; }
             set { m_FirstName = value; }
         }
 
+        /// The second of the bone's two names.
         public string secondName
         {
             get { return m_SecondName; }

@@ -1,6 +1,6 @@
 namespace QuarnEngine
 {
-    // The limits of one humanoid bone: 44 bytes that the engine reads as a block.
+    /// The limits of one humanoid bone: 44 bytes that the engine reads as a block.
 #pragma warning disable 0169
     public struct HumanLimit
     {

@@ -4,7 +4,9 @@ namespace QuarnEngine
     /// The engine reads 1 as a queued play.
     public enum PlayMode
     {
+        /// Stops the states of the same layer.
         StopSameLayer = 0,
+        /// Stops all states.
         StopAll = 4,
     }
 }

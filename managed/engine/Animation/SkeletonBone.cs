@@ -5,9 +5,13 @@ namespace QuarnEngine
     /// type by name at start.
     public struct SkeletonBone
     {
+        /// The bone's name.
         public string name;
+        /// The bone's rest position, in its parent's space.
         public Vector3 position;
+        /// The bone's rest rotation, in its parent's space.
         public Quaternion rotation;
+        /// The bone's rest scale.
         public Vector3 scale;
     }
 }

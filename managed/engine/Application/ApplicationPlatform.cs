@@ -4,6 +4,7 @@ namespace QuarnEngine
     /// code that tells other platforms apart compares the code's number.
     public enum ApplicationPlatform
     {
+        /// The device player, the only platform this player reports.
         DevicePlayer = 8,
     }
 }

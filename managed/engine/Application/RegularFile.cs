@@ -9,15 +9,24 @@ namespace QuarnEngine
     /// regular file reads as that file. The size limit is checked on the opened file.
     public static class RegularFile
     {
+        /// How a read went: Read, or why the file was refused.
         public enum Result
         {
+            /// The file was read.
             Read = 0,
+            /// Nothing stands at the path.
             Missing = 1,
+            /// The path names a folder.
             Folder = 2,
+            /// The path names a named pipe (refused unopened).
             NamedPipe = 3,
+            /// The path names a device (refused unopened).
             Device = 4,
+            /// The path names something else that is not a regular file, such as a socket.
             NotRegular = 5,
+            /// The file is larger than the byte limit.
             TooLarge = 6,
+            /// The file could not be opened or read.
             Failed = 7,
         }
 

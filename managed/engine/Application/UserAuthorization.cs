@@ -6,7 +6,9 @@ namespace QuarnEngine
     [Flags]
     public enum UserAuthorization
     {
+        /// Use of the camera.
         Camera = 1,
+        /// Use of the microphone.
         Microphone = 2,
     }
 }

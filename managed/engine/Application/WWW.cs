@@ -12,11 +12,14 @@ namespace QuarnEngine
         // The native request (0 for none); the engine reads and writes it by name.
         internal IntPtr nativeRequest;
 
+        /// Starts a download of the URL at once.
         public WWW(string url)
         {
             InitWWW(url, null, null);
         }
 
+        /// Starts a request to the URL at once, sending the form's headers and its body (empty, as
+        /// nothing fills a form).
         public WWW(string url, WebForm form)
         {
             Hashtable headers = form.headers;
@@ -58,6 +61,7 @@ namespace QuarnEngine
             get { return GetError(); }
         }
 
+        /// Cancels the request if it still runs and releases it.
         public void Dispose()
         {
             DestroyWWW(true);

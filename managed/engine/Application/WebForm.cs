@@ -17,6 +17,8 @@ namespace QuarnEngine
         byte[] boundary = new byte[0];
         bool containsFiles = false;
 
+        /// The request headers the form needs: its Content-Type, multipart with its boundary when
+        /// it holds files, URL-encoded otherwise.
         public Hashtable headers
         {
             get
@@ -30,6 +32,7 @@ namespace QuarnEngine
             }
         }
 
+        /// The form's body, URL-encoded or multipart; empty, as nothing fills a form.
         public byte[] data
         {
             get

@@ -7,6 +7,7 @@ namespace QuarnEngine
     /// next frame.
     public class AssetBundleCreateRequest : AsyncOperation
     {
+        /// A request handle without work behind it.
         public AssetBundleCreateRequest()
         {
         }

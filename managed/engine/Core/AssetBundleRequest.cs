@@ -5,6 +5,7 @@ namespace QuarnEngine
     /// the type exists so scripts that name it compile and the engine finds it by name at start.
     public class AssetBundleRequest : AsyncOperation
     {
+        /// A request handle without work behind it.
         public AssetBundleRequest()
         {
         }

@@ -13,6 +13,7 @@ namespace QuarnEngine
         // The native operation (0 for none). The engine reads and writes it by name.
         internal IntPtr m_Ptr;
 
+        /// A handle without work behind it; the engine makes the real ones.
         public AsyncOperation()
         {
         }

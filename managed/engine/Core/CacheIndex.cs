@@ -4,8 +4,11 @@ namespace QuarnEngine
     /// (seconds since the epoch). The engine finds the type by name at start.
     public struct CacheIndex
     {
+        /// The cached entry's name.
         public string name;
+        /// The bytes the entry takes.
         public int bytesUsed;
+        /// When the entry expires, in seconds since the epoch.
         public int expires;
     }
 }

@@ -4,11 +4,17 @@ namespace QuarnEngine
     [System.Flags]
     public enum HideFlags
     {
+        /// No flag.
         None = 0,
+        /// Not shown in the hierarchy.
         HideInHierarchy = 1,
+        /// Not shown in the inspector.
         HideInInspector = 2,
+        /// Not saved with the scene.
         DontSave = 4,
+        /// Not editable in the inspector.
         NotEditable = 8,
+        /// HideInHierarchy, DontSave and NotEditable together.
         HideAndDontSave = 13,
     }
 }

@@ -12,20 +12,26 @@ namespace QuarnEngine
         internal IntPtr nativePointer;
 #pragma warning restore 0649
 
+        /// A reference with pointer zero, until the native side sets it.
         protected NativeReference()
         {
         }
 
+        /// True when the other object is a NativeReference to the same native data; null, or an
+        /// object of another type, equals a reference whose pointer is zero.
         public override bool Equals(object o)
         {
             return (o as NativeReference) == this;
         }
 
+        /// The native pointer's low 32 bits.
         public override int GetHashCode()
         {
             return unchecked((int)nativePointer.ToInt64());
         }
 
+        /// True when both point at the same native data; null and a reference with pointer zero are
+        /// equal.
         public static bool operator ==(NativeReference x, NativeReference y)
         {
             object xo = x;
@@ -37,11 +43,13 @@ namespace QuarnEngine
             return x.nativePointer == IntPtr.Zero;
         }
 
+        /// False when both point at the same native data.
         public static bool operator !=(NativeReference x, NativeReference y)
         {
             return !(x == y);
         }
 
+        /// True when the reference is not null and its native data is still there.
         public static implicit operator bool(NativeReference exists)
         {
             return exists != null;

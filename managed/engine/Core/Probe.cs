@@ -8,12 +8,18 @@ using System.Text.RegularExpressions;
 
 namespace QuarnEngine
 {
+    /// The start-up check of the managed toolchain: the native host runs ahead-of-time compiled
+    /// code under the embedded runtime once and reports which of its contracts hold.
     public static class Probe
     {
         /// Failure bits of Run; the host decodes them into its result line.
         public const int PingFailed = 1;
+        /// Set when single-precision sums were not computed in single precision.
         public const int FloatRuleFailed = 2;
+        /// Set when a function the host executable exports could not be called through the
+        /// process's symbol table.
         public const int InternalExportFailed = 4;
+        /// Set when System.Core's LINQ or System's regular expressions did not load and run.
         public const int ClassLibrariesFailed = 8;
 
         // Bound by the host with mono_add_internal_call ("QuarnEngine.Probe::Ping").

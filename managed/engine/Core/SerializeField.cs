@@ -6,6 +6,7 @@ namespace QuarnEngine
     /// as it does public fields.
     public sealed class SerializeField : Attribute
     {
+        /// Marks the field.
         public SerializeField()
         {
         }

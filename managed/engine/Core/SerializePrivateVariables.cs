@@ -7,6 +7,7 @@ namespace QuarnEngine
     /// fields need the attribute on the base class.
     public sealed class SerializePrivateVariables : Attribute
     {
+        /// Marks the class.
         public SerializePrivateVariables()
         {
         }

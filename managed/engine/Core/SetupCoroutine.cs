@@ -13,12 +13,16 @@ namespace QuarnEngine
         const BindingFlags kStaticFlags =
             BindingFlags.Static | BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.InvokeMethod;
 
+        /// Calls the instance method of that name on the behaviour, with the one argument (none
+        /// when null), and returns what it returns.
         public static object InvokeMember(object behaviour, string name, object variable)
         {
             object[] arguments = variable != null ? new object[] { variable } : null;
             return behaviour.GetType().InvokeMember(name, kInstanceFlags, null, behaviour, arguments, null, null, null);
         }
 
+        /// Calls the static method of that name on the class, with the one argument (none when
+        /// null), and returns what it returns.
         public static object InvokeStatic(Type klass, string name, object variable)
         {
             object[] arguments = variable != null ? new object[] { variable } : null;

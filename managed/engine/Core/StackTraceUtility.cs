@@ -56,6 +56,7 @@ namespace QuarnEngine
         private const string NullExceptionMessage = "ExtractStringFromExceptionInternal called with null exception";
         private const string NotAnExceptionMessage = "ExtractStringFromExceptionInternal called with an exception that was not of type System.Exception";
 
+        /// Sets the folder prefix PostprocessStacktrace removes from file paths.
         public static void SetProjectFolder(string folder)
         {
             projectFolderPrefix = folder;
@@ -79,6 +80,8 @@ namespace QuarnEngine
             return false;
         }
 
+        /// The exception's message line and its stack trace, as ExtractStringFromExceptionInternal
+        /// makes them, joined by a line break.
         public static string ExceptionToString(object exception)
         {
             string message, stackTrace;
@@ -125,6 +128,10 @@ namespace QuarnEngine
             stackTrace = builder.ToString();
         }
 
+        /// Cleans a runtime stack trace into log lines: blank and runtime-internal lines dropped, IL
+        /// offsets and the project folder removed, "in FILE" turned into "(at FILE)"; with strip, also
+        /// the engine's own logging frames and everything from the reflection call that started the
+        /// script on; null gives "".
         public static string PostprocessStacktrace(string text, bool strip)
         {
             if (text == null)
@@ -183,6 +190,8 @@ namespace QuarnEngine
             return builder.ToString();
         }
 
+        /// The frames of a stack trace as log lines, "Namespace.Class:Method(ArgumentTypes)" with
+        /// the file and line where known.
         public static string FormatStackTrace(StackTrace stackTrace)
         {
             StringBuilder builder = new StringBuilder(255);

@@ -6,7 +6,9 @@ namespace QuarnEngine
     /// Which axes a relative move or turn follows.
     public enum TransformSpace
     {
+        /// Along the world's axes.
         WorldAxes = 0,
+        /// Along the transform's own (local) axes.
         OwnAxes = 1,
     }
 

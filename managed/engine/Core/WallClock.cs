@@ -9,6 +9,7 @@ namespace QuarnEngine
         static bool s_Stepped;
         static DateTime s_SteppedNow;
 
+        /// The current local date and time, or the time SetForTesting set.
         public static DateTime now { get { return s_Stepped ? s_SteppedNow : DateTime.Now; } }
 
         /// From now on `now` is this time until the next call or UseSystemClock.
@@ -18,6 +19,7 @@ namespace QuarnEngine
             s_Stepped = true;
         }
 
+        /// Goes back to the class library's clock after SetForTesting.
         public static void UseSystemClock()
         {
             s_Stepped = false;

@@ -4,35 +4,63 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
+    /// What happened in a GUI event; the pass runs the GUI code once for each.
     public enum EventType
     {
+        /// A mouse button (or a touch) went down.
         MouseDown = 0,
+        /// A mouse button (or a touch) came up.
         MouseUp = 1,
+        /// The mouse moved with no button held.
         MouseMove = 2,
+        /// The mouse moved with a button held (or a touch moved).
         MouseDrag = 3,
+        /// A key went down, or a character was typed.
         KeyDown = 4,
+        /// A key came up.
         KeyUp = 5,
+        /// The scroll wheel turned; delta holds how far.
         ScrollWheel = 6,
+        /// The GUI is drawn: controls draw themselves in this event.
         Repaint = 7,
+        /// The first event of each frame's pass: the automatic layout records its controls' sizes.
         Layout = 8,
+        /// Reserved: nothing on this platform makes it; the pass filters it as a mouse-button
+        /// event.
         Reserved9 = 9,
+        /// Reserved: nothing on this platform makes it; the pass filters it as a mouse-button
+        /// event.
         Reserved10 = 10,
+        /// An event this control or pass is not to handle.
         Ignore = 11,
+        /// An event a control has used up (Event.Use).
         Used = 12,
+        /// A command event carrying a command name; nothing on this platform sends one.
         Command13 = 13,
+        /// A command event carrying a command name; nothing on this platform sends one.
         Command14 = 14,
     }
 
+    /// The modifier keys held during a GUI event, as flags.
     [Flags]
     public enum EventModifiers
     {
+        /// No modifier.
         None = 0,
+        /// A shift key is held.
         Shift = 1,
+        /// A control key is held.
         Control = 2,
+        /// An alt key is held.
         Alt = 4,
+        /// A command key is held.
         Command = 8,
+        /// The key is on the numeric keypad.
         Numeric = 16,
+        /// Caps lock is on.
         CapsLock = 32,
+        /// The key is a function key (KeyboardEvent sets it for the arrows, insert, home, end, the page
+        /// keys, backspace, delete and F1 to F15).
         FunctionKey = 64,
     }
 

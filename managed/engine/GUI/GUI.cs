@@ -6,8 +6,11 @@ namespace QuarnEngine
     /// How DrawTexture fits an image into its rectangle.
     public enum ScaleMode
     {
+        /// The image fills the rectangle, stretched to its shape.
         StretchToFill = 0,
+        /// The image fills the rectangle at its own shape, cut off where it overhangs.
         ScaleAndCrop = 1,
+        /// The whole image at its own shape, as large as fits, centred in the rectangle.
         ScaleToFit = 2,
     }
 

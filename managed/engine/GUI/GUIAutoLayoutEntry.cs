@@ -7,17 +7,29 @@ namespace QuarnEngine
     public class GUIAutoLayoutEntry
     {
         GUIStyle m_Style;
+        /// The narrowest width the entry accepts, in pixels.
         public float minWidth;
+        /// The widest width the entry takes unless it stretches, in pixels; in a group, 0 means
+        /// "from the children".
         public float maxWidth;
+        /// The lowest height the entry accepts, in pixels.
         public float minHeight;
+        /// The highest height the entry takes unless it stretches, in pixels; in a group, 0 means
+        /// "from the children".
         public float maxHeight;
+        /// The rectangle the layout gave the entry; (0, 0, 0, 0) until its placement passes have
+        /// run.
         public Rect rect = new Rect(0, 0, 0, 0);
+        /// The entry's weight in sharing out width left over (0: it does not stretch).
         public int stretchWidth;
+        /// The entry's weight in sharing out height left over (0: it does not stretch).
         public int stretchHeight;
 
         // Indentation of the text forms while a group writes its children.
         internal static int indent;
 
+        /// Makes an entry with these size limits and a style (null: GUIStyle.none), its stretch
+        /// from the style.
         public GUIAutoLayoutEntry(float minWidth, float maxWidth, float minHeight, float maxHeight, GUIStyle style)
         {
             this.minWidth = minWidth;
@@ -27,6 +39,8 @@ namespace QuarnEngine
             this.style = style ?? GUIStyle.none;
         }
 
+        /// Makes an entry with these size limits, its stretch from the style (which must not be
+        /// null), then applies the layout options.
         public GUIAutoLayoutEntry(float minWidth, float maxWidth, float minHeight, float maxHeight, GUIStyle style,
                                   GUIAutoLayoutOption[] options)
         {
@@ -38,6 +52,8 @@ namespace QuarnEngine
             ApplyLayoutOptions(options);
         }
 
+        /// The style whose margin spaces the entry; setting it takes the stretch flags from the
+        /// style again.
         public GUIStyle style
         {
             get { return m_Style; }
@@ -48,6 +64,7 @@ namespace QuarnEngine
             }
         }
 
+        /// The room kept around the entry: its style's margin.
         public virtual RectOffset margin
         {
             get { return style.margin; }
@@ -63,16 +80,19 @@ namespace QuarnEngine
         {
         }
 
+        /// A plain entry's sizes are fixed when it is made.
         public virtual void MeasureHeight()
         {
         }
 
+        /// Gives the entry its x and width.
         public virtual void PlaceHorizontally(float x, float width)
         {
             rect.x = x;
             rect.width = width;
         }
 
+        /// Gives the entry its y and height.
         public virtual void PlaceVertically(float y, float height)
         {
             rect.y = y;
@@ -87,6 +107,8 @@ namespace QuarnEngine
             m_Style = style;
         }
 
+        /// Applies fixed, minimum and maximum sizes and stretch weights from the options (null:
+        /// none), keeping each maximum at least the minimum.
         public virtual void ApplyLayoutOptions(GUIAutoLayoutOption[] options)
         {
             if (options == null)
@@ -147,6 +169,8 @@ namespace QuarnEngine
             return b.ToString();
         }
 
+        /// A line naming the style, the class, the placed rectangle, the size limits and the
+        /// stretching.
         public override string ToString()
         {
             string styleName = m_Style != null ? m_Style.name : "<no style>";

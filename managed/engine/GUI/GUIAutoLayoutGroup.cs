@@ -9,28 +9,50 @@ namespace QuarnEngine
     /// After the layout event the cursor gives the children back in declaration order.
     public class GUIAutoLayoutGroup : GUIAutoLayoutEntry
     {
+        /// The group's children in declaration order.
         public List<GUIAutoLayoutEntry> entries = new List<GUIAutoLayoutEntry>();
         RectOffset m_Margin = new RectOffset();
+        /// True for a column (children stacked downwards), false for a row.
         public bool vertical = true;
+        /// True when the children are placed from 0 in place of the group's own x and y (an area,
+        /// whose children count from its corner).
         public bool resetCoords;
+        /// Extra pixels between two children, from the spacing option.
         public float spacing;
+        /// The ID of the window the group lays out, or -1.
         public int windowID = -1;
         /// Selects the window mode of the floating-group layout; nothing in the API sets it.
         public bool isWindow;
+        /// The index of the child NextEntry hands back next.
         public int cursor;
+        /// The sum of the children's width stretch weights, set by the width pass.
         public int stretchCountX = 100;
+        /// The sum of the children's height stretch weights, set by the height pass.
         public int stretchCountY = 100;
+        /// True once a fixed, minimum or maximum height option was applied; the width pass then
+        /// counts the style's padding.
         public bool heightOptionFlag;
+        /// True once a fixed, minimum or maximum width option was applied; the height pass then
+        /// counts the style's padding.
         public bool widthOptionFlag;
+        /// The children's smallest total width (with their margins between them), set by the width
+        /// pass.
         public float childMinWidth = 100;
+        /// The children's largest total width (with their margins between them), set by the width
+        /// pass.
         public float childMaxWidth = 100;
+        /// The children's smallest total height, set by the height pass.
         public float childMinHeight = 100;
+        /// The children's largest total height, set by the height pass.
         public float childMaxHeight = 100;
 
+        /// Makes an empty vertical group without a style.
         public GUIAutoLayoutGroup() : base(0, 0, 0, 0, GUIStyle.none)
         {
         }
 
+        /// The group's margin: its style's, or, for a group without a style, the outer margins of
+        /// its children once measured.
         public override RectOffset margin
         {
             get { return m_Margin; }
@@ -80,11 +102,14 @@ namespace QuarnEngine
             return s_StyleMargin;
         }
 
+        /// Appends a child.
         public void AddEntry(GUIAutoLayoutEntry e)
         {
             entries.Add(e);
         }
 
+        /// Hands back the next child in declaration order; throws ArgumentException when the GUI
+        /// code asks for more controls than the layout event declared.
         public GUIAutoLayoutEntry NextEntry()
         {
             if (cursor < entries.Count)
@@ -94,11 +119,13 @@ namespace QuarnEngine
                                         " event: the GUI code called other controls than in the layout event.");
         }
 
+        /// Starts handing back the children from the first again.
         public void RewindCursor()
         {
             cursor = 0;
         }
 
+        /// Takes the stretch flags and the margin from the style.
         public override void ApplyStyleSizing(GUIStyle style)
         {
             base.ApplyStyleSizing(style);
@@ -109,6 +136,8 @@ namespace QuarnEngine
             m_Margin.bottom = m.bottom;
         }
 
+        /// Applies the size and stretch options as an entry does, notes which axes had size options
+        /// and takes the spacing option; null changes nothing.
         public override void ApplyLayoutOptions(GUIAutoLayoutOption[] options)
         {
             if (options == null)
@@ -140,11 +169,15 @@ namespace QuarnEngine
             get { return !object.ReferenceEquals(style, GUIStyle.none); }
         }
 
+        /// Measures the children's widths, then the group's limits and stretch from them, its
+        /// padding and its options.
         public override void MeasureWidth()
         {
             Measure(true);
         }
 
+        /// Measures the children's heights, then the group's limits and stretch from them, its
+        /// padding and its options.
         public override void MeasureHeight()
         {
             Measure(false);
@@ -299,6 +332,8 @@ namespace QuarnEngine
             }
         }
 
+        /// Takes its x and width, then places the children: side by side across a column, shared
+        /// out along a row.
         public override void PlaceHorizontally(float x, float width)
         {
             base.PlaceHorizontally(x, width);
@@ -311,6 +346,8 @@ namespace QuarnEngine
                 Distribute(x, width, true, padding);
         }
 
+        /// Takes its y and height, then places the children: shared out along a column, side by
+        /// side across a row.
         public override void PlaceVertically(float y, float height)
         {
             base.PlaceVertically(y, height);
@@ -421,6 +458,7 @@ namespace QuarnEngine
             }
         }
 
+        /// The group's line and, indented below it in braces, its children's lines.
         public override string ToString()
         {
             StringBuilder b = new StringBuilder();

@@ -16,9 +16,13 @@ namespace QuarnEngine
         internal const int kStretchHeight = 7;
         internal const int kSpacing = 13;
 
+        /// The option's value: a boxed float for the sizes, a boxed int for the stretch weights and
+        /// the spacing.
         public object value;
+        /// The option's kind, 0 to 13 (see the class's comment).
         public int type;
 
+        /// Makes an option of a kind with its boxed value.
         public GUIAutoLayoutOption(int type, object value)
         {
             this.type = type;

@@ -5,19 +5,36 @@ namespace QuarnEngine
     /// it then needs take their room from the client area.
     public class GUIAutoLayoutScrollGroup : GUIAutoLayoutGroup
     {
+        /// The horizontal scrollbar's style; its fixed height and top margin are the room the bar
+        /// takes (null: none).
         public GUIStyle horizontalScrollbar;
+        /// The vertical scrollbar's style; its fixed width and left margin are the room the bar
+        /// takes (null: none).
         public GUIStyle verticalScrollbar;
+        /// The content's smallest width, from the last width pass.
         public float calcMinWidth;
+        /// The content's largest width, from the last width pass.
         public float calcMaxWidth;
+        /// The content's smallest height, from the last height pass.
         public float calcMinHeight;
+        /// The content's largest height, from the last height pass.
         public float calcMaxHeight;
+        /// The width the content was placed at, from the last placement.
         public float clientWidth;
+        /// The height the content was placed at, from the last placement.
         public float clientHeight;
+        /// Whether the content may be wider than the group (true by default).
         public bool allowHorizontalScroll = true;
+        /// Whether the content may be higher than the group (true by default).
         public bool allowVerticalScroll = true;
+        /// True when the last horizontal placement found the content wider than the room: the bar's
+        /// height is then taken from the client area.
         public bool needsHorizontalScrollbar;
+        /// Whether the vertical bar's width is taken from the room before the content is placed;
+        /// the layout reads it but never sets it.
         public bool needsVerticalScrollbar;
 
+        /// Makes an empty scroll group that may scroll both ways.
         public GUIAutoLayoutScrollGroup()
         {
         }
@@ -34,6 +51,8 @@ namespace QuarnEngine
             get { return verticalScrollbar != null ? verticalScrollbar.fixedWidth + verticalScrollbar.margin.left : 0; }
         }
 
+        /// Measures the content's widths; a group that scrolls sideways then needs at most 32 pixels
+        /// of width (or the minimum its options gave).
         public override void MeasureWidth()
         {
             float oldMin = minWidth, oldMax = maxWidth;
@@ -59,6 +78,8 @@ namespace QuarnEngine
             }
         }
 
+        /// Measures the content's heights (plus a needed horizontal bar); a group that scrolls up
+        /// and down then needs at most 32 pixels of height (or the minimum its options gave).
         public override void MeasureHeight()
         {
             float oldMin = minHeight, oldMax = maxHeight;
@@ -90,6 +111,8 @@ namespace QuarnEngine
             }
         }
 
+        /// Takes the given width, placing the content at its smallest width when the room is
+        /// narrower (a horizontal bar is then needed).
         public override void PlaceHorizontally(float x, float width)
         {
             float available = width;
@@ -118,6 +141,8 @@ namespace QuarnEngine
             }
         }
 
+        /// Takes the given height, placing the content at its smallest height when the room is
+        /// lower; the content is placed again narrower first when the vertical bar comes in.
         public override void PlaceVertically(float y, float height)
         {
             float available = height;

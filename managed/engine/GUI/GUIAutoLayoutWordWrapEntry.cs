@@ -9,6 +9,8 @@ namespace QuarnEngine
         float m_ForcedMinHeight;
         float m_ForcedMaxHeight;
 
+        /// Makes an entry for a copy of the content drawn in the style, then applies the options;
+        /// heights the options fix are kept.
         public GUIAutoLayoutWordWrapEntry(GUIStyle style, GUIContent content, GUIAutoLayoutOption[] options)
             : base(0, 0, 0, 0, style)
         {
@@ -18,6 +20,8 @@ namespace QuarnEngine
             m_ForcedMaxHeight = maxHeight;
         }
 
+        /// Takes the content's narrowest and widest widths in the style, for each limit the options
+        /// left at 0.
         public override void MeasureWidth()
         {
             if (minWidth != 0 && maxWidth != 0)
@@ -30,6 +34,8 @@ namespace QuarnEngine
                 maxWidth = measuredMax;
         }
 
+        /// Takes the content's height at the width the entry was placed at, for each limit the
+        /// options left at 0.
         public override void MeasureHeight()
         {
             if (m_ForcedMinHeight != 0 && m_ForcedMaxHeight != 0)

@@ -166,6 +166,8 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void INTERNAL_CALL_Internal_MoveWindow(int windowID, ref Rect r);
 
+        /// Makes an empty group of the given class, which must be GUIAutoLayoutGroup or derive from
+        /// it (otherwise ArgumentException).
         public static GUIAutoLayoutGroup CreateGroupOfType(Type layoutType)
         {
             if (!typeof(GUIAutoLayoutGroup).IsAssignableFrom(layoutType))
@@ -173,6 +175,9 @@ namespace QuarnEngine
             return (GUIAutoLayoutGroup)Activator.CreateInstance(layoutType);
         }
 
+        /// Opens a group inside the current one: in the layout event a new group of the class with
+        /// the style and options, in the other events the group recorded then (ArgumentException
+        /// when the GUI code called other controls).
         public static GUIAutoLayoutGroup BeginLayoutGroup(GUIStyle style, GUIAutoLayoutOption[] options, Type layoutType)
         {
             GUIAutoLayoutGroup g;
@@ -198,12 +203,15 @@ namespace QuarnEngine
             return g;
         }
 
+        /// Closes the current group; the group around it becomes current.
         public static void EndLayoutGroup()
         {
             current.layoutGroups.Pop();
             current.topLevel = (GUIAutoLayoutGroup)current.layoutGroups.Peek();
         }
 
+        /// Opens a group among the pass's top-level areas (not inside the current group), made in
+        /// the layout event with the class and style and handed back in the other events.
         public static GUIAutoLayoutGroup BeginLayoutArea(GUIStyle style, Type layoutType)
         {
             GUIAutoLayoutGroup g;
@@ -227,6 +235,9 @@ namespace QuarnEngine
             return g;
         }
 
+        /// Reserves room for the content in the style (word-wrapped when its height depends on its
+        /// width) in the current group: in the layout event (0, 0, 1, 1), afterwards the rectangle
+        /// the layout gave it.
         public static Rect GetRect(GUIContent content, GUIStyle style, params GUIAutoLayoutOption[] options)
         {
             return ReserveRectForContent(content, style, options);
@@ -253,11 +264,15 @@ namespace QuarnEngine
             }
         }
 
+        /// Reserves a rectangle of this fixed size in the current group: in the layout event (0, 0,
+        /// 1, 1), afterwards the rectangle the layout gave it.
         public static Rect GetRect(float width, float height, GUIStyle style, params GUIAutoLayoutOption[] options)
         {
             return ReserveRect(width, width, height, height, style, options);
         }
 
+        /// Reserves a rectangle within these size limits in the current group: in the layout event
+        /// (0, 0, 1, 1), afterwards the rectangle the layout gave it.
         public static Rect GetRect(float minWidth, float maxWidth, float minHeight, float maxHeight, GUIStyle style,
                                    params GUIAutoLayoutOption[] options)
         {

@@ -7,29 +7,45 @@ namespace QuarnEngine
     /// Where a text sits inside its rectangle.
     public enum TextAnchor
     {
+        /// At the top left.
         UpperLeft = 0,
+        /// At the top, centred across.
         UpperCenter = 1,
+        /// At the top right.
         UpperRight = 2,
+        /// At the left, centred up and down.
         MiddleLeft = 3,
+        /// Centred both ways.
         MiddleCenter = 4,
+        /// At the right, centred up and down.
         MiddleRight = 5,
+        /// At the bottom left.
         LowerLeft = 6,
+        /// At the bottom, centred across.
         LowerCenter = 7,
+        /// At the bottom right.
         LowerRight = 8,
     }
 
     /// Where a content's image goes relative to its text.
     public enum ImagePosition
     {
+        /// The image to the left of the text.
         ImageLeft = 0,
+        /// The image above the text.
         ImageAbove = 1,
+        /// Only the image; the text is not shown.
         ImageOnly = 2,
+        /// Only the text; the image is not shown.
         TextOnly = 3,
     }
 
+    /// What becomes of text that does not fit its rectangle.
     public enum TextClipping
     {
+        /// The text runs on past the rectangle.
         Overflow = 0,
+        /// The text is cut off at the rectangle's edge.
         Clip = 1,
     }
 
@@ -399,6 +415,9 @@ namespace QuarnEngine
             INTERNAL_CALL_Internal_DrawCursor(m_Ptr, ref position, content, character, ref cursor);
         }
 
+        /// Draws the content with the characters from firstSelectedCharacter to
+        /// lastSelectedCharacter selected and the cursor, in the skin's selection colour and the
+        /// style's state for this control.
         public void DrawWithTextSelection(Rect position, GUIContent content, int controlID, int firstSelectedCharacter,
                                           int lastSelectedCharacter)
         {

@@ -89,12 +89,18 @@ namespace QuarnEngine
             return password;
         }
 
+        /// Runs a text field of control ID id for the current event, reading and writing the
+        /// content's text (cut to maxLength when that is 0 or more); the shared core of TextField
+        /// and TextArea.
         public static void DoTextField(Rect position, int id, GUIContent content, bool multiline, int maxLength,
                                          GUIStyle style)
         {
             DoTextField(position, id, content, multiline, maxLength, style, null, '\0');
         }
 
+        /// Runs a text field for the current event as the shorter form does; with secureText set it
+        /// is a password field that opens the keyboard secure and draws maskChar in place of each
+        /// character.
         public static void DoTextField(Rect position, int id, GUIContent content, bool multiline, int maxLength,
                                          GUIStyle style, string secureText, char maskChar)
         {

@@ -5,6 +5,7 @@ namespace QuarnEngine
     /// A texture drawn into a screen rectangle over the camera's image (class ID 131).
     public sealed class GUITexture : GUIElement
     {
+        /// The tint the texture is drawn with (0.5 grey with alpha 0.5 until set).
         public Color color
         {
             get

@@ -7,8 +7,12 @@ namespace QuarnEngine
     /// How a control may take the keyboard focus.
     public enum FocusType
     {
+        /// A control that takes no keyboard focus from the GUI's focus handling.
         Native = 0,
+        /// A control that can take the keyboard focus.
         Keyboard = 1,
+        /// A control that never takes the keyboard focus, nor a name given with
+        /// GUI.SetNextControlName.
         Passive = 2,
     }
 
@@ -47,29 +51,39 @@ namespace QuarnEngine
         internal static int s_OriginalID;
         internal static Vector2 s_EditorScreenPointOffset = Vector2.zero;
 
+        /// The next control ID of the running GUI pass for a hint and focus type; outside a pass, a
+        /// fresh permanent ID.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int GetControlID(int hint, FocusType focus);
 
+        /// The next control ID of the running GUI pass, with hint 0.
         public static int GetControlID(FocusType focus)
         {
             return GetControlID(0, focus);
         }
 
+        /// The next control ID of the running GUI pass, hinted by the content's hash.
         public static int GetControlID(GUIContent contents, FocusType focus)
         {
             return GetControlID(contents.hash, focus);
         }
 
+        /// The next control ID of the running GUI pass, with hint 0; a focusable control's
+        /// rectangle is noted with it outside the layout event.
         public static int GetControlID(FocusType focus, Rect position)
         {
             return Internal_GetNextControlID2(0, focus, position);
         }
 
+        /// The next control ID of the running GUI pass for a hint; a focusable control's rectangle
+        /// is noted with it outside the layout event.
         public static int GetControlID(int hint, FocusType focus, Rect position)
         {
             return Internal_GetNextControlID2(hint, focus, position);
         }
 
+        /// The next control ID of the running GUI pass, hinted by the content's hash; a focusable
+        /// control's rectangle is noted with it outside the layout event.
         public static int GetControlID(GUIContent contents, FocusType focus, Rect position)
         {
             return Internal_GetNextControlID2(contents.hash, focus, position);
@@ -86,6 +100,8 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal static extern int GetPermanentControlID();
 
+        /// The ID of the control that holds the mouse (the one pressed and being dragged), or 0 for
+        /// none.
         public static int hotControl
         {
             get { return Internal_GetHotControl(); }
@@ -97,18 +113,26 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void Internal_SetHotControl(int value);
 
+        /// The ID of the control that has the keyboard focus, or 0 for none.
         public static extern int keyboardControl { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
 
+        /// The state object of type t kept for a control ID, made with t's parameterless
+        /// constructor the first time (or when the kept one is of another type); kept for the rest
+        /// of the program.
         public static object GetStateObject(Type t, int controlID)
         {
             return GUIControlStateCache.GetStateObject(t, controlID);
         }
 
+        /// The state object kept for a control ID when it is a t, else null; an ID that has none
+        /// throws KeyNotFoundException.
         public static object QueryStateObject(Type t, int controlID)
         {
             return GUIControlStateCache.QueryStateObject(t, controlID);
         }
 
+        /// Leaves the running GUI pass at once by throwing ExitGUIException, which the engine
+        /// swallows.
         public static void ExitGUI()
         {
             throw new ExitGUIException();
@@ -187,6 +211,7 @@ namespace QuarnEngine
         static extern void Internal_ExitGUI();
 
         internal static extern bool mouseUsed { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        /// True while a modal window is open.
         public static extern bool hasModalWindow { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         internal static extern bool textFieldInput { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         internal static extern string systemCopyBuffer { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
@@ -196,6 +221,8 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal static extern void SetDidGUIWindowsEatLastEvent(bool value);
 
+        /// Turns a point of the current GUI clip into a screen point (GUI pixels from the top
+        /// left).
         public static Vector2 GUIToScreenPoint(Vector2 guiPoint)
         {
             return GUIClip.Unclip(guiPoint) + s_EditorScreenPointOffset;
@@ -209,6 +236,8 @@ namespace QuarnEngine
             return guiRect;
         }
 
+        /// Turns a screen point (GUI pixels from the top left) into a point of the current GUI
+        /// clip.
         public static Vector2 ScreenToGUIPoint(Vector2 screenPoint)
         {
             return GUIClip.Clip(screenPoint) - s_EditorScreenPointOffset;
@@ -222,6 +251,7 @@ namespace QuarnEngine
             return screenRect;
         }
 
+        /// Turns the GUI matrix by an angle in degrees around a point of the current clip.
         public static void RotateAroundPivot(float angle, Vector2 pivotPoint)
         {
             Matrix4x4 m = GUI.matrix;
@@ -232,6 +262,7 @@ namespace QuarnEngine
             GUI.matrix = t * m;
         }
 
+        /// Scales the GUI matrix around a point of the current clip.
         public static void ScaleAroundPivot(Vector2 scale, Vector2 pivotPoint)
         {
             Matrix4x4 m = GUI.matrix;

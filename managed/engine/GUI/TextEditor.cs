@@ -10,9 +10,12 @@ namespace QuarnEngine
     /// and drawing operations serve any caller.
     public class TextEditor
     {
+        /// What a whole-word mouse drag snaps the selection to.
         public enum DragSnapping : byte
         {
+            /// Whole words (runs of one character class).
             Words = 0,
+            /// Whole paragraphs (lines between line feeds).
             Paragraphs = 1,
         }
 
@@ -23,33 +26,135 @@ namespace QuarnEngine
             WhiteSpace = 3,
         }
 
+        /// The edit operations the key table maps keyboard events to; PerformOperation runs one.
         public enum TextEditOp
         {
-            MoveLeft, MoveRight, MoveUp, MoveDown, MoveLineStart, MoveLineEnd, MoveTextStart, MoveTextEnd,
-            MovePageUp, MovePageDown, MoveGraphicalLineStart, MoveGraphicalLineEnd, MoveWordLeft, MoveWordRight,
-            MoveParagraphForward, MoveParagraphBackward, MoveToNextWordStart, MoveToPreviousWordStart,
-            SelectLeft, SelectRight, SelectUp, SelectDown, SelectTextStart, SelectTextEnd, SelectPageUp,
-            SelectPageDown, ExpandSelectGraphicalLineStart, ExpandSelectGraphicalLineEnd,
-            SelectGraphicalLineStart, SelectGraphicalLineEnd, SelectWordLeft, SelectWordRight,
-            SelectToPreviousWordStart, SelectToNextWordStart, SelectParagraphBackward, SelectParagraphForward,
-            Delete, Backspace, DeleteWordBack, DeleteWordForward, DeleteLineBack, Cut, Copy, Paste, SelectAll,
+            /// Moves the cursor one character left, or to the selection's start.
+            MoveLeft,
+            /// Moves the cursor one character right, or to the selection's end.
+            MoveRight,
+            /// Moves the cursor one drawn line up.
+            MoveUp,
+            /// Moves the cursor one drawn line down.
+            MoveDown,
+            /// Moves the cursor to the start of its line (after the previous line feed).
+            MoveLineStart,
+            /// Moves the cursor to the end of its line (before the next line feed).
+            MoveLineEnd,
+            /// Moves the cursor to the start of the text.
+            MoveTextStart,
+            /// Moves the cursor to the end of the text.
+            MoveTextEnd,
+            /// Not carried out: PerformOperation logs it as unimplemented.
+            MovePageUp,
+            /// Not carried out: PerformOperation logs it as unimplemented.
+            MovePageDown,
+            /// Moves the cursor to the start of its drawn (wrapped) line.
+            MoveGraphicalLineStart,
+            /// Moves the cursor to the end of its drawn (wrapped) line.
+            MoveGraphicalLineEnd,
+            /// Moves the cursor to the start of the previous word.
+            MoveWordLeft,
+            /// Moves the cursor to the end of the next word.
+            MoveWordRight,
+            /// Moves the cursor to the next line feed.
+            MoveParagraphForward,
+            /// Moves the cursor to the start of the paragraph before.
+            MoveParagraphBackward,
+            /// Moves the cursor to the start of the next run of characters of another class.
+            MoveToNextWordStart,
+            /// Moves the cursor to the start of the run of characters of one class before it.
+            MoveToPreviousWordStart,
+            /// Extends the selection one character left.
+            SelectLeft,
+            /// Extends the selection one character right.
+            SelectRight,
+            /// Extends the selection one drawn line up.
+            SelectUp,
+            /// Extends the selection one drawn line down.
+            SelectDown,
+            /// Extends the selection to the start of the text.
+            SelectTextStart,
+            /// Extends the selection to the end of the text.
+            SelectTextEnd,
+            /// Not carried out: PerformOperation logs it as unimplemented.
+            SelectPageUp,
+            /// Not carried out: PerformOperation logs it as unimplemented.
+            SelectPageDown,
+            /// Grows the selection to the start of the drawn line of its earlier end.
+            ExpandSelectGraphicalLineStart,
+            /// Grows the selection to the end of the drawn line of its later end.
+            ExpandSelectGraphicalLineEnd,
+            /// Extends the selection to the start of the cursor's drawn line.
+            SelectGraphicalLineStart,
+            /// Extends the selection to the end of the cursor's drawn line.
+            SelectGraphicalLineEnd,
+            /// Extends the selection to the start of the previous word.
+            SelectWordLeft,
+            /// Extends the selection to the end of the next word.
+            SelectWordRight,
+            /// Extends the selection to the start of the character-class run before the cursor.
+            SelectToPreviousWordStart,
+            /// Extends the selection to the start of the next character-class run.
+            SelectToNextWordStart,
+            /// Extends the selection to the start of the paragraph before.
+            SelectParagraphBackward,
+            /// Extends the selection to the next line feed.
+            SelectParagraphForward,
+            /// Deletes the selection, or the character after the cursor.
+            Delete,
+            /// Deletes the selection, or the character before the cursor.
+            Backspace,
+            /// Deletes the selection, or back to the start of the character-class run before the
+            /// cursor.
+            DeleteWordBack,
+            /// Deletes the selection, or up to the start of the next character-class run.
+            DeleteWordForward,
+            /// Deletes the selection, or back to the start of the cursor's line.
+            DeleteLineBack,
+            /// Copies the selection to the system copy buffer and deletes it (not in a password
+            /// field).
+            Cut,
+            /// Copies the selection to the system copy buffer (not in a password field).
+            Copy,
+            /// Replaces the selection with the system copy buffer's text.
+            Paste,
+            /// Selects the whole text.
+            SelectAll,
+            /// Collapses the selection onto the cursor.
             SelectNone,
         }
 
         // Logged before the name of an operation value that names no operation.
         const string kUnimplementedPrefix = "Unimplemented text edit operation: ";
 
+        /// The on-screen keyboard the field types through, or null while none is open.
         public TouchScreenKeyboard onScreenKeyboard;
+        /// The edited text (content.text) with the control's image and tooltip.
         public GUIContent content = new GUIContent();
+        /// The style that lays out and draws the text; cursor and line positions are measured with
+        /// it.
         public GUIStyle style = GUIStyle.none;
         string undoText;
+        /// The cursor's character index: the moving end of the selection.
         public int cursorIndex;
+        /// The selection's fixed end, as a character index; equal to cursorIndex when nothing is
+        /// selected.
         public int selectIndex;
+        /// The ID of the text control this editor belongs to; focus follows the GUI's keyboard
+        /// control by it.
         public int controlID;
+        /// The control's rectangle on screen, in GUI pixels.
         public Rect position;
+        /// True for a text area: gaining focus puts the cursor at the start in place of selecting
+        /// the whole text.
         public bool multiline;
+        /// True for a password field: Copy and Cut then do nothing.
         public bool passwordField;
+        /// True while the control has the keyboard focus.
         public bool focused;
+        /// How far the text is scrolled inside the control, in pixels, to keep the cursor in view;
+        /// reset to zero on losing focus.
         public Vector2 scrollOffset = Vector2.zero;
         Vector2 cursorPixelPosition;
         // The selection end's pixel position, refreshed with the cursor's by UpdatePixelPositions;
@@ -71,8 +176,11 @@ namespace QuarnEngine
 
         // ----- State and focus
 
+        /// Removes the drop cursor of a drag of the selection.
         public void ClearDropCursor() { dropIndex = -1; }
 
+        /// Takes the focus: selects the whole text of a one-line field, puts the cursor at the
+        /// start of a text area.
         public void GainFocus()
         {
             if (multiline)
@@ -82,6 +190,7 @@ namespace QuarnEngine
             focused = true;
         }
 
+        /// Drops the focus and scrolls the text back to its start.
         public void LoseFocus()
         {
             focused = false;
@@ -106,6 +215,7 @@ namespace QuarnEngine
             if (dropIndex > length) dropIndex = length;
         }
 
+        /// Remembers the text, cursor and selection for Undo (one step).
         public void SaveBackup()
         {
             undoText = text;
@@ -113,6 +223,7 @@ namespace QuarnEngine
             undoSelectIndex = selectIndex;
         }
 
+        /// Puts back the text, cursor and selection of the last SaveBackup.
         public void Undo()
         {
             text = undoText;
@@ -120,8 +231,11 @@ namespace QuarnEngine
             selectIndex = undoSelectIndex;
         }
 
+        /// True when the cursor and the selection's fixed end differ.
         public bool hasSelection { get { return cursorIndex != selectIndex; } }
 
+        /// The selected text, or "" when nothing is selected; indices past the end are clamped to
+        /// it first.
         public string selectedText
         {
             get
@@ -138,6 +252,8 @@ namespace QuarnEngine
 
         // ----- Keyboard
 
+        /// Runs the operation the key table maps the key event to (caps lock ignored) and answers
+        /// true, or answers false for an unmapped key.
         public bool HandleKeyEvent(Event e)
         {
             InitKeyActions();
@@ -155,6 +271,8 @@ namespace QuarnEngine
             return false;
         }
 
+        /// Runs one edit operation; answers true when it changed the text (deletes, cut and paste),
+        /// false otherwise.
         public bool PerformOperation(TextEditOp operation)
         {
             switch (operation)
@@ -208,6 +326,8 @@ namespace QuarnEngine
             return false;
         }
 
+        /// Binds a key combination, written as for Event.KeyboardEvent, to an operation in the key
+        /// table; InitKeyActions must have made the table.
         public static void MapKey(string key, TextEditOp action)
         {
             keyActions[Event.KeyboardEvent(key)] = action;
@@ -307,6 +427,8 @@ namespace QuarnEngine
 
         // ----- Editing
 
+        /// Deletes the selection, or the character after the cursor; false when there was nothing
+        /// to delete.
         public bool Delete()
         {
             if (hasSelection)
@@ -320,11 +442,14 @@ namespace QuarnEngine
             return true;
         }
 
+        /// True when the system copy buffer holds text; never on this platform, which keeps no copy buffer.
         public bool CanPaste()
         {
             return GUIUtility.systemCopyBuffer.Length != 0;
         }
 
+        /// Deletes the selection, or the character before the cursor; false at the start of the
+        /// text with nothing selected.
         public bool Backspace()
         {
             if (hasSelection)
@@ -340,6 +465,8 @@ namespace QuarnEngine
             return true;
         }
 
+        /// Deletes the selection, or back to the start of the character-class run before the
+        /// cursor; false when nothing was deleted.
         public bool DeleteWordBack()
         {
             if (hasSelection)
@@ -355,6 +482,8 @@ namespace QuarnEngine
             return true;
         }
 
+        /// Deletes the selection, or up to the start of the next character-class run; false at the
+        /// end of the text.
         public bool DeleteWordForward()
         {
             if (hasSelection)
@@ -369,6 +498,8 @@ namespace QuarnEngine
             return true;
         }
 
+        /// Deletes the selection, or back to the start of the cursor's line; false when nothing was
+        /// deleted.
         public bool DeleteLineBack()
         {
             if (hasSelection)
@@ -392,6 +523,8 @@ namespace QuarnEngine
             return true;
         }
 
+        /// Deletes the selected text and leaves the cursor where it began; false when nothing was
+        /// selected.
         public bool DeleteSelection()
         {
             int length = text.Length;
@@ -413,6 +546,8 @@ namespace QuarnEngine
             return true;
         }
 
+        /// Replaces the selection (or inserts at the cursor) with the given text and puts the
+        /// cursor after it.
         public void ReplaceSelection(string replace)
         {
             DeleteSelection();
@@ -421,11 +556,14 @@ namespace QuarnEngine
             ClearDropCursor();
         }
 
+        /// Types one character over the selection.
         public void Insert(char c)
         {
             ReplaceSelection(c.ToString());
         }
 
+        /// Moves the selected text to the drop cursor of a drag and clears that cursor; nothing
+        /// without a drop cursor.
         public void MoveSelectionToDropCursor()
         {
             if (dropIndex == -1)
@@ -443,6 +581,8 @@ namespace QuarnEngine
             ClearDropCursor();
         }
 
+        /// Copies the selection to the system copy buffer and deletes it; in a password field does
+        /// nothing and answers false.
         public bool Cut()
         {
             if (passwordField)
@@ -451,6 +591,8 @@ namespace QuarnEngine
             return DeleteSelection();
         }
 
+        /// Copies the selection to the system copy buffer (this platform keeps none: the text is
+        /// dropped); nothing when nothing is selected or in a password field.
         public void Copy()
         {
             if (selectIndex == cursorIndex || passwordField)
@@ -459,6 +601,8 @@ namespace QuarnEngine
             GUIUtility.systemCopyBuffer = text.Substring(lo, hi - lo);
         }
 
+        /// Replaces the selection with the system copy buffer's text; false when the buffer is empty, as
+        /// it always is on this platform.
         public bool Paste()
         {
             string pasted = GUIUtility.systemCopyBuffer;
@@ -473,6 +617,7 @@ namespace QuarnEngine
         int Earlier { get { return Math.Min(cursorIndex, selectIndex); } }
         int Later { get { return Math.Max(cursorIndex, selectIndex); } }
 
+        /// Moves the cursor one character left, or collapses a selection onto its start.
         public void MoveLeft()
         {
             ClearDropCursor();
@@ -487,6 +632,7 @@ namespace QuarnEngine
                 selectIndex = cursorIndex = Earlier;
         }
 
+        /// Moves the cursor one character right, or collapses a selection onto its end.
         public void MoveRight()
         {
             ClearDropCursor();
@@ -500,6 +646,7 @@ namespace QuarnEngine
                 selectIndex = cursorIndex = Later;
         }
 
+        /// Moves the cursor one drawn line up, from the selection's later end.
         public void MoveUp()
         {
             selectIndex = cursorIndex = Later;
@@ -510,6 +657,7 @@ namespace QuarnEngine
                 ClearDropCursor();
         }
 
+        /// Moves the cursor one drawn line down, from the selection's earlier end.
         public void MoveDown()
         {
             selectIndex = cursorIndex = Earlier;
@@ -520,6 +668,8 @@ namespace QuarnEngine
                 ClearDropCursor();
         }
 
+        /// Moves the cursor to just after the line feed before the selection (or to the start of
+        /// the text).
         public void MoveLineStart()
         {
             int p = Earlier;
@@ -534,6 +684,7 @@ namespace QuarnEngine
             selectIndex = cursorIndex = 0;
         }
 
+        /// Moves the cursor to the line feed after the selection (or to the end of the text).
         public void MoveLineEnd()
         {
             int p = Later;
@@ -549,17 +700,22 @@ namespace QuarnEngine
             selectIndex = cursorIndex = length;
         }
 
+        /// Moves the cursor to the start of the drawn (wrapped) line of the selection's earlier
+        /// end.
         public void MoveGraphicalLineStart()
         {
             selectIndex = cursorIndex = GetGraphicalLineStart(Earlier);
         }
 
+        /// Moves the cursor to the end of the drawn (wrapped) line of the selection's later end.
         public void MoveGraphicalLineEnd()
         {
             selectIndex = cursorIndex = GetGraphicalLineEnd(Later);
         }
 
+        /// Moves the cursor to the start of the text and drops the selection.
         public void MoveTextStart() { selectIndex = cursorIndex = 0; }
+        /// Moves the cursor to the end of the text and drops the selection.
         public void MoveTextEnd() { selectIndex = cursorIndex = text.Length; }
 
         int IndexOfLineFeedFrom(int start)
@@ -577,6 +733,7 @@ namespace QuarnEngine
             return i + 1;
         }
 
+        /// Moves the cursor to the next line feed after the selection (or to the end of the text).
         public void MoveParagraphForward()
         {
             cursorIndex = Later;
@@ -584,18 +741,21 @@ namespace QuarnEngine
                 selectIndex = cursorIndex = IndexOfLineFeedFrom(cursorIndex + 1);
         }
 
+        /// Moves the cursor to the start of the paragraph before the selection's earlier end.
         public void MoveParagraphBackward()
         {
             int e = Earlier;
             selectIndex = cursorIndex = e > 1 ? OnePastLineFeedAtOrBefore(e - 2) : 0;
         }
 
+        /// Moves the cursor to the start of the word before the selection's earlier end.
         public void MoveWordLeft()
         {
             cursorIndex = Earlier;
             selectIndex = cursorIndex = FindStartOfPreviousWord(cursorIndex);
         }
 
+        /// Moves the cursor to the end of the word after the selection's later end.
         public void MoveWordRight()
         {
             cursorIndex = Later;
@@ -603,6 +763,8 @@ namespace QuarnEngine
             ClearDropCursor();
         }
 
+        /// Moves the cursor to the start of the next character-class run, or collapses a selection
+        /// onto its end.
         public void MoveToNextWordStart()
         {
             ClearDropCursor();
@@ -612,6 +774,8 @@ namespace QuarnEngine
                 selectIndex = cursorIndex = FindNextWordStartByClass(cursorIndex);
         }
 
+        /// Moves the cursor to the start of the character-class run before it, or collapses a
+        /// selection onto its start.
         public void MoveToPreviousWordStart()
         {
             ClearDropCursor();
@@ -623,6 +787,7 @@ namespace QuarnEngine
 
         // ----- Selection
 
+        /// Moves the cursor one character left, keeping the selection's fixed end.
         public void SelectLeft()
         {
             if (wordJustSelected && cursorIndex > selectIndex)
@@ -637,6 +802,7 @@ namespace QuarnEngine
                 cursorIndex = 0;
         }
 
+        /// Moves the cursor one character right, keeping the selection's fixed end.
         public void SelectRight()
         {
             if (wordJustSelected && cursorIndex < selectIndex)
@@ -651,6 +817,7 @@ namespace QuarnEngine
                 cursorIndex = text.Length;
         }
 
+        /// Moves the cursor one drawn line up, keeping the selection's fixed end.
         public void SelectUp()
         {
             UpdatePixelPositions();
@@ -658,6 +825,7 @@ namespace QuarnEngine
             cursorIndex = style.GetCursorStringIndex(position, content, cursorPixelPosition);
         }
 
+        /// Moves the cursor one drawn line down, keeping the selection's fixed end.
         public void SelectDown()
         {
             UpdatePixelPositions();
@@ -665,21 +833,26 @@ namespace QuarnEngine
             cursorIndex = style.GetCursorStringIndex(position, content, cursorPixelPosition);
         }
 
+        /// Moves the cursor to the start of the text, keeping the selection's fixed end.
         public void SelectTextStart() { cursorIndex = 0; }
+        /// Moves the cursor to the end of the text, keeping the selection's fixed end.
         public void SelectTextEnd() { cursorIndex = text.Length; }
 
+        /// Moves the cursor to the start of its drawn line, keeping the selection's fixed end.
         public void SelectGraphicalLineStart()
         {
             ClearDropCursor();
             cursorIndex = GetGraphicalLineStart(cursorIndex);
         }
 
+        /// Moves the cursor to the end of its drawn line, keeping the selection's fixed end.
         public void SelectGraphicalLineEnd()
         {
             ClearDropCursor();
             cursorIndex = GetGraphicalLineEnd(cursorIndex);
         }
 
+        /// Grows the selection to the start of the drawn line of its earlier end.
         public void ExpandSelectGraphicalLineStart()
         {
             ClearDropCursor();
@@ -693,6 +866,7 @@ namespace QuarnEngine
             }
         }
 
+        /// Grows the selection to the end of the drawn line of its later end.
         public void ExpandSelectGraphicalLineEnd()
         {
             ClearDropCursor();
@@ -706,6 +880,8 @@ namespace QuarnEngine
             }
         }
 
+        /// Moves the cursor to the end of the next word, keeping the selection's fixed end (a
+        /// selection shrinking from the right stops at it).
         public void SelectWordRight()
         {
             ClearDropCursor();
@@ -718,6 +894,8 @@ namespace QuarnEngine
                 cursorIndex = Math.Min(cursorIndex, s);
         }
 
+        /// Moves the cursor to the start of the previous word, keeping the selection's fixed end (a
+        /// selection shrinking from the left stops at it).
         public void SelectWordLeft()
         {
             ClearDropCursor();
@@ -730,18 +908,24 @@ namespace QuarnEngine
                 cursorIndex = Math.Max(cursorIndex, s);
         }
 
+        /// Moves the cursor to the start of the next character-class run, keeping the selection's
+        /// fixed end.
         public void SelectToNextWordStart()
         {
             ClearDropCursor();
             cursorIndex = FindNextWordStartByClass(cursorIndex);
         }
 
+        /// Moves the cursor to the start of the character-class run before it, keeping the
+        /// selection's fixed end.
         public void SelectToPreviousWordStart()
         {
             ClearDropCursor();
             cursorIndex = FindPreviousWordStartByClass(cursorIndex);
         }
 
+        /// Moves the cursor to the next line feed, keeping the selection's fixed end (a selection
+        /// shrinking from the right stops at it).
         public void SelectParagraphForward()
         {
             ClearDropCursor();
@@ -754,6 +938,8 @@ namespace QuarnEngine
             }
         }
 
+        /// Moves the cursor to the start of the paragraph before, keeping the selection's fixed end
+        /// (a selection shrinking from the left stops at it).
         public void SelectParagraphBackward()
         {
             ClearDropCursor();
@@ -768,6 +954,7 @@ namespace QuarnEngine
                 selectIndex = cursorIndex = 0;
         }
 
+        /// Selects the whole text, the cursor at its start.
         public void SelectAll()
         {
             cursorIndex = 0;
@@ -775,12 +962,15 @@ namespace QuarnEngine
             ClearDropCursor();
         }
 
+        /// Collapses the selection onto the cursor.
         public void SelectNone()
         {
             selectIndex = cursorIndex;
             ClearDropCursor();
         }
 
+        /// Selects the run of one character class (a word, a run of symbols or of white space)
+        /// under the cursor, as a double click does.
         public void SelectCurrentWord()
         {
             ClearDropCursor();
@@ -805,6 +995,8 @@ namespace QuarnEngine
             wordJustSelected = true;
         }
 
+        /// Grows the selection to whole lines: the cursor past the next line feed, the fixed end to
+        /// the start of its line.
         public void SelectCurrentParagraph()
         {
             ClearDropCursor();
@@ -820,6 +1012,8 @@ namespace QuarnEngine
 
         // ----- Mouse
 
+        /// Puts the selection's fixed end at the character under a point of the control (the cursor
+        /// too, unless shift is held).
         public void MoveCursorToPosition(Vector2 cursorPosition)
         {
             selectIndex = style.GetCursorStringIndex(position, content, cursorPosition + scrollOffset);
@@ -829,18 +1023,23 @@ namespace QuarnEngine
             SyncFocusAndClamp();
         }
 
+        /// Puts the drop cursor of a drag at the character under a point of the control.
         public void MoveDropCursorToPosition(Vector2 cursorPosition)
         {
             dropIndex = style.GetCursorStringIndex(position, content, cursorPosition + scrollOffset);
             SyncFocusAndClamp();
         }
 
+        /// True when the character position under a point of the control lies strictly inside the
+        /// selection.
         public bool IsOverSelection(Vector2 cursorPosition)
         {
             int p = style.GetCursorStringIndex(position, content, cursorPosition + scrollOffset);
             return p > Earlier && p < Later;
         }
 
+        /// Moves the cursor to the character under a point of the control; in a whole-word drag the
+        /// selection snaps to words or paragraphs around the drag's anchor.
         public void SelectToPosition(Vector2 cursorPosition)
         {
             int h = style.GetCursorStringIndex(position, content, cursorPosition + scrollOffset);
@@ -884,12 +1083,14 @@ namespace QuarnEngine
             }
         }
 
+        /// Switches whole-word dragging on or off, anchoring it at the cursor.
         public void SetWholeWordDrag(bool on)
         {
             wholeWordDrag = on;
             dragAnchorIndex = cursorIndex;
         }
 
+        /// Chooses whether a whole-word drag snaps to words or to paragraphs.
         public void SetDragSnapping(DragSnapping snapping)
         {
             dragSnapping = snapping == DragSnapping.Words ? DragSnapping.Words : DragSnapping.Paragraphs;
@@ -897,12 +1098,15 @@ namespace QuarnEngine
 
         // ----- Geometry
 
+        /// Measures the pixel positions of the cursor and of the selection's fixed end with the
+        /// style.
         public void UpdatePixelPositions()
         {
             cursorPixelPosition = style.GetCursorPixelPosition(position, content, cursorIndex);
             selectPixelPosition = style.GetCursorPixelPosition(position, content, selectIndex);
         }
 
+        /// The character index that starts the drawn (wrapped) line holding index p.
         public int GetGraphicalLineStart(int p)
         {
             Vector2 point = style.GetCursorPixelPosition(position, content, p);
@@ -910,6 +1114,7 @@ namespace QuarnEngine
             return style.GetCursorStringIndex(position, content, point);
         }
 
+        /// The character index that ends the drawn (wrapped) line holding index p.
         public int GetGraphicalLineEnd(int p)
         {
             Vector2 point = style.GetCursorPixelPosition(position, content, p);
@@ -917,6 +1122,8 @@ namespace QuarnEngine
             return style.GetCursorStringIndex(position, content, point);
         }
 
+        /// Draws the given text with the selection and the cursor (and any IME composition at the
+        /// cursor), first scrolling the text so the cursor stays in view.
         public void DrawCursor(string newText)
         {
             string oldText = text;
@@ -976,6 +1183,7 @@ namespace QuarnEngine
 
         // ----- Word boundaries
 
+        /// True for a letter, a digit or an apostrophe.
         public static bool IsWordCharacter(char c)
         {
             return char.IsLetterOrDigit(c) || c == '\'';
@@ -990,6 +1198,8 @@ namespace QuarnEngine
             return CharacterClass.Symbol;
         }
 
+        /// The index just past the first word at or after p (skipping what is not a word character
+        /// first).
         public int FindEndOfNextWord(int p)
         {
             int length = text.Length;
@@ -1000,6 +1210,7 @@ namespace QuarnEngine
             return p;
         }
 
+        /// The index where the word before p starts (skipping what is not a word character first).
         public int FindStartOfPreviousWord(int p)
         {
             int j = p - 1;
@@ -1010,6 +1221,8 @@ namespace QuarnEngine
             return j + 1;
         }
 
+        /// The index where the next run of another character class (letters, symbols, white space)
+        /// starts after p; a space after the run is skipped too.
         public int FindNextWordStartByClass(int p)
         {
             int length = text.Length;
@@ -1029,6 +1242,8 @@ namespace QuarnEngine
             return p;
         }
 
+        /// The index where the run of one character class before p starts, skipping spaces just
+        /// before p.
         public int FindPreviousWordStartByClass(int p)
         {
             if (p == 0)
@@ -1045,6 +1260,8 @@ namespace QuarnEngine
             return p;
         }
 
+        /// The end of the run of one character class through p in direction dir (1: one past the
+        /// run's last character; -1: its first character).
         public int FindEndOfClassRun(int p, int dir)
         {
             int length = text.Length;

@@ -1,11 +1,17 @@
 namespace QuarnEngine
 {
+    /// Where a touch is in its life during this frame.
     public enum TouchPhase
     {
+        /// The finger touched the screen this frame.
         Began = 0,
+        /// The finger moved this frame.
         Moved = 1,
+        /// The finger stays on the screen without moving.
         Stationary = 2,
+        /// The finger left the screen this frame.
         Ended = 3,
+        /// The system cancelled the touch (the finger did not lift).
         Canceled = 4,
     }
 
@@ -39,10 +45,15 @@ namespace QuarnEngine
         public TouchPhase phase { get { return m_Phase; } }
     }
 
+    /// Whether the text input method composes characters (Input.imeCompositionMode); the engine
+    /// keeps the value, but nothing on this platform reads it.
     public enum IMECompositionMode
     {
+        /// The platform decides (the default).
         Auto = 0,
+        /// Composition asked for.
         On = 1,
+        /// Composition not asked for.
         Off = 2,
     }
 }

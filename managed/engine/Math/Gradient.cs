@@ -6,9 +6,12 @@ namespace QuarnEngine
     /// A colour key of a gradient: the colour (its alpha is not used) at a time 0..1.
     public struct GradientColorKey
     {
+        /// The key's colour; its alpha is not used.
         public Color color;
+        /// The key's time, 0 to 1.
         public float time;
 
+        /// A colour key of this colour at this time.
         public GradientColorKey(Color col, float time)
         {
             color = col;
@@ -19,9 +22,12 @@ namespace QuarnEngine
     /// An alpha key of a gradient: the alpha at a time 0..1.
     public struct GradientAlphaKey
     {
+        /// The key's alpha, 0 to 1.
         public float alpha;
+        /// The key's time, 0 to 1.
         public float time;
 
+        /// An alpha key of this alpha at this time.
         public GradientAlphaKey(float alpha, float time)
         {
             this.alpha = alpha;
@@ -35,6 +41,7 @@ namespace QuarnEngine
     {
         internal IntPtr nativeGradient;
 
+        /// A plain white gradient: two opaque white keys at times 0 and 1.
         public Gradient()
         {
             Init();
@@ -51,9 +58,11 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void Cleanup();
 
+        /// The colour at a time (clamped to 0..1), blended between the keys around it.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern Color Evaluate(float time);
 
+        /// The colour keys, up to 8; a longer array or null is logged and refused.
         public extern GradientColorKey[] colorKeys
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -62,6 +71,7 @@ namespace QuarnEngine
             set;
         }
 
+        /// The alpha keys, up to 8; a longer array or null is logged and refused.
         public extern GradientAlphaKey[] alphaKeys
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -70,6 +80,8 @@ namespace QuarnEngine
             set;
         }
 
+        /// Sets colour and alpha keys together (up to 8 of each); if either array is null or too
+        /// long, it is logged and nothing changes.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void SetKeys(GradientColorKey[] colorKeys, GradientAlphaKey[] alphaKeys);
     }

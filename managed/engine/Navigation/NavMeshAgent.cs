@@ -37,6 +37,8 @@ namespace QuarnEngine
             Internal_Stop(false);
         }
 
+        /// Stops the agent until the next destination or Resume; with holdRotation true its heading
+        /// stays as it is.
         public void Stop(bool holdRotation)
         {
             Internal_Stop(holdRotation);
@@ -45,6 +47,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void Internal_Stop(bool holdRotation);
 
+        /// Lets a stopped agent walk on along its path.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void Resume();
     }

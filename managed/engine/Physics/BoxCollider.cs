@@ -5,6 +5,7 @@ namespace QuarnEngine
     /// A box collider (class ID 65): its centre and size in the game object's local space.
     public class BoxCollider : Collider
     {
+        /// The box's centre, in the game object's local space.
         public Vector3 center
         {
             get
@@ -16,6 +17,7 @@ namespace QuarnEngine
             set { INTERNAL_set_center(ref value); }
         }
 
+        /// The box's size along its local axes.
         public Vector3 size
         {
             get

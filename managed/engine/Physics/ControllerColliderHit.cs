@@ -15,12 +15,19 @@ namespace QuarnEngine
         int m_Push;
 #pragma warning restore 0169, 0649
 
+        /// The character controller whose move touched the shape.
         public CharacterController controller { get { return m_Controller; } }
+        /// The collider the move touched.
         public Collider collider { get { return m_Collider; } }
+        /// The game object of the collider touched, or null when there is no collider.
         public GameObject gameObject { get { return m_Collider != null ? m_Collider.gameObject : null; } }
+        /// The contact point, in world space.
         public Vector3 point { get { return m_Point; } }
+        /// The surface normal at the contact point, in world space.
         public Vector3 normal { get { return m_Normal; } }
+        /// The direction of the move that touched the shape, in world space.
         public Vector3 moveDirection { get { return m_MoveDirection; } }
+        /// How far the move went, in world units.
         public float moveLength { get { return m_MoveLength; } }
     }
 }

@@ -6,6 +6,7 @@ namespace QuarnEngine
     /// sphere contacts against it are smoothed.
     public class MeshCollider : Collider
     {
+        /// The mesh the collider's shape is made from.
         public extern Mesh sharedMesh
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -14,12 +15,14 @@ namespace QuarnEngine
             set;
         }
 
+        /// Whether the collider uses the mesh's convex hull in place of its triangles.
         public extern bool convex
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
             set;
         }
 
+        /// Whether sphere contacts against the mesh are smoothed across its triangles.
         public extern bool smoothSphereCollisions
         {
             [MethodImpl(MethodImplOptions.InternalCall)]

@@ -18,15 +18,24 @@ namespace QuarnEngine
         int m_BoneIndex3;
 #pragma warning restore 0649
 
+        /// The weight of the first bone.
         public float weight0 { get { return m_Weight0; } }
+        /// The weight of the second bone.
         public float weight1 { get { return m_Weight1; } }
+        /// The weight of the third bone.
         public float weight2 { get { return m_Weight2; } }
+        /// The weight of the fourth bone.
         public float weight3 { get { return m_Weight3; } }
+        /// The index of the first bone in the renderer's bones.
         public int boneIndex0 { get { return m_BoneIndex0; } }
+        /// The index of the second bone in the renderer's bones.
         public int boneIndex1 { get { return m_BoneIndex1; } }
+        /// The index of the third bone in the renderer's bones.
         public int boneIndex2 { get { return m_BoneIndex2; } }
+        /// The index of the fourth bone in the renderer's bones.
         public int boneIndex3 { get { return m_BoneIndex3; } }
 
+        /// A hash of the indices and weights; weights that are Equals hash alike.
         public override int GetHashCode()
         {
             return m_BoneIndex0 ^ (m_BoneIndex1 << 2) ^ (m_BoneIndex2 >> 2) ^ (m_BoneIndex3 >> 1)

@@ -14,6 +14,7 @@ namespace QuarnEngine
         public float width;
         /// The font size the entry belongs to; 0 is the font's own.
         public int size;
+        /// The font style the entry belongs to.
         public FontStyle style;
         /// The glyph is stored turned in the texture.
         public bool flipped;

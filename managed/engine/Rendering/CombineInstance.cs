@@ -17,12 +17,14 @@ namespace QuarnEngine
             set { m_MeshInstanceID = value != null ? value.GetInstanceID() : 0; }
         }
 
+        /// Which sub-mesh of the mesh is taken.
         public int subMeshIndex
         {
             get { return m_SubMeshIndex; }
             set { m_SubMeshIndex = value; }
         }
 
+        /// The matrix that carries the mesh's vertices into the combined mesh's space.
         public Matrix4x4 transform
         {
             get { return m_Transform; }

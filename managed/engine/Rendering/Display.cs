@@ -11,10 +11,12 @@ namespace QuarnEngine
     {
         internal IntPtr nativeDisplay;
 
+        /// Every screen of the device, the main one first; replaced whenever screens come and go.
         public static Display[] displays = new Display[] { new Display() };
 
         private static Display _mainDisplay = displays[0];
 
+        /// The handler of displaysUpdated.
         public delegate void DisplaysUpdatedDelegate();
 
         private static DisplaysUpdatedDelegate onDisplaysUpdated = null;
@@ -29,6 +31,7 @@ namespace QuarnEngine
             this.nativeDisplay = nativeDisplay;
         }
 
+        /// Raised after the engine rebuilt the displays list.
         public static event DisplaysUpdatedDelegate displaysUpdated
         {
             [MethodImpl(MethodImplOptions.Synchronized)]
@@ -37,6 +40,8 @@ namespace QuarnEngine
             remove { onDisplaysUpdated = (DisplaysUpdatedDelegate)Delegate.Remove(onDisplaysUpdated, value); }
         }
 
+        /// The width the screen renders at, in pixels; in this player always the surface width (0
+        /// without the shell's display table).
         public int renderingWidth
         {
             get
@@ -47,6 +52,8 @@ namespace QuarnEngine
             }
         }
 
+        /// The height the screen renders at, in pixels; in this player always the surface height (0
+        /// without the shell's display table).
         public int renderingHeight
         {
             get
@@ -57,6 +64,7 @@ namespace QuarnEngine
             }
         }
 
+        /// The width of the screen's surface, in pixels (0 without the shell's display table).
         public int systemWidth
         {
             get
@@ -67,6 +75,7 @@ namespace QuarnEngine
             }
         }
 
+        /// The height of the screen's surface, in pixels (0 without the shell's display table).
         public int systemHeight
         {
             get
@@ -77,6 +86,7 @@ namespace QuarnEngine
             }
         }
 
+        /// The native colour buffer of the screen's surface.
         public RenderBuffer colorBuffer
         {
             get
@@ -87,6 +97,7 @@ namespace QuarnEngine
             }
         }
 
+        /// The native depth buffer of the screen's surface.
         public RenderBuffer depthBuffer
         {
             get
@@ -97,11 +108,14 @@ namespace QuarnEngine
             }
         }
 
+        /// Asks for a rendering resolution: for the main screen, that full-screen resolution from
+        /// the screen manager; any other screen renders at that size.
         public void SetRenderingResolution(int w, int h)
         {
             SetRenderingResolutionImpl(nativeDisplay, w, h);
         }
 
+        /// The main screen: the first of the list.
         public static Display main
         {
             get { return _mainDisplay; }

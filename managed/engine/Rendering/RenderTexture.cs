@@ -5,11 +5,13 @@ namespace QuarnEngine
     /// A texture cameras render into; scripts read its size.
     public sealed class RenderTexture : Texture
     {
+        /// The texture's width in pixels.
         public override int width
         {
             get { return Internal_GetWidth(this); }
         }
 
+        /// The texture's height in pixels.
         public override int height
         {
             get { return Internal_GetHeight(this); }

@@ -8,6 +8,8 @@ namespace QuarnEngine
     /// normals across their borders.
     public sealed class Terrain : MonoBehaviour
     {
+        /// The terrain asset drawn: heights, splat maps, trees and details (null: nothing is
+        /// drawn). Like every field here it is read when the terrain is enabled.
         public TerrainData terrainData;
         /// Screen-space error in pixels the patch levels may show.
         public float heightmapPixelError = 5;
@@ -15,18 +17,33 @@ namespace QuarnEngine
         public int heightmapMaximumLOD = 0;
         /// Beyond this distance patches draw with the base map alone.
         public float basemapDistance = 1000;
+        /// The lightmap the terrain's patches, trees and details use (-1: none).
         public int lightmapIndex = -1;
+        /// Trees farther than this from the camera are not drawn, in world units (0: no trees).
         public float treeDistance = 5000;
+        /// Trees farther than this from the camera are drawn as billboards, in world units.
         public float treeBillboardDistance = 50;
+        /// The distance over which a tree fades between mesh and billboard, in world units.
         public float treeCrossFadeLength = 5;
+        /// Details (grass and small meshes) farther than this from the camera are not drawn, in
+        /// world units.
         public float detailObjectDistance = 80;
+        /// The share of the details drawn, 0 to 1 (values outside are clamped).
         public float detailObjectDensity = 1;
+        /// Whether the terrain's patches cast shadows.
         public bool castShadows = true;
+        /// Whether trees and details are drawn at all.
         public bool drawTreesAndFoliage = true;
+        /// A material whose shader and properties the terrain's splat materials take (null: the
+        /// built-in terrain shaders).
         public Material materialTemplate;
+        /// The terrain along -X, matched at the border (null: none).
         public Terrain leftNeighbor;
+        /// The terrain along +X, matched at the border (null: none).
         public Terrain rightNeighbor;
+        /// The terrain along -Z, matched at the border (null: none).
         public Terrain bottomNeighbor;
+        /// The terrain along +Z, matched at the border (null: none).
         public Terrain topNeighbor;
 
         void OnEnable()

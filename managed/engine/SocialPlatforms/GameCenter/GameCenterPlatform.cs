@@ -36,6 +36,8 @@ namespace QuarnEngine.SocialPlatforms.GameCenter
 
         // ----- The platform's operations
 
+        /// The signed-in player's record, made on first use and filled from the service once signed
+        /// in.
         public ILocalUser localUser
         {
             get
@@ -48,6 +50,8 @@ namespace QuarnEngine.SocialPlatforms.GameCenter
             }
         }
 
+        /// Asks the game service for the profiles of these user IDs; the callback gets them later
+        /// (an empty array at once when not signed in).
         public void LoadUsers(string[] userIds, Action<IUserProfile[]> callback)
         {
             if (!VerifyAuthentication())
@@ -59,6 +63,8 @@ namespace QuarnEngine.SocialPlatforms.GameCenter
             Internal_LoadUsers(userIds);
         }
 
+        /// Reports an achievement's progress in percent to the game service; the callback hears
+        /// later whether it was taken (false at once when not signed in).
         public void ReportProgress(string id, double progress, Action<bool> callback)
         {
             if (!VerifyAuthentication())
@@ -70,6 +76,8 @@ namespace QuarnEngine.SocialPlatforms.GameCenter
             Internal_ReportProgress(id, progress);
         }
 
+        /// Asks the game service for the game's achievement descriptions; the callback gets them
+        /// later (an empty array at once when not signed in).
         public void LoadAchievementDescriptions(Action<IAchievementDescription[]> callback)
         {
             if (!VerifyAuthentication())
@@ -81,6 +89,8 @@ namespace QuarnEngine.SocialPlatforms.GameCenter
             Internal_LoadAchievementDescriptions();
         }
 
+        /// Asks the game service for the player's achievements; the callback gets them later (an
+        /// empty array at once when not signed in).
         public void LoadAchievements(Action<IAchievement[]> callback)
         {
             if (!VerifyAuthentication())
@@ -92,11 +102,14 @@ namespace QuarnEngine.SocialPlatforms.GameCenter
             Internal_LoadAchievements();
         }
 
+        /// A new Achievement record ("no-achievement" at 0 percent).
         public IAchievement CreateAchievement()
         {
             return new Achievement();
         }
 
+        /// Reports a score to the board of that ID; the callback hears later whether it was taken
+        /// (false at once when not signed in).
         public void ReportScore(long score, string board, Action<bool> callback)
         {
             if (!VerifyAuthentication())
@@ -108,6 +121,8 @@ namespace QuarnEngine.SocialPlatforms.GameCenter
             Internal_ReportScore(score, board);
         }
 
+        /// Asks the game service for the scores of the board of that ID; the callback gets them
+        /// later (an empty array at once when not signed in).
         public void LoadScores(string category, Action<IScore[]> callback)
         {
             if (!VerifyAuthentication())
@@ -119,33 +134,42 @@ namespace QuarnEngine.SocialPlatforms.GameCenter
             Internal_LoadScores(category);
         }
 
+        /// A new Leaderboard request (ranks 1 to 10, everyone, all time).
         public ILeaderboard CreateLeaderboard()
         {
             return new Leaderboard();
         }
 
+        /// Shows the game service's achievements screen.
         public void ShowAchievementsUI()
         {
             Internal_ShowAchievementsUI();
         }
 
+        /// Shows the game service's leaderboards screen.
         public void ShowLeaderboardUI()
         {
             Internal_ShowLeaderboardUI();
         }
 
+        /// Signs the player in with the game service; the callback hears later whether it succeeded
+        /// (the user argument is not read).
         public void Authenticate(ILocalUser user, Action<bool> callback)
         {
             AuthenticateCallback = callback;
             Internal_Authenticate();
         }
 
+        /// Asks the game service for the player's friends, stored into localUser; the callback
+        /// hears later whether it succeeded (the user argument is not read).
         public void LoadFriends(ILocalUser user, Action<bool> callback)
         {
             FriendsCallback = callback;
             Internal_LoadFriends();
         }
 
+        /// Loads the scores a Leaderboard request asks for into it; the callback hears later
+        /// whether it succeeded (false at once when not signed in).
         public void LoadLeaderboardScores(ILeaderboard board, Action<bool> callback)
         {
             if (!VerifyAuthentication())
@@ -164,6 +188,8 @@ namespace QuarnEngine.SocialPlatforms.GameCenter
                                             (int)board.timeScope);
         }
 
+        /// True while the game service is loading scores into this Leaderboard request; false when
+        /// not signed in or never loaded.
         public bool IsLeaderboardLoading(ILeaderboard board)
         {
             if (!VerifyAuthentication())
@@ -176,17 +202,22 @@ namespace QuarnEngine.SocialPlatforms.GameCenter
             return false;
         }
 
+        /// Clears all the player's achievement progress at the game service; the callback hears
+        /// later whether it succeeded.
         public static void ResetAllAchievements(Action<bool> callback)
         {
             ResetAchievementsCallback = callback;
             Internal_ResetAllAchievements();
         }
 
+        /// Chooses whether the game service shows its own banner when an achievement is completed.
         public static void ShowDefaultAchievementBanner(bool value)
         {
             Internal_ShowDefaultAchievementBanner(value);
         }
 
+        /// Shows the game service's screen of one leaderboard for a time scope (a
+        /// LeaderboardTimeSpan value).
         public static void ShowSpecificLeaderboardUI(string leaderboardID, int timeScope)
         {
             Internal_ShowSpecificLeaderboardUI(leaderboardID, timeScope);

@@ -7,13 +7,18 @@ namespace QuarnEngine.SocialPlatforms.GameCenter
     [StructLayout(LayoutKind.Sequential)]
     public struct GcAchievementData
     {
+        /// The achievement's identifier.
         public string m_Identifier;
+        /// How far the achievement is done, in percent.
         public double m_PercentCompleted;
+        /// Non-zero once the achievement is earned.
         public int m_Completed;
+        /// Non-zero when the achievement stays hidden until earned.
         public int m_Hidden;
         /// Whole seconds since 1970-01-01.
         public int m_LastReportedDate;
 
+        /// The achievement as an Achievement record.
         public Achievement ToAchievement()
         {
             return new Achievement(m_Identifier, m_PercentCompleted, m_Completed != 0, m_Hidden != 0,

@@ -66,6 +66,7 @@ namespace QuarnEngine.SocialPlatforms.GameCenter
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal extern bool Loading();
 
+        /// Frees the native request behind the load; the finalizer calls it too.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void Dispose();
     }
