@@ -14,12 +14,14 @@
 // an input cannot be read; 2 on a wrong command line.
 //
 // Sections: the command line (Main), the inputs (LoadDocs, LoadFields), the doc IDs (DocId),
-// C# signatures (TypeName, Signature), the pages (WriteIndex, WriteComponents, WriteTypePage).
+// C# signatures (TypeName, Signature), what a page lists (Members), the constructor the compiler
+// makes (IsCompilerMade), the pages (WriteIndex, WriteComponents, WriteTypePage).
 using System;
 using System.Collections.Generic;
 using System.IO;
 using System.Linq;
 using System.Reflection;
+using System.Reflection.Emit;
 using System.Text;
 using System.Text.RegularExpressions;
 using System.Xml;
@@ -492,6 +494,129 @@ public static class ApiReference
         return e != null && IsVisible(e.GetAddMethod(true));
     }
 
+    // ---- The constructor the compiler makes ----
+
+    // A class that declares no constructor gets a public parameterless one from the compiler,
+    // with no source line to carry a comment. Nothing in the metadata marks it, but its body is
+    // the field initialisers and then the call of the base class's parameterless constructor,
+    // and a class has no other constructor then. An explicit one with an empty body compiles to
+    // the same code and does the same, so it is described the same way.
+    static bool IsCompilerMade(ConstructorInfo ctor)
+    {
+        Type t = ctor.DeclaringType;
+        const BindingFlags instance = BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.Instance | BindingFlags.DeclaredOnly;
+        return t.IsClass && !ctor.IsStatic && ctor.IsPublic && ctor.GetParameters().Length == 0 &&
+               t.GetConstructors(instance).Length == 1 && CallsOnlyBase(ctor);
+    }
+
+    // The body ends with `ldarg.0; call Base::.ctor(); ret` (nops aside), the one place a
+    // constructor's own statements would go.
+    static bool CallsOnlyBase(ConstructorInfo ctor)
+    {
+        MethodBody body = ctor.GetMethodBody();
+        Type baseType = ctor.DeclaringType.BaseType;
+        if (body == null || baseType == null || body.ExceptionHandlingClauses.Count > 0)
+            return false;
+        List<KeyValuePair<OpCode, int>> code = Instructions(body.GetILAsByteArray());
+        if (code == null)
+            return false;
+        code.RemoveAll(i => i.Key == OpCodes.Nop);
+        int n = code.Count;
+        if (n < 3 || code[n - 3].Key != OpCodes.Ldarg_0 || code[n - 2].Key != OpCodes.Call || code[n - 1].Key != OpCodes.Ret)
+            return false;
+        MethodBase called;
+        try
+        {
+            Type t = ctor.DeclaringType;
+            called = t.Module.ResolveMethod(code[n - 2].Value, t.IsGenericType ? t.GetGenericArguments() : null, null);
+        }
+        catch (ArgumentException)
+        {
+            return false;
+        }
+        return called is ConstructorInfo && called.GetParameters().Length == 0 && SameType(called.DeclaringType, baseType);
+    }
+
+    static bool SameType(Type a, Type b)
+    {
+        return (a.IsGenericType ? a.GetGenericTypeDefinition() : a) == (b.IsGenericType ? b.GetGenericTypeDefinition() : b);
+    }
+
+    static Dictionary<short, OpCode> s_OpCodes;
+
+    // The instructions of a method body with their 4-byte operand (a token; 0 for other
+    // operands), or null when the bytes do not decode.
+    static List<KeyValuePair<OpCode, int>> Instructions(byte[] il)
+    {
+        if (s_OpCodes == null)
+        {
+            s_OpCodes = new Dictionary<short, OpCode>();
+            foreach (FieldInfo f in typeof(OpCodes).GetFields(BindingFlags.Public | BindingFlags.Static))
+            {
+                var op = (OpCode)f.GetValue(null);
+                s_OpCodes[op.Value] = op;
+            }
+        }
+        var code = new List<KeyValuePair<OpCode, int>>();
+        for (int at = 0; at < il.Length;)
+        {
+            short value = il[at++];
+            if (value == 0xFE && at < il.Length)
+                value = (short)(0xFE00 | il[at++]);
+            OpCode op;
+            if (!s_OpCodes.TryGetValue(value, out op))
+                return null;
+            int size, operand = 0;
+            switch (op.OperandType)
+            {
+            case OperandType.InlineNone: size = 0; break;
+            case OperandType.ShortInlineBrTarget:
+            case OperandType.ShortInlineI:
+            case OperandType.ShortInlineVar: size = 1; break;
+            case OperandType.InlineVar: size = 2; break;
+            case OperandType.InlineI8:
+            case OperandType.InlineR: size = 8; break;
+            case OperandType.InlineSwitch:
+                if (at + 4 > il.Length)
+                    return null;
+                size = 4 + 4 * BitConverter.ToInt32(il, at);
+                break;
+            default: size = 4; break;
+            }
+            if (size < 0 || at + size > il.Length)
+                return null;
+            if (size == 4)
+                operand = BitConverter.ToInt32(il, at);
+            at += size;
+            code.Add(new KeyValuePair<OpCode, int>(op, operand));
+        }
+        return code;
+    }
+
+    // What the compiler's constructor makes: the field initialisers' values, unless a base
+    // class's constructor does more (named then). An engine object's handle is bound by the
+    // engine alone: unless a base class's constructor makes the engine object, a new one is bound
+    // to nothing and counts as null. The runtime library's base classes are not looked into.
+    static string CompilerMadeSummary(Type t)
+    {
+        const BindingFlags instance = BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.Instance | BindingFlags.DeclaredOnly;
+        string name = TypeName(t).Split('.').Last();
+        bool fields = false;
+        for (Type b = t; b != null && b.Assembly != typeof(object).Assembly; b = b.BaseType)
+        {
+            if (b != t)
+            {
+                ConstructorInfo ctor = b.GetConstructor(instance, null, Type.EmptyTypes, null);
+                if (ctor == null || !CallsOnlyBase(ctor))
+                    return "Makes a new " + name + ", set up by the constructor of " + TypeName(b).Split('.').Last() + ".";
+            }
+            if (b.FullName == "QuarnEngine.Object")
+                return "Makes a new " + name + " handle bound to no engine object: it counts as null.";
+            fields |= b.GetFields(instance).Length > 0;
+        }
+        return "Makes a new " + name + (fields ? " with every field at its initial value." : ".");
+    }
+
     static string Kind(Type t)
     {
         if (t.IsEnum)
@@ -640,6 +765,9 @@ public static class ApiReference
             {
                 ++s_Members;
                 string summary = Doc(t, DocId(m), false);
+                var ctor = m as ConstructorInfo;
+                if (summary.Length == 0 && ctor != null && IsCompilerMade(ctor))
+                    summary = CompilerMadeSummary(t);
                 if (summary.Length > 0)
                     ++s_Documented;
                 text.Append("| `").Append(Cell(Signature(m))).Append("` | ").Append(Cell(summary)).Append(" |\n");
@@ -691,7 +819,8 @@ public static class ApiReference
                 .Append("kits' classes stand outside every namespace)");
         text.Append(", with a one-line summary of each, and for the components the fields a scene file may set ")
             .Append("([all components](components.md)). Summaries come from the `///` comments of the sources ")
-            .Append("(`managed/`); a member without one has an empty cell.\n\n");
+            .Append("(`managed/`), but for the constructor the compiler gives a class that declares none, which the ")
+            .Append("generator describes; a member without a comment has an empty cell.\n\n");
         text.Append("Generated by the build (`tools/apiref/`, into `build/docs/api/`) from the built assemblies; do not edit ")
             .Append("these pages by hand. After changing the managed API, regenerate them with\n\n")
             .Append("```sh\ncmake --build build --target update-api-reference\n```\n\n")

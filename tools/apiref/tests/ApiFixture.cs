@@ -1,7 +1,7 @@
 // The API reference generator's fixture: members of every shape whose documentation ID the
 // compiler spells in its own way (generic methods and types, ref and out parameters, arrays,
 // params, operators, conversions, indexers, nested types, a type outside every namespace), each with a /// comment the page must
-// show (tests/check_apiref.py).
+// show, and classes with and without a constructor of their own (tests/check_apiref.py).
 using System.Collections.Generic;
 using QuarnEngine;
 
@@ -100,6 +100,51 @@ namespace Fixture
         public void Nothing() { }
 
         ~Undocumented() { }
+    }
+
+    /// Summary of Plain: it declares no constructor.
+    public class Plain
+    {
+        /// Summary of Plain.Count.
+        public int Count = 3;
+
+        /// Summary of Plain.Items.
+        public List<int> Items = new List<int>();
+    }
+
+    /// Summary of Marker: no constructor and no field.
+    public class Marker : System.Attribute
+    {
+    }
+
+    /// Summary of Explicit: a constructor of its own without a comment.
+    public class Explicit
+    {
+        /// Summary of Explicit.Count.
+        public int Count = 1;
+
+        public Explicit() { Count = 5; }
+    }
+
+    /// Summary of MadeByBase: no constructor, but its base class has one.
+    public class MadeByBase : Explicit
+    {
+    }
+
+    /// Summary of Sized: a constructor with a parameter and no comment.
+    public class Sized
+    {
+        public Sized(int count) { Count = count; }
+
+        /// Summary of Sized.Count.
+        public int Count;
+    }
+
+    /// Summary of Asset: an engine object's class without a constructor.
+    public class Asset : QuarnEngine.Object
+    {
+        /// Summary of Asset.Weight.
+        public float Weight = 2;
     }
 
     /// Summary of Statics: static members only.

@@ -7,8 +7,10 @@ Compiles tests/ApiFixture.cs with its /// comments (mcs -doc), runs the generato
 checks: both runs give the same bytes; every summary lands beside its member, whatever shape the
 member's documentation ID has; a component shows the scene fields of its engine class, a script
 how it is named in a scene; the index lists every type; no finalizer nor the constructor a class of
-static members or a component gets from the compiler is listed; only the internal class and its member
-are reported as not listed. Then the build's steps (ApiReference.cmake) on those pages: the check
+static members or a component gets from the compiler is listed; the one another class gets from it
+has a summary the generator writes (what its fields hold, the base class's constructor that sets it up,
+an engine object's unbound handle), and a constructor the class declares has none without a comment;
+only the internal class and its member are reported as not listed. Then the build's steps (ApiReference.cmake) on those pages: the check
 passes on a copy, fails on a changed, a missing and a left-over page naming each and the command
 that regenerates them, and passes again once update made the copy anew.
 """
@@ -52,6 +54,15 @@ EXPECTED = [
     ("components.md", "## FixturePad\n\nScripts reach it as [FixturePad](Fixture/FixturePad.md).\n"),
     ("components.md", "## NoScriptClass\n\n| field | value |\n|---|---|\n| `m_Only` | int |"),
     ("Fixture/Statics.md", "| `static int Answer()` | Summary of Statics.Answer. |"),
+    # The constructor the compiler gives a class that declares none is described by the generator;
+    # one the class declares keeps the comment it has, none here.
+    ("Fixture/Plain.md", "| `Plain()` | Makes a new Plain with every field at its initial value. |"),
+    ("Fixture/Marker.md", "| `Marker()` | Makes a new Marker. |"),
+    ("Fixture/Undocumented.md", "| `Undocumented()` | Makes a new Undocumented. |"),
+    ("Fixture/Explicit.md", "| `Explicit()` |  |"),
+    ("Fixture/MadeByBase.md", "| `MadeByBase()` | Makes a new MadeByBase, set up by the constructor of Explicit. |"),
+    ("Fixture/Sized.md", "| `Sized(int count)` |  |"),
+    ("Fixture/Asset.md", "| `Asset()` | Makes a new Asset handle bound to no engine object: it counts as null. |"),
 ]
 
 # (page, text the page must not hold): constructors no script can use and finalizers.
