@@ -62,42 +62,74 @@ public class SkSourceSpriteRecord
     public SkOutlineLoop[] extraOutlines;
     /// The sprite's named mount points.
     public List<SkMountPoint> mounts = new List<SkMountPoint>();
-    /// An authoring switch, like flag2 and flag3 declared with it, stored with the record and read by
-    /// no code of the kit; SameAs leaves flag1 and flag2 out.
-    public bool flag1, flag2, flag3;
+    /// An authoring switch stored with the record, which SameAs leaves out; read by no code of the kit.
+    public bool flag1;
+    /// An authoring switch stored with the record, which SameAs leaves out; read by no code of the kit.
+    public bool flag2;
+    /// An authoring switch stored with the record; read by no code of the kit.
+    public bool flag3;
     /// The sprite's authoring scale.
     public Vector3 scale = Vector3.one;
-    /// An authoring number, like number2 (4 when made) declared with it, stored with the record and
-    /// read by no code of the kit.
-    public int number1, number2 = 4;
-    /// An authoring value, like real2 declared with it, stored with the record and read by no code of
-    /// the kit.
-    public float real1, real2;
-    /// An authoring switch, like flag5 and flag6 declared with it, stored with the record and read by
-    /// no code of the kit.
-    public bool flag4, flag5, flag6;
-    /// An authoring number, 64 when made, like number4 (also 64) and number5 to number8 declared with
-    /// it, stored with the record and read by no code of the kit.
-    public int number3 = 64, number4 = 64, number5, number6, number7, number8;
-    /// An authoring switch, like flag8 declared with it, stored with the record and read by no code of
-    /// the kit.
-    public bool flag7, flag8;
-    /// An authoring number, like number10 and number11 declared with it, stored with the record and
-    /// read by no code of the kit.
-    public int number9, number10, number11;
+    /// An authoring number stored with the record; read by no code of the kit.
+    public int number1;
+    /// An authoring number, 4 when made, stored with the record; read by no code of the kit.
+    public int number2 = 4;
+    /// An authoring value stored with the record; read by no code of the kit.
+    public float real1;
+    /// An authoring value stored with the record; read by no code of the kit.
+    public float real2;
+    /// An authoring switch stored with the record; read by no code of the kit.
+    public bool flag4;
+    /// An authoring switch stored with the record; read by no code of the kit.
+    public bool flag5;
+    /// An authoring switch stored with the record; read by no code of the kit.
+    public bool flag6;
+    /// An authoring number, 64 when made, stored with the record; read by no code of the kit.
+    public int number3 = 64;
+    /// An authoring number, 64 when made, stored with the record; read by no code of the kit.
+    public int number4 = 64;
+    /// An authoring number stored with the record; read by no code of the kit.
+    public int number5;
+    /// An authoring number stored with the record; read by no code of the kit.
+    public int number6;
+    /// An authoring number stored with the record; read by no code of the kit.
+    public int number7;
+    /// An authoring number stored with the record; read by no code of the kit.
+    public int number8;
+    /// An authoring switch stored with the record; read by no code of the kit.
+    public bool flag7;
+    /// An authoring switch stored with the record; read by no code of the kit.
+    public bool flag8;
+    /// An authoring number stored with the record; read by no code of the kit.
+    public int number9;
+    /// An authoring number stored with the record; read by no code of the kit.
+    public int number10;
+    /// An authoring number stored with the record; read by no code of the kit.
+    public int number11;
     /// An authoring switch stored with the record; read by no code of the kit.
     public bool flag9;
-    /// An authoring number, like number13 to number17 declared with it, stored with the record and read
-    /// by no code of the kit.
-    public int number12, number13, number14, number15, number16, number17;
-    /// An authoring vector, like vector3 declared with it, stored with the record and read by no code
-    /// of the kit.
-    public Vector2 vector2, vector3;
+    /// An authoring number stored with the record; read by no code of the kit.
+    public int number12;
+    /// An authoring number stored with the record; read by no code of the kit.
+    public int number13;
+    /// An authoring number stored with the record; read by no code of the kit.
+    public int number14;
+    /// An authoring number stored with the record; read by no code of the kit.
+    public int number15;
+    /// An authoring number stored with the record; read by no code of the kit.
+    public int number16;
+    /// An authoring number stored with the record; read by no code of the kit.
+    public int number17;
+    /// An authoring vector stored with the record; read by no code of the kit.
+    public Vector2 vector2;
+    /// An authoring vector stored with the record; read by no code of the kit.
+    public Vector2 vector3;
     /// An authoring number, 1 when made, stored with the record; read by no code of the kit.
     public int number18 = 1;
-    /// An authoring switch, like flag11 declared with it, stored with the record and read by no code of
-    /// the kit.
-    public bool flag10, flag11;
+    /// An authoring switch stored with the record; read by no code of the kit.
+    public bool flag10;
+    /// An authoring switch stored with the record; read by no code of the kit.
+    public bool flag11;
     /// An authoring number stored with the record; read by no code of the kit.
     public int number19;
 
@@ -232,21 +264,40 @@ public class SkSourceImageRecord
 
     /// The source image.
     public Object image;
-    /// An authoring number, like number2 and number3 declared with it, stored with the record and read
-    /// by no code of the kit.
-    public int number1, number2, number3;
+    /// An authoring number stored with the record; read by no code of the kit.
+    public int number1;
+    /// An authoring number stored with the record; read by no code of the kit.
+    public int number2;
+    /// An authoring number stored with the record; read by no code of the kit.
+    public int number3;
     /// An authoring number, 4 when made, stored with the record; read by no code of the kit.
     public int number4 = 4;
     /// An authoring number stored with the record; read by no code of the kit.
     public int number5;
     /// The image's authoring scale.
     public Vector3 scale = Vector3.one;
-    /// Whether the image is selected while authoring; not copied nor compared (flag2, declared with it,
-    /// is both).
-    public bool selected, flag2;
-    /// An authoring number, like number7 to number14 declared with it, stored with the record and read
-    /// by no code of the kit.
-    public int number6, number7, number8, number9, number10, number11, number12, number13, number14;
+    /// Whether the image is selected while authoring; neither copied by TakeFrom nor compared by SameAs.
+    public bool selected;
+    /// An authoring switch stored with the record; read by no code of the kit.
+    public bool flag2;
+    /// An authoring number stored with the record; read by no code of the kit.
+    public int number6;
+    /// An authoring number stored with the record; read by no code of the kit.
+    public int number7;
+    /// An authoring number stored with the record; read by no code of the kit.
+    public int number8;
+    /// An authoring number stored with the record; read by no code of the kit.
+    public int number9;
+    /// An authoring number stored with the record; read by no code of the kit.
+    public int number10;
+    /// An authoring number stored with the record; read by no code of the kit.
+    public int number11;
+    /// An authoring number stored with the record; read by no code of the kit.
+    public int number12;
+    /// An authoring number stored with the record; read by no code of the kit.
+    public int number13;
+    /// An authoring number stored with the record; read by no code of the kit.
+    public int number14;
 
     /// Copies every setting of the source record but selected.
     public void TakeFrom(SkSourceImageRecord s)
@@ -285,15 +336,28 @@ public class SkSourceBundleRecord
     /// The text added to the display name of a bundle without its third object, " (incomplete)".
     public const string MissingThirdSuffix = " (incomplete)";
 
-    /// The bundle's first object, whose name is the bundle's display name (declared with the second to
-    /// fifth objects).
-    public Object first, second, third, fourth, fifth;
-    /// Whether the bundle is used (declared with flag2 and flag3, authoring switches read by no code of
-    /// the kit).
-    public bool inUse, flag2, flag3;
-    /// An authoring number, like number2 declared with it, stored with the record and read by no code
-    /// of the kit.
-    public int number1, number2;
+    /// The bundle's first object, whose name is the bundle's display name; without it the bundle is not
+    /// usable and its display name is "(empty)".
+    public Object first;
+    /// The bundle's second object; without it the bundle is not usable and its display name is "(empty)".
+    public Object second;
+    /// The bundle's third object; without it the bundle is not usable and its display name ends in "
+    /// (incomplete)".
+    public Object third;
+    /// The bundle's fourth object; without it the bundle is not usable.
+    public Object fourth;
+    /// The bundle's fifth object, stored with the record; read by no code of the kit.
+    public Object fifth;
+    /// Whether the bundle is in use; one not in use is not usable.
+    public bool inUse;
+    /// An authoring switch stored with the record; read by no code of the kit.
+    public bool flag2;
+    /// An authoring switch stored with the record; read by no code of the kit.
+    public bool flag3;
+    /// An authoring number stored with the record; read by no code of the kit.
+    public int number1;
+    /// An authoring number stored with the record; read by no code of the kit.
+    public int number2;
     /// An authoring switch stored with the record; read by no code of the kit.
     public bool flag4;
     /// An authoring number, 1 when made, stored with the record; read by no code of the kit.
@@ -391,9 +455,15 @@ public class SkCollectionSourceBehaviour : MonoBehaviour
     public List<SkSourceBundleRecord> bundles = new List<SkSourceBundleRecord>();
     /// The authoring build's output name; stored with the behaviour; read by no code of the kit.
     public string outputName = "";
-    /// The authoring build's atlas width limit, 2048 when made, like maxHeight and maxSize declared
-    /// with it; stored with the behaviour; read by no code of the kit.
-    public int maxWidth = 2048, maxHeight = 2048, maxSize = 2048;
+    /// The authoring build's atlas width limit, 2048 when made; stored with the behaviour; read by no code of
+    /// the kit.
+    public int maxWidth = 2048;
+    /// The authoring build's atlas height limit, 2048 when made; stored with the behaviour; read by no code
+    /// of the kit.
+    public int maxHeight = 2048;
+    /// The authoring build's atlas size limit, 2048 when made; stored with the behaviour; read by no code of
+    /// the kit.
+    public int maxSize = 2048;
     /// The authoring build's several-atlases switch, true when made; stored with the behaviour; read by
     /// no code of the kit.
     public bool allowMultipleAtlases = true;
@@ -405,9 +475,15 @@ public class SkCollectionSourceBehaviour : MonoBehaviour
     public float globalScale = 1f;
     /// The authoring build's collider depth; stored with the behaviour; read by no code of the kit.
     public float physicsDepth = 1f;
-    /// The authoring build's packing padding, 1 when made, like filterMode and textureFormat declared
-    /// with it; stored with the behaviour; read by no code of the kit.
-    public int padding = 1, filterMode = 1, textureFormat = 1;
+    /// The authoring build's packing padding, 1 when made; stored with the behaviour; read by no code of the
+    /// kit.
+    public int padding = 1;
+    /// The authoring build's texture filter mode, 1 when made; stored with the behaviour; read by no code of
+    /// the kit.
+    public int filterMode = 1;
+    /// The authoring build's texture format, 1 when made; stored with the behaviour; read by no code of the
+    /// kit.
+    public int textureFormat = 1;
     /// The authoring build's collider outline tolerance; stored with the behaviour; read by no code of
     /// the kit.
     public float colliderTolerance = 0.1f;

@@ -48,8 +48,12 @@ public class SkLabelData
 [RequiredComponent(typeof(MeshFilter), typeof(MeshRenderer))]
 public class SkLabelMesh : MonoBehaviour, SkCollectionClient
 {
-    /// The bits of UpdateFlags: the text or its layout, the colours alone, the glyph limit.
-    public const int TextChanged = 1, ColorsChanged = 2, BuffersChanged = 4;
+    /// The bit of UpdateFlags for a changed text or layout: the glyphs' geometry is rebuilt.
+    public const int TextChanged = 1;
+    /// The bit of UpdateFlags for changed colours alone: only the vertex colours are recomputed.
+    public const int ColorsChanged = 2;
+    /// The bit of UpdateFlags for a changed glyph limit: the mesh is built anew with new arrays.
+    public const int BuffersChanged = 4;
 
     [System.NonSerialized] SkBitmapFont fontVariant;
     [System.NonSerialized] string formattedText = "";

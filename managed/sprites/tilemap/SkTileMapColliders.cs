@@ -99,8 +99,12 @@ namespace SkRuntime.TileMap
             public SkSpriteEntry definition;
             /// The position of the tile's cell in its chunk.
             public Vector3 cellPos;
-            /// The tile's flags: mirrored left to right, mirrored top to bottom, turned a quarter turn.
-            public bool flipX, flipY, rotate90;
+            /// Whether the tile is mirrored left to right about its centre.
+            public bool flipX;
+            /// Whether the tile is mirrored top to bottom about its centre.
+            public bool flipY;
+            /// Whether the tile is turned a quarter turn clockwise about its centre, before the flips.
+            public bool rotate90;
 
             /// True when exactly one flip is set: the shape's winding must then be reversed.
             public bool Reverse { get { return flipX != flipY; } }
