@@ -5,7 +5,13 @@ using QuarnEngine;
 
 /// One tween on one game object: launched by a static entry point with an argument table, it reads
 /// the table on waking, waits its delay, generates its start and end values once, eases and applies
-/// them every frame, fires its callbacks, loops or removes itself.
+/// them every frame, fires its callbacks, loops or removes itself. The class also holds the static
+/// entry points of every kind (value, move, scale, rotate, look, colour, alpha, audio, one-shot
+/// sound, shake, punch, screen fade; all but value also in a positional form that builds the
+/// argument table), the calls that stop, pause, resume and count tweens, the easing curves, the
+/// follow forms a script calls once per frame to smooth a value toward a target, the path curve
+/// with helpers to place an object on it, sample and measure it, debug drawing of paths and
+/// polylines, and the screen-fade overlay.
 public partial class HashTween : MonoBehaviour
 {
     /// What a tween does when a run ends: the table's "looptype" (default None).

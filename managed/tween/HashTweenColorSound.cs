@@ -1,6 +1,6 @@
 using QuarnEngine;
 
-/// Target generators and appliers of the colour, audio and one-shot sound kinds.
+// Target generators and appliers of the colour, audio and one-shot sound kinds.
 public partial class HashTween
 {
     const string AudioSourceError = "An audio tween needs an audio source.";

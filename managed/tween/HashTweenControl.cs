@@ -2,8 +2,8 @@ using System.Collections;
 using System.Collections.Generic;
 using QuarnEngine;
 
-/// Stopping, pausing, resuming and counting tweens from outside, on one object (optionally with
-/// its whole hierarchy) or on every registered tween, filtered by kind text or name.
+// Stopping, pausing, resuming and counting tweens from outside, on one object (optionally with
+// its whole hierarchy) or on every registered tween, filtered by kind text or name.
 public partial class HashTween
 {
     // A kind text selects every tween whose kind followed by its method starts with it (lower case).

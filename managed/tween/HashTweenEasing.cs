@@ -1,8 +1,8 @@
 using System;
 using QuarnEngine;
 
-/// The easing curves: each maps a fraction (not clamped unless stated) to a value between start and
-/// end. In-out curves split at u = 2v; the second formula also holds when u is not a number.
+// The easing curves: each maps a fraction (not clamped unless stated) to a value between start and
+// end. In-out curves split at u = 2v; the second formula also holds when u is not a number.
 public partial class HashTween
 {
     /// An easing curve: the value between start and end at a fraction of the run.

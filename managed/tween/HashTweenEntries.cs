@@ -1,8 +1,8 @@
 using System.Collections;
 using QuarnEngine;
 
-/// The static entry points: each requests one tween of one kind and method on a game object, as a
-/// table form and a positional form that builds the table.
+// The static entry points: each requests one tween of one kind and method on a game object, as a
+// table form and a positional form that builds the table.
 public partial class HashTween
 {
     const string ValueArgumentsError = "A value tween needs its from, to and on-update arguments.";

@@ -1,9 +1,9 @@
 using System.Collections;
 using QuarnEngine;
 
-/// Follow forms: called once per frame by a script, each moves one property a step of critically
-/// damped smoothing toward a target. No component, no state between calls (the smoothing velocity
-/// starts at zero every call).
+// Follow forms: called once per frame by a script, each moves one property a step of critically
+// damped smoothing toward a target. No component, no state between calls (the smoothing velocity
+// starts at zero every call).
 public partial class HashTween
 {
     static float Damp(float current, float target, float smoothTime)

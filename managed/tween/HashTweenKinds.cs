@@ -1,8 +1,8 @@
 using System.Collections;
 using QuarnEngine;
 
-/// Target generators (run once when a tween starts) and appliers (run every frame) of the value,
-/// move and scale kinds.
+// Target generators (run once when a tween starts) and appliers (run every frame) of the value,
+// move and scale kinds.
 public partial class HashTween
 {
     void SpeedRule(float distance)

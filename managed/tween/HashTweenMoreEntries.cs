@@ -1,7 +1,7 @@
 using System.Collections;
 using QuarnEngine;
 
-/// Entry points of the colour, audio, look, rotate, shake and punch kinds and the from forms.
+// Entry points of the colour, audio, look, rotate, shake and punch kinds and the from forms.
 public partial class HashTween
 {
     // Colour tweens run on every child too (unless the include-children key is false); the

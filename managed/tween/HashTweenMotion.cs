@@ -1,6 +1,6 @@
 using QuarnEngine;
 
-/// Target generators and appliers of the rotate, look, shake and punch kinds.
+// Target generators and appliers of the rotate, look, shake and punch kinds.
 public partial class HashTween
 {
     static Vector3 ShortestWay(Vector3 start, Vector3 end)

@@ -1,7 +1,7 @@
 using QuarnEngine;
 
-/// The library's one path curve: a uniform Catmull-Rom spline through the supplied points, padded
-/// with a phantom control point at each end (a closed path borrows its neighbours instead).
+// The library's one path curve: a uniform Catmull-Rom spline through the supplied points, padded
+// with a phantom control point at each end (a closed path borrows its neighbours instead).
 public partial class HashTween
 {
     const string OnePointPathError = "A path needs at least two points.";

@@ -1,7 +1,7 @@
 using QuarnEngine;
 
-/// Path helpers beside the tweens (placing an object on a path, sampling and measuring it), debug
-/// drawing of paths and polylines, the screen-fill texture and the screen-fade overlay.
+// Path helpers beside the tweens (placing an object on a path, sampling and measuring it), debug
+// drawing of paths and polylines, the screen-fill texture and the screen-fade overlay.
 public partial class HashTween
 {
     const string GizmoMode = "gizmos";

@@ -15,7 +15,10 @@ namespace QuarnEngine
     }
 
     /// The immediate-mode GUI that scripts call from OnGUI: its shared state and the simple
-    /// controls. Every control draws itself and reacts to the current event in one call.
+    /// controls. Every control draws itself and reacts to the current event in one call. Beside
+    /// labels, boxes, textures, buttons, toggles and windows it has toolbars and selection grids,
+    /// groups and scroll views, sliders and scrollbars, and text fields, text areas and password
+    /// fields (typed on the on-screen keyboard).
     public partial class GUI
     {
         static float s_ScrollStepSize = 10f;

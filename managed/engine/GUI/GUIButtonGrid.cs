@@ -1,6 +1,6 @@
 namespace QuarnEngine
 {
-    /// Toolbars and selection grids: a grid of buttons of which one is selected.
+    // Toolbars and selection grids: a grid of buttons of which one is selected.
     public partial class GUI
     {
         // The toolbar's edge styles are the skin's styles named after its style with these suffixes.

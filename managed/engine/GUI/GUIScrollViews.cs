@@ -1,9 +1,9 @@
 namespace QuarnEngine
 {
-    /// Groups and scroll views: regions that clip what is drawn between their begin and end calls
-    /// and make their corner the origin of the controls inside. A scroll view shows a part of a
-    /// content rectangle that may be larger, with scrollbars, the mouse wheel and scrolling a
-    /// rectangle into view.
+    // Groups and scroll views: regions that clip what is drawn between their begin and end calls
+    // and make their corner the origin of the controls inside. A scroll view shows a part of a
+    // content rectangle that may be larger, with scrollbars, the mouse wheel and scrolling a
+    // rectangle into view.
     public partial class GUI
     {
         // The states of the scroll views begun and not yet ended in this pass, innermost on top.

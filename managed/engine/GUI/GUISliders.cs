@@ -241,7 +241,7 @@ namespace QuarnEngine
         }
     }
 
-    /// Sliders and scrollbars.
+    // Sliders and scrollbars.
     public partial class GUI
     {
         // The scrollbar style's thumb and button styles are the skin's styles named after it with

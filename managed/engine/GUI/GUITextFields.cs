@@ -2,10 +2,10 @@ using System;
 
 namespace QuarnEngine
 {
-    /// Text fields, text areas and password fields. Typing happens in the on-screen keyboard: a tap
-    /// on a field makes it the keyboard control and opens the keyboard with the field's text; each
-    /// repaint the field takes the keyboard's text, and when the keyboard is done the field lets it
-    /// go and marks the GUI changed. The field's state is its TextEditor, kept under its control ID.
+    // Text fields, text areas and password fields. Typing happens in the on-screen keyboard: a tap
+    // on a field makes it the keyboard control and opens the keyboard with the field's text; each
+    // repaint the field takes the keyboard's text, and when the keyboard is done the field lets it
+    // go and marks the GUI changed. The field's state is its TextEditor, kept under its control ID.
     public partial class GUI
     {
 

@@ -1,8 +1,8 @@
 using System.Collections;
 using QuarnEngine;
 
-/// The button's coroutines: the press-scale animation, the real-time wait and the tracking of one
-/// press from touch-down to release. Times are real time since start-up.
+// The button's coroutines: the press-scale animation, the real-time wait and the tracking of one
+// press from touch-down to release. Times are real time since start-up.
 public partial class SkButton
 {
     /// A coroutine that scales the button from baseScale times from to baseScale times to over

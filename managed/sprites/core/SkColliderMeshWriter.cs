@@ -1,8 +1,8 @@
 using QuarnEngine;
 
-/// The collider kinds of the mesh writer: a box given by centre and half size, and a definition's
-/// own collider mesh, placed through a transform into the space of the mesh being filled. The
-/// triangle winding follows the transform's handedness so mirrored objects keep outward faces.
+// The collider kinds of the mesh writer: a box given by centre and half size, and a definition's
+// own collider mesh, placed through a transform into the space of the mesh being filled. The
+// triangle winding follows the transform's handedness so mirrored objects keep outward faces.
 public static partial class SkSpriteMeshWriter
 {
     /// The box's 12 triangles, two per face (-z, +z, -x, +x, -y, +y), over the corner numbering of

@@ -1,8 +1,8 @@
 using QuarnEngine;
 
-/// The sized kinds of the mesh writer: a nine-slice grid stretched over a size in texture pixels
-/// with borders that keep their own size, and a size covered with whole copies of the sprite with
-/// the last column and row cut to fit.
+// The sized kinds of the mesh writer: a nine-slice grid stretched over a size in texture pixels
+// with borders that keep their own size, and a size covered with whole copies of the sprite with
+// the last column and row cut to fit.
 public static partial class SkSpriteMeshWriter
 {
     // Nine cells of the 4 x 4 grid (vertex 4 * row + column), two triangles each wound like the

@@ -2,7 +2,7 @@ using System.Collections.Generic;
 using QuarnEngine;
 using SkRuntime.TileMap;
 
-/// The build: layer and chunk objects, then meshes, colliders and tile objects.
+// The build: layer and chunk objects, then meshes, colliders and tile objects.
 public partial class SkTileMapBehaviour
 {
     /// How Build treats what earlier builds made.

@@ -1,7 +1,7 @@
 using QuarnEngine;
 
-/// The atlas sprite's geometry: one quad (plain), three by three quads whose borders keep their
-/// pixel size (nine-slice), the inner rectangle tiled (repeat), and partial fills (bars and sweeps).
+// The atlas sprite's geometry: one quad (plain), three by three quads whose borders keep their
+// pixel size (nine-slice), the inner rectangle tiled (repeat), and partial fills (bars and sweeps).
 public partial class UIAtlasSprite
 {
     /// Appends the sprite's quads for its kind, coloured by Color and the panel's alpha

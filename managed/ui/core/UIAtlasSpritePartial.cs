@@ -1,7 +1,7 @@
 using QuarnEngine;
 
-/// Partial fills of the atlas sprite: a bar along x or y, or an angular sweep over a quarter, half
-/// or whole turn.
+// Partial fills of the atlas sprite: a bar along x or y, or an angular sweep over a quarter, half
+// or whole turn.
 public partial class UIAtlasSprite
 {
     // Four rows of (x from, x to, y from, y to), one quarter of the normalised square each, in

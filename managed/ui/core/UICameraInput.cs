@@ -1,7 +1,7 @@
 using QuarnEngine;
 
-/// The event camera's frame: the first event camera polls the mouse, the touches, the keys and
-/// axes, finds the object under each pointer and runs every pointer through press, drag and release.
+// The event camera's frame: the first event camera polls the mouse, the touches, the keys and
+// axes, finds the object under each pointer and runs every pointer through press, drag and release.
 public partial class UICamera
 {
     static float Now { get { return Time.realtimeSinceStartup; } }

@@ -17,7 +17,9 @@ public static class UIClipMode
 
 /// Turns the widgets below it into draw calls: records the transforms between itself and each
 /// widget, finds what changed each frame, lets changed widgets refill or re-transform their
-/// geometry into panel space and rebuilds one batch per touched material in depth order.
+/// geometry into panel space and rebuilds one batch per touched material in depth order. A panel
+/// that clips leaves the widgets outside its clip region out of the draw (not while the region
+/// keeps moving), ignores pointer hits outside it, and cuts or fades its widgets at its edge.
 public partial class UIDrawPanel : MonoBehaviour
 {
     /// Batches are filled with at most this many vertices (whole quads, below the batch's limit);

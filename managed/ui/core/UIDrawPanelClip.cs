@@ -1,8 +1,8 @@
 using QuarnEngine;
 
-/// A panel's clipping: the world-to-panel matrix and clip bounds computed once per frame, the
-/// in-view tests for culling and hits, the culling delay while the clip area moves, the values each
-/// batch gets every frame, the containment offset and the panel alpha.
+// A panel's clipping: the world-to-panel matrix and clip bounds computed once per frame, the
+// in-view tests for culling and hits, the culling delay while the clip area moves, the values each
+// batch gets every frame, the containment offset and the panel alpha.
 public partial class UIDrawPanel
 {
     int clipMode;

@@ -1,7 +1,7 @@
 using QuarnEngine;
 
-/// Object operations of the kit's shared helpers: destruction that fits play and edit mode, and the
-/// live-and-active test.
+// Object operations of the kit's shared helpers: destruction that fits play and edit mode, and the
+// live-and-active test.
 public static partial class UIKitHelpers
 {
     /// In play mode a game object leaves its parent at once and is destroyed at the end of the
@@ -88,8 +88,8 @@ public static partial class UIKitHelpers
     }
 }
 
-/// Creation of kit objects, depth order among siblings, trigger colliders that fit widgets, and
-/// hierarchy queries.
+// Creation of kit objects, depth order among siblings, trigger colliders that fit widgets, and
+// hierarchy queries.
 public static partial class UIKitHelpers
 {
     /// A new empty object under parent (none when null), at its origin with no rotation, scale 1

@@ -1,8 +1,8 @@
 using System.Globalization;
 
-/// Name order and prefix tests of the kit's layouts and flipbooks. They compare text the
-/// culture-aware way, but in the invariant culture, so the order does not depend on the device's
-/// language settings.
+// Name order and prefix tests of the kit's layouts and flipbooks. They compare text the
+// culture-aware way, but in the invariant culture, so the order does not depend on the device's
+// language settings.
 public static partial class UIKitHelpers
 {
     /// Compares two names the culture-aware way in the invariant culture: negative, 0 or positive.

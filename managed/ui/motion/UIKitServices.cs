@@ -3,9 +3,9 @@ using System.IO;
 using System.Reflection;
 using QuarnEngine;
 
-/// The device services UI behaviours use: the stored effects volume and one-shot effect sounds
-/// through the scene's listener, web requests that never throw, an inclusive random integer,
-/// small data files in the persistent data folder and the clipboard text.
+// The device services UI behaviours use: the stored effects volume and one-shot effect sounds
+// through the scene's listener, web requests that never throw, an inclusive random integer,
+// small data files in the persistent data folder and the clipboard text.
 public static partial class UIKitHelpers
 {
     static AudioListener cachedListener;

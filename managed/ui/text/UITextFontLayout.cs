@@ -1,11 +1,11 @@
 using System.Text;
 using QuarnEngine;
 
-/// Laying text out with a font: measuring, wrapping to a width and a line count, the end of a text
-/// that fits, and printing into quads. Widths are whole font pixels inside, font-size units at the
-/// interface (1 = FontSize pixels, a label's local unit). The pen model is the same everywhere:
-/// a glyph advances spacingX + its advance (+ kerning after the previous character), a line is
-/// FontSize + spacingY high, a line feed starts the next line.
+// Laying text out with a font: measuring, wrapping to a width and a line count, the end of a text
+// that fits, and printing into quads. Widths are whole font pixels inside, font-size units at the
+// interface (1 = FontSize pixels, a label's local unit). The pen model is the same everywhere:
+// a glyph advances spacingX + its advance (+ kerning after the previous character), a line is
+// FontSize + spacingY high, a line feed starts the next line.
 public partial class UITextFont
 {
     bool MatchesSprites(bool parseMarkup, SequenceSpriteStyle style)
