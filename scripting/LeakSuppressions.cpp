@@ -12,6 +12,16 @@
 #endif
 #endif
 #if defined(QUARN_LEAK_CHECKED)
+// The leak checker's tracer walks each thread's dynamic TLS blocks as the sanitizer recorded them
+// through its __tls_get_addr interceptor; with this glibc that record sometimes holds a stale block
+// by the time the process exits, and the tracer dies on it ("Tracer caught signal 11", the run
+// ends with status 1), more often the busier the machine. Without the interceptor the blocks are
+// not scanned as roots; no allocation of ours is reachable only from another library's TLS.
+extern "C" const char* __lsan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
+
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libmonosgen-2.0.so\n"

@@ -3,7 +3,7 @@
 plays without a word of damage; never a signal, never a hang.
 
   check_damaged_objects.py --bundle DIR --runs RUNS --dump QUARN_DUMP FILE [FILE ...]
-                           [--frames N] [--jobs N] [--report OUT]
+                           [--frames N] [--jobs N] [--report OUT] [--damaged-step [--sanitized 0|1]]
 
 For every object of each FILE (a data file of the bundle's Data/, its objects listed by
 quarn-dump), a fresh home gets a copy of the bundle whose FILE has the object's first 64 bytes
@@ -15,7 +15,10 @@ status fails the row. With --report, every row's outcome goes to OUT as well.
 
 With --damaged-step, one more run: the main data's TimeManager stored with a fixed time step of
 -220 s. The step is put back in range when the manager loads (a line says so), the game plays,
-and one SIGTERM ends the player within 5 s with status 143 and the preferences written.
+and one SIGTERM ends the player within 5 s with status 143 and the preferences written. With
+--sanitized 1 (a player built with the sanitizers) the 5 s run to the player's will-terminate line,
+and the process then has 60 s more to end: the leak checker scans the whole heap at exit, about a
+second on a quiet machine and over five when many sanitized players run at once.
 """
 import argparse
 import concurrent.futures
@@ -33,6 +36,9 @@ from quarn_checks.player import fresh_home, headless_env
 DAMAGE_WORDS = ("corrupted", "Mismatched serialization")
 OBJECT_LINE = re.compile(r"^\s+(-?\d+)\s+(-?\d+)\s+(-?\d+)\s+(\d+)\s+(\d+)\s+(.*)$")
 TIMEOUT = 60
+END_SECONDS = 5
+SANITIZER_EXIT_SECONDS = 60
+WILL_TERMINATE = "-> applicationWillTerminate()"
 
 
 def list_objects(dump, path):
@@ -106,7 +112,7 @@ def player_env():
     return env
 
 
-def damaged_step_run(bundle, runs, dump):
+def damaged_step_run(bundle, runs, dump, sanitized):
     """None when the run with a fixed step of -220 s ends on one SIGTERM as it should, else why."""
     run = os.path.join(runs, "damaged-step")
     player = fresh_home(bundle, run)
@@ -143,17 +149,29 @@ def damaged_step_run(bundle, runs, dump):
     time.sleep(0.5)
     proc.send_signal(signal.SIGTERM)
     stopped = time.monotonic()
-    try:
-        code = proc.wait(timeout=5)
-    except subprocess.TimeoutExpired:
+    # The player's own ending: its will-terminate line (sanitized), or the process's end.
+    ended = None
+    while time.monotonic() - stopped < END_SECONDS + (SANITIZER_EXIT_SECONDS if sanitized else 0):
+        if proc.poll() is not None:
+            ended = ended if ended is not None else time.monotonic() - stopped
+            break
+        if sanitized and ended is None:
+            with open(log_path, errors="replace") as f:
+                if WILL_TERMINATE in f.read():
+                    ended = time.monotonic() - stopped
+        time.sleep(0.05)
+    code = proc.poll()
+    if code is None:
         proc.kill()
         proc.wait()
-        code = None
-    seconds = time.monotonic() - stopped
+    seconds = ended if ended is not None else time.monotonic() - stopped
     with open(log_path, errors="replace") as f:
         out = f.read()
+    if ended is None or seconds > END_SECONDS:
+        return "did not end within %d s of SIGTERM" % END_SECONDS, out
     if code is None:
-        return "did not end within 5 s of SIGTERM", out
+        return "the will-terminate line came %.1f s after SIGTERM, but the process did not end %d s later" % (
+            seconds, SANITIZER_EXIT_SECONDS), out
     if code != 128 + signal.SIGTERM:
         return "ended with %d after SIGTERM, expected %d" % (code, 128 + signal.SIGTERM), out
     if "The stored Fixed Timestep -220 is out of range (0.0001 to 10); using 0.0001." not in out:
@@ -161,7 +179,9 @@ def damaged_step_run(bundle, runs, dump):
     preferences = os.path.join(run, "home", "Library", "Preferences", "quarn.defaults")
     if not os.path.isfile(preferences) or os.path.getsize(preferences) == 0:
         return "no preferences written", out
-    print("damaged step: ended %.1f s after SIGTERM with %d, preferences written" % (seconds, code))
+    print("damaged step: ended %.1f s after SIGTERM with %d, preferences written%s" % (
+        seconds, code, " (the sanitizers' exit checks took %.1f s more)" % (time.monotonic() - stopped - seconds)
+        if sanitized else ""))
     shutil.rmtree(run, ignore_errors=True)
     return None, out
 
@@ -175,11 +195,12 @@ def main():
     parser.add_argument("--jobs", type=int, default=4)
     parser.add_argument("--report")
     parser.add_argument("--damaged-step", action="store_true")
+    parser.add_argument("--sanitized", type=int, default=0)
     parser.add_argument("files", nargs="*")
     args = parser.parse_args()
     failures = []
     if args.damaged_step:
-        problem, out = damaged_step_run(args.bundle, args.runs, args.dump)
+        problem, out = damaged_step_run(args.bundle, args.runs, args.dump, args.sanitized)
         if problem is not None:
             failures.append("damaged step: " + problem + "\n--- player output (last lines) ---\n" +
                             "\n".join(out.splitlines()[-25:]))
