@@ -2,7 +2,9 @@
 
 Runs the player headless for one frame with --frame-steps and compares its "frame step <slot>
 <owner>" lines with FrameSteps.txt (one "<slot> <owner>" a line, in the frame's order; "#" starts a
-comment). A step forgotten, in the wrong slot or of another owner fails by its slot's name.
+comment). A step forgotten, in the wrong slot or of another owner fails by its slot's name. Once
+the two agree, the comparison is tried once more for each step with that step's install left out
+of what the player listed, and must fail naming the step's slot each time.
 
     python3 frame_steps.py PLAYER HOME LIST
 """
@@ -68,7 +70,12 @@ def main():
         print(problem)
     if problems:
         sys.exit(1)
-    print("every frame step is installed in its slot by its owner")
+    installed = read_list(list_path)
+    for index, (slot, owner) in enumerate(installed):
+        without = installed[:index] + installed[index + 1:]
+        if not any(p.startswith(slot + ":") for p in differences(installed, without)):
+            sys.exit(f"{slot}: with the step of {owner} left out, the comparison still passed")
+    print("every frame step is installed in its slot by its owner; each one left out is named")
 
 
 if __name__ == "__main__":
