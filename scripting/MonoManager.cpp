@@ -43,9 +43,18 @@ void LogError(const char* text, int instanceID = 0)
 
 // ---- Runtime start and stop ---------------------------------------------------------------------
 
-void RegisterMonoAotModules(void* const* moduleInfos, size_t count)
+void SelectScriptingEnvironment()
 {
     SelectScriptingThreadSuspendPolicy();
+    const char* given = std::getenv("MONO_GC_PARAMS");
+    const EngineString wanted = ManagedHeapParameters(given);
+    if (given == nullptr || wanted != given)
+        setenv("MONO_GC_PARAMS", wanted.c_str(), 1);
+}
+
+void RegisterMonoAotModules(void* const* moduleInfos, size_t count)
+{
+    SelectScriptingEnvironment();
     mono_jit_set_aot_mode(MONO_AOT_MODE_FULL);
     for (size_t i = 0; i < count; ++i)
         mono_aot_register_module(static_cast<void**>(moduleInfos[i]));
@@ -63,7 +72,7 @@ EngineString ManagedHeapParameters(const char* given)
 
 bool InitializeMono(const std::vector<EngineString>& paths, const EngineString& configPath)
 {
-    SelectScriptingThreadSuspendPolicy();
+    SelectScriptingEnvironment();
     delete g_PlatformFolders;
     g_PlatformFolders = new std::vector<EngineString>();
 
@@ -91,9 +100,6 @@ bool InitializeMono(const std::vector<EngineString>& paths, const EngineString& 
     InstallLivenessProfiler();
     SetRuntimeCheckMode(0);
     SetStoredObject(nullptr);
-
-    // The collector reads its parameters from the environment when the runtime starts.
-    setenv("MONO_GC_PARAMS", ManagedHeapParameters(std::getenv("MONO_GC_PARAMS")).c_str(), 1);
 
     // The only runtime version this runtime build provides.
     MonoDomain* domain = mono_jit_init_version("Quarn Root Domain", "v4.0.30319");

@@ -27,6 +27,14 @@
 // this too (RegisterScriptingModules). Selects the engine's thread-suspend policy first
 // (ScriptingThreads.h).
 void RegisterMonoAotModules(void* const* moduleInfos, size_t count);
+// The environment the runtime reads when it starts: the thread-suspend policy and the managed
+// heap's parameters (ManagedHeapParameters). setenv may move the environment's table to a new
+// block and free the old one, and a thread reading the environment meanwhile (the GL driver reads
+// its settings with getenv as it loads on a thread of its own, while the engine starts) reads
+// freed memory. RegisterMonoAotModules sets both at program start, before any thread exists;
+// InitializeMono calls this again for the hosts that start the runtime without registering
+// modules, and where both already hold their values it leaves the environment as it is.
+void SelectScriptingEnvironment();
 
 // Starts the runtime: selects the engine's thread-suspend policy (ScriptingThreads.h), prints the
 // paths, sets the assembly and configuration folders, the assembly search path (all paths,
@@ -34,7 +42,8 @@ void RegisterMonoAotModules(void* const* moduleInfos, size_t count);
 // root domain "Quarn Root Domain", marks the calling thread as the runtime's main thread, and
 // registers the internal calls (RegisterNativeBindings, then the modules' binding callbacks).
 // Before the runtime starts, the managed heap's parameters (MONO_GC_PARAMS) get the engine's
-// nursery size (ManagedHeapParameters). False when the runtime would not start; nothing is retried.
+// nursery size (ManagedHeapParameters, through SelectScriptingEnvironment). False when the
+// runtime would not start; nothing is retried.
 bool InitializeMono(const std::vector<EngineString>& paths, const EngineString& configPath);
 // Runs in the root domain the class library's first uses the engine's own domain makes at start
 // (the console's class set-up, which QuarnLogWriter.Init sets off, and the first float formatting):

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdlib>
+#include <cstring>
 
 #include "scripting/ScriptingTypes.h"
 
@@ -29,9 +30,14 @@
 // runtime call; RegisterMonoAotModules and InitializeMono make it first, so every host that starts
 // the runtime through them (player, tools, test hosts, benchmarks) runs the same policy. Inline,
 // so that a probe starting the runtime by itself selects it too without linking this library.
+// When the variable already holds the policy the environment is left alone: setenv may move the
+// environment's table, and by the time the runtime starts other threads read it
+// (SelectScriptingEnvironment in MonoManager.h says which).
 inline void SelectScriptingThreadSuspendPolicy()
 {
-    setenv("MONO_THREADS_SUSPEND", "preemptive", 1);
+    const char* now = std::getenv("MONO_THREADS_SUSPEND");
+    if (now == nullptr || std::strcmp(now, "preemptive") != 0)
+        setenv("MONO_THREADS_SUSPEND", "preemptive", 1);
 }
 
 // Native threads other than the main thread attach to the managed runtime before they call
