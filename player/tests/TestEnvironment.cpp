@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "core/ClassRegistry.h"
@@ -21,9 +22,20 @@ class PlayerTestEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        char pattern[] = "/tmp/quarn_player_tests_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_Home = pattern;
+        // A death test's child process (the binary run again) uses its parent's folder: it ends
+        // without this TearDown, so a folder of its own would be left behind.
+        if (const char* parent = std::getenv("QUARN_PLAYER_TESTS_HOME"))
+        {
+            m_Home = parent;
+        }
+        else
+        {
+            char pattern[] = "/tmp/quarn_player_tests_XXXXXX";
+            ASSERT_NE(mkdtemp(pattern), nullptr);
+            m_Home = pattern;
+            m_Owned = true;
+            setenv("QUARN_PLAYER_TESTS_HOME", pattern, 1);
+        }
         HostUserDefaults::SetPreferencesFolder(m_Home + "/Library/Preferences");
 
         EngineRuntimeOptions options;
@@ -34,12 +46,17 @@ public:
     void TearDown() override
     {
         StopEngineRuntime();
-        const std::string command = "rm -rf '" + m_Home + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
+        if (m_Owned)
+        {
+            std::error_code error;
+            std::filesystem::remove_all(m_Home, error);
+            EXPECT_FALSE(error) << m_Home << ": " << error.message();
+        }
     }
 
 private:
     std::string m_Home;
+    bool m_Owned = false;
 };
 
 const ::testing::Environment* const s_Environment =

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/host/HostFolders.h"
 #include "platform/host/HostURLOpener.h"
@@ -28,12 +29,44 @@
 
 namespace
 {
-// A fresh sandbox home (application folders and preferences) named after the running test.
+// Removes the homes a test made once it has ended (its fixture's TearDown included).
+class RemoveMadeHomes : public ::testing::EmptyTestEventListener
+{
+public:
+    std::vector<std::string> homes;
+
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        for (const std::string& home : homes)
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(home, ignored);
+        }
+        homes.clear();
+    }
+};
+
+RemoveMadeHomes& MadeHomes()
+{
+    static RemoveMadeHomes* const listener = []
+    {
+        auto* made = new RemoveMadeHomes;
+        ::testing::UnitTest::GetInstance()->listeners().Append(made);  // the listeners own it
+        return made;
+    }();
+    return *listener;
+}
+
+// A fresh sandbox home (application folders and preferences) named after the running test, removed
+// when the test ends.
 std::string MakeFreshHome()
 {
-    const std::string home = ::testing::TempDir() + "/gameshell-" + std::to_string(getpid()) + "-" +
-                             ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    // A parameterised test's name holds a slash ("Name/2"): one folder, not a folder in a folder.
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    const std::string home = ::testing::TempDir() + "/gameshell-" + std::to_string(getpid()) + "-" + name;
     std::filesystem::remove_all(home);
+    MadeHomes().homes.push_back(home);
     std::filesystem::create_directories(home + "/Documents");
     std::filesystem::create_directories(home + "/Library/Preferences");
     SetHostHomeDirectory(home);
