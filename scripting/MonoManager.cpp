@@ -1,4 +1,5 @@
 #include "scripting/MonoManager.h"
+#include "scripting/NativeCrashReport.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -101,6 +102,8 @@ bool InitializeMono(const std::vector<EngineString>& paths, const EngineString& 
     SetRuntimeCheckMode(0);
     SetStoredObject(nullptr);
 
+    // A fault in native code reports its stack (the runtime's own report says nothing of it).
+    InstallNativeCrashReport();
     // The only runtime version this runtime build provides.
     MonoDomain* domain = mono_jit_init_version("Quarn Root Domain", "v4.0.30319");
     if (domain == nullptr)

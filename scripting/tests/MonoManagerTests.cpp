@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdint>
 #include <string>
 #include <unistd.h>
 
@@ -92,6 +94,34 @@ TEST(MonoManagerStart, ManagedHeapGetsTheEngineNurseryUnlessOneIsGiven)
     const char* started = getenv("MONO_GC_PARAMS");
     ASSERT_NE(started, nullptr);
     EXPECT_NE(std::string(started).find("nursery-size="), std::string::npos) << started;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QUARN_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUARN_TEST_SANITIZED 1
+#endif
+#endif
+
+// A fault in native code, once the runtime runs, reports the native stack and aborts; in a
+// sanitized build the sanitizer's handler was there first and the runtime hands the fault to it.
+TEST(MonoManagerStartDeathTest, ANativeFaultReportsItsStack)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto fault = []
+    {
+        // Not null: a store through null is the undefined-behaviour checker's in a sanitized build.
+        volatile uintptr_t address = 0x10;
+        *reinterpret_cast<volatile int*>(address) = 1;
+    };
+#if defined(QUARN_TEST_SANITIZED)
+    EXPECT_DEATH(fault(), "AddressSanitizer: SEGV on unknown address 0x0+10");
+#else
+    EXPECT_EXIT(fault(), ::testing::KilledBySignal(SIGABRT),
+                "Native crash: SIGSEGV at address 0x10; the native stack, innermost first:\n"
+                "[^\n]*scripting_(aot_)?tests\\(\\+0x[0-9a-f]+\\)\\[0x[0-9a-f]+\\]\n");
+#endif
 }
 
 TEST(MonoManager, ClassLookups)
