@@ -9,7 +9,7 @@
 
 namespace
 {
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
+constexpr float kStateInfinity = std::numeric_limits<float>::infinity();
 AnimationState::ReleaseScriptHandle g_ReleaseScriptHandle = nullptr;
 
 int Sign(float value)
@@ -25,7 +25,7 @@ float BitsToFloat(uint32_t bits)
     return value;
 }
 
-double CurrentTime()
+double CurrentStateTime()
 {
     TimeManager* time = GetTimeManagerPtr();
     return time != nullptr ? time->GetCurTime() : 0.0;
@@ -153,7 +153,7 @@ void AnimationState::UpdateStopTime()
     if (m_WrapMode == kWrapDefault || m_WrapMode == kWrapOnce)
         m_StopTime = m_Speed >= 0 ? m_ClipRange.second : m_ClipRange.first;
     else
-        m_StopTime = m_Speed >= 0 ? kInfinity : -kInfinity;
+        m_StopTime = m_Speed >= 0 ? kStateInfinity : -kStateInfinity;
 }
 
 void AnimationState::SetWrapMode(int mode)
@@ -192,7 +192,7 @@ void AnimationState::SetSpeed(float speed)
 void AnimationState::SetEnabled(bool enabled)
 {
     if (enabled && !GetEnabled())
-        m_LastGlobalTime = CurrentTime();
+        m_LastGlobalTime = CurrentStateTime();
     SetFlag(kEnabled, enabled);
 }
 

@@ -70,6 +70,14 @@ void RuntimeAnimatorController::Transfer(TransferFunction& transfer)
 
 QUARN_IMPLEMENT_SERIALIZE(RuntimeAnimatorController)
 
+// The override controller starts its field walk with this one, from its own file: the walk is
+// instantiated here for each transfer, not left to whatever this file's object happens to keep out
+// of line.
+template void RuntimeAnimatorController::Transfer<BinaryWriteTransfer>(BinaryWriteTransfer&);
+template void RuntimeAnimatorController::Transfer<BinaryReadTransfer>(BinaryReadTransfer&);
+template void RuntimeAnimatorController::Transfer<PPtrRemapTransfer>(PPtrRemapTransfer&);
+template void RuntimeAnimatorController::Transfer<TypeTreeTransfer>(TypeTreeTransfer&);
+
 // ---- AnimatorController ----------------------------------------------------------------------------
 
 AnimatorController::AnimatorController(MemoryLabel label, ObjectCreationMode mode)

@@ -19,12 +19,12 @@ inline float Comp(const Vector3f& v, int i) { return v[i]; }
 inline float& Comp(Quaternionf& v, int i) { return v[i]; }
 inline float Comp(const Quaternionf& v, int i) { return v[i]; }
 
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
+constexpr float kInfiniteSlope = std::numeric_limits<float>::infinity();
 
 template <class T>
 bool AnyStepped(const KeyframeTpl<T>& k0, const KeyframeTpl<T>& k1, int c)
 {
-    return Comp(k0.outSlope, c) == kInfinity || Comp(k1.inSlope, c) == kInfinity;
+    return Comp(k0.outSlope, c) == kInfiniteSlope || Comp(k1.inSlope, c) == kInfiniteSlope;
 }
 
 template <class T>
@@ -84,7 +84,7 @@ KeyframeTpl<T> KeyAtTime(const KeyframeTpl<T>& k0, const KeyframeTpl<T>& k1, flo
         if (quatStepped || AnyStepped(k0, k1, c))
         {
             value = y0;
-            slope = kInfinity;
+            slope = kInfiniteSlope;
         }
         else
         {
@@ -429,5 +429,6 @@ void CopyClipRange(AnimationClip& source, AnimationClip& destination, float a, f
 QUARN_CURVE_UTILITIES(float)
 QUARN_CURVE_UTILITIES(Vector3f)
 QUARN_CURVE_UTILITIES(Quaternionf)
+#undef QUARN_CURVE_UTILITIES
 template void SetCurveComponent<Vector3f>(const AnimationCurve&, int, AnimationCurveVec3&);
 template void SetCurveComponent<Quaternionf>(const AnimationCurve&, int, AnimationCurveQuat&);

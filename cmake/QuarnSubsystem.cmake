@@ -3,7 +3,8 @@
 # Declares the subsystem living in the current source folder:
 #   - static library quarn_<name> from every *.cpp below the folder, except those in tests/ and
 #     fuzz/ folders and in folders with a CMakeLists.txt of their own (subfolders such as math/ or
-#     serialize/ are part of the same library);
+#     serialize/ are part of the same library), in jumbo batches with QUARN_UNITY
+#     (cmake/QuarnUnity.cmake);
 #   - when tests/*.cpp exist below the folder, a GoogleTest executable <name>_tests, each test registered
 #     with CTest as "<name>.<Suite>.<Test>" so every test runs in a process of its own
 #     (the engine keeps process-wide state: memory manager, registries, logs), and once more
@@ -57,6 +58,7 @@ function(quarn_subsystem name)
   endforeach()
   set(_lib quarn_${name})
   add_library(${_lib} STATIC ${_srcs})
+  quarn_unity(${_lib})
   target_include_directories(${_lib} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${_lib} PUBLIC ${QS_DEPS} Threads::Threads)
 

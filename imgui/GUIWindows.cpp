@@ -10,7 +10,7 @@ namespace
 Vector2f g_DragOffset;
 Vector2f g_DragSize;
 
-bool Contains(const Rectf& r, const Vector2f& p)
+bool WindowContains(const Rectf& r, const Vector2f& p)
 {
     return p.x >= r.x && p.x < r.x + r.width && p.y >= r.y && p.y < r.y + r.height;
 }
@@ -94,14 +94,14 @@ void GUIWindowList::SortByDepth()
 GUIWindowRecord* GUIWindowList::FindWindowUnderMouse(const NativeEvent& event) const
 {
     const Vector2f mouse(event.mousePosition[0], event.mousePosition[1]);
-    if (modal != nullptr && Contains(modal->rect, mouse))
+    if (modal != nullptr && WindowContains(modal->rect, mouse))
         return modal;
     for (GUIWindowRecord* w : windows)
     {
         Matrix4x4f inverse;
         if (!InvertMatrix4x4Full(w->matrix, inverse))
             continue;
-        if (Contains(w->rect, GUIMatrixApply(inverse, mouse)))
+        if (WindowContains(w->rect, GUIMatrixApply(inverse, mouse)))
             return w;
     }
     return nullptr;
@@ -200,7 +200,7 @@ void DragWindow(const Rectf& dragRect)
     switch (state.GetTypeForControl(event, id))
     {
     case NativeEvent::kMouseDown:
-        if (Contains(dragRect, Vector2f(event.mousePosition[0], event.mousePosition[1])))
+        if (WindowContains(dragRect, Vector2f(event.mousePosition[0], event.mousePosition[1])))
         {
             state.shared->hotControl = id;
             event.type = NativeEvent::kUsed;
@@ -308,7 +308,7 @@ void RunWindowFunction(GUIWindowRecord& window)
     state.clipStack.SetMatrix(event, window.matrix);
     GUIWindowRecord* previousCurrent = list.current;
     list.current = &window;
-    const bool mouseInside = Contains(window.rect, Vector2f(event.mousePosition[0], event.mousePosition[1]));
+    const bool mouseInside = WindowContains(window.rect, Vector2f(event.mousePosition[0], event.mousePosition[1]));
     if (event.type == NativeEvent::kRepaint && mouseInside)
         state.mouseUsed = 1;
     const int savedShowFocus = state.showKeyboardFocus;

@@ -13,13 +13,13 @@
 
 namespace
 {
-dtCrowdSystem* Crowd()
+dtCrowdSystem* ObstacleCrowd()
 {
     NavMeshManager* manager = GetNavMeshManager();
     return manager ? manager->GetCrowd() : nullptr;
 }
 
-void OnTransformChangedMessage(void* receiver, int, MessageData& data)
+void OnObstacleTransformChanged(void* receiver, int, MessageData& data)
 {
     static_cast<NavMeshObstacle*>(receiver)->OnTransformChanged(data.GetInt());
 }
@@ -112,7 +112,7 @@ void NavMeshObstacle::GetCrowdShape(float& radius, float& height)
 
 void NavMeshObstacle::WriteCrowdPosition()
 {
-    dtCrowdSystem* crowd = Crowd();
+    dtCrowdSystem* crowd = ObstacleCrowd();
     Transform* transform = GetTransformPtr();
     if (!crowd || m_CrowdSlot < 0 || !transform)
         return;
@@ -122,7 +122,7 @@ void NavMeshObstacle::WriteCrowdPosition()
 
 void NavMeshObstacle::WriteCrowdShape()
 {
-    dtCrowdSystem* crowd = Crowd();
+    dtCrowdSystem* crowd = ObstacleCrowd();
     if (!crowd || m_CrowdSlot < 0)
         return;
     float radius, height;
@@ -165,7 +165,7 @@ void NavMeshObstacle::RemoveFromCrowd()
 {
     if (m_CrowdSlot < 0)
         return;
-    if (dtCrowdSystem* crowd = Crowd())
+    if (dtCrowdSystem* crowd = ObstacleCrowd())
         crowd->RemoveObstacle(&m_CrowdSlot);
     m_CrowdSlot = -1;
 }
@@ -267,14 +267,14 @@ void NavMeshObstacle::OnTransformChanged(int changes)
 void NavMeshObstacle::OnVelocityChanged(const Vector3f& velocity)
 {
     m_Velocity = velocity;
-    if (dtCrowdSystem* crowd = Crowd())
+    if (dtCrowdSystem* crowd = ObstacleCrowd())
         if (m_CrowdSlot >= 0)
             crowd->SetObstacleVelocity(m_CrowdSlot, &m_Velocity.x);
 }
 
 void NavMeshObstacle::InitializeClass()
 {
-    RegisterMessageHandler(kClassID, kTransformChanged, &OnTransformChangedMessage, kIntMessageParameter);
+    RegisterMessageHandler(kClassID, kTransformChanged, &OnObstacleTransformChanged, kIntMessageParameter);
     RegisterMessageHandler(kClassID, kDidVelocityChange, &OnVelocityChangedMessage, kVelocityMessageParameter);
 }
 

@@ -34,7 +34,7 @@ constexpr float kMaxStep = 0.03f;
 constexpr float kMinStep = 1e-5f;
 constexpr float kMinFrameDelta = 1e-4f;
 constexpr float kGravityThreshold = 1e-8f;
-const float kInfinity = std::numeric_limits<float>::infinity();
+const float kSystemInfinity = std::numeric_limits<float>::infinity();
 
 dynamic_array<ParticleSystem*>* g_ActiveSystems = nullptr;
 bool g_JobsPending = false;
@@ -152,8 +152,8 @@ void ParticleSystemSettings::CheckConsistency()
 }
 
 ParticleRuntimeState::ParticleRuntimeState()
-    : emitterVelocity(0.0f, 0.0f, 0.0f), emitterScale(1.0f, 1.0f, 1.0f), boundsMin(kInfinity, kInfinity, kInfinity),
-      boundsMax(-kInfinity, -kInfinity, -kInfinity), replayRecords(kMemDynamicArray)
+    : emitterVelocity(0.0f, 0.0f, 0.0f), emitterScale(1.0f, 1.0f, 1.0f), boundsMin(kSystemInfinity, kSystemInfinity, kSystemInfinity),
+      boundsMax(-kSystemInfinity, -kSystemInfinity, -kSystemInfinity), replayRecords(kMemDynamicArray)
 {
     localToWorld.SetIdentity();
     worldToLocal.SetIdentity();

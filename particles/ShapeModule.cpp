@@ -38,7 +38,7 @@ inline Vector2f CirclePoint(XorShift128& random)
     return Vector2f(c.x / length, c.y / length);
 }
 
-inline Vector3f NormalizeOrZero(const Vector3f& v)
+inline Vector3f ShapeNormalizeOrZero(const Vector3f& v)
 {
     const float length = Magnitude(v);
     return length > 1e-5f ? v * (1.0f / length) : Vector3f(0.0f, 0.0f, 0.0f);
@@ -177,7 +177,7 @@ void ShapeModule::Start(const ParticleRuntimeState& state, ParticleBuffer& ps, c
             {
                 const Vector2f q = type == kConeVolume ? DiscPoint(random) : CirclePoint(random);
                 const Vector3f e(q.x * sinA, q.y * sinA, cosA);
-                const Vector3f n = NormalizeOrZero(e);
+                const Vector3f n = ShapeNormalizeOrZero(e);
                 const float h = length * random.GetFloat();
                 p = Vector3f(radius * q.x, radius * q.y, 0.0f) + n * h;
                 direction = e;
@@ -200,7 +200,7 @@ void ShapeModule::Start(const ParticleRuntimeState& state, ParticleBuffer& ps, c
             const float rho = std::sqrt(std::max(0.0f, 1.0f - z * z));
             direction = Vector3f(rho * std::cos(theta), rho * std::sin(theta), z);
         }
-        const Vector3f n = NormalizeOrZero(direction);
+        const Vector3f n = ShapeNormalizeOrZero(direction);
         p = Vector3f(p.x * scale.x, p.y * scale.y, p.z * scale.z);
         const Vector3f offset = emitMatrix.MultiplyPoint3(p) - origin;
         ps.position[i] = ps.position[i] + offset;

@@ -26,7 +26,7 @@ const Matrix4x4f* ModuleSpace(const ParticleSystemSettings& settings, const Part
 }
 
 // The particle's normalised age, 0 at birth and 1 at death.
-inline float NormalizedAge(const ParticleBuffer& ps, size_t i)
+inline float VelocityNormalizedAge(const ParticleBuffer& ps, size_t i)
 {
     const float L = ps.startLifetime[i];
     if (!(L > 0.0f))
@@ -78,7 +78,7 @@ void VelocityModule::Update(const ParticleSystemSettings& settings, const Partic
     }
     for (size_t i = from; i < to; ++i)
     {
-        const Vector3f v = EvaluateAxes(x, y, z, NormalizedAge(ps, i), ParticleFractions(ps, i, kVelocityModuleSalt));
+        const Vector3f v = EvaluateAxes(x, y, z, VelocityNormalizedAge(ps, i), ParticleFractions(ps, i, kVelocityModuleSalt));
         ps.animatedVelocity[i] = ps.animatedVelocity[i] + Rotate(S, v);
     }
 }
@@ -95,7 +95,7 @@ void ForceModule::Update(const ParticleSystemSettings& settings, const ParticleR
             f.x = random.GetFloat();
             f.y = random.GetFloat();
             f.z = random.GetFloat();
-            const Vector3f force = Rotate(S, EvaluateAxes(x, y, z, NormalizedAge(ps, i), f));
+            const Vector3f force = Rotate(S, EvaluateAxes(x, y, z, VelocityNormalizedAge(ps, i), f));
             ps.velocity[i] = ps.velocity[i] + force * dt;
         }
         return;
@@ -109,7 +109,7 @@ void ForceModule::Update(const ParticleSystemSettings& settings, const ParticleR
     }
     for (size_t i = from; i < to; ++i)
     {
-        const Vector3f f = EvaluateAxes(x, y, z, NormalizedAge(ps, i), ParticleFractions(ps, i, kForceModuleSalt));
+        const Vector3f f = EvaluateAxes(x, y, z, VelocityNormalizedAge(ps, i), ParticleFractions(ps, i, kForceModuleSalt));
         ps.velocity[i] = ps.velocity[i] + Rotate(S, f) * dt;
     }
 }
@@ -162,7 +162,7 @@ void VelocityModule::UpdateProcedural(const ParticleSystemSettings& settings, co
     const size_t count = ps.GetParticleCount();
     for (size_t i = 0; i < count; ++i)
     {
-        const float t = NormalizedAge(ps, i);
+        const float t = VelocityNormalizedAge(ps, i);
         const Fractions f = ParticleFractions(ps, i, kVelocityModuleSalt);
         ps.position[i] = ps.position[i] + Rotate(S, integrals.Evaluate(t, f) * ps.startLifetime[i]);
         ps.animatedVelocity[i] = ps.animatedVelocity[i] + Rotate(S, EvaluateAxes(x, y, z, t, f));
@@ -184,7 +184,7 @@ void ForceModule::UpdateProcedural(const ParticleSystemSettings& settings, const
     const size_t count = ps.GetParticleCount();
     for (size_t i = 0; i < count; ++i)
     {
-        const float t = NormalizedAge(ps, i);
+        const float t = VelocityNormalizedAge(ps, i);
         const float L = ps.startLifetime[i];
         const Fractions f = ParticleFractions(ps, i, kForceModuleSalt);
         ps.position[i] = ps.position[i] + Rotate(S, twice.Evaluate(t, f) * (L * L));
@@ -271,7 +271,7 @@ void ClampVelocityModule::Update(const ParticleSystemSettings& settings, const P
             if (Sinv != nullptr)
                 V = Sinv->MultiplyVector3(V);
             const Vector3f l =
-                EvaluateAxes(x, y, z, NormalizedAge(ps, i), ParticleFractions(ps, i, kClampVelocityModuleSalt));
+                EvaluateAxes(x, y, z, VelocityNormalizedAge(ps, i), ParticleFractions(ps, i, kClampVelocityModuleSalt));
             float* c = &V.x;
             const float* limit = &l.x;
             for (int a = 0; a < 3; ++a)
@@ -290,7 +290,7 @@ void ClampVelocityModule::Update(const ParticleSystemSettings& settings, const P
     {
         const Vector3f V = ps.velocity[i] + ps.animatedVelocity[i];
         const float l = constant ? magnitude.scalar
-                                 : magnitude.Evaluate(NormalizedAge(ps, i),
+                                 : magnitude.Evaluate(VelocityNormalizedAge(ps, i),
                                                       RandomFromSeed(ps.randomSeed[i], kClampVelocityModuleSalt));
         float s = Magnitude(V);
         const Vector3f direction = s > 1e-5f ? V * (1.0f / s) : Vector3f(0.0f, 0.0f, 0.0f);

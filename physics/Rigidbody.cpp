@@ -571,7 +571,7 @@ void Rigidbody::ApplyRootMotion(RootMotionData& motion)
 
 namespace
 {
-void OnTransformChanged(void* receiver, int, MessageData& data)
+void OnRigidbodyTransformChanged(void* receiver, int, MessageData& data)
 {
     static_cast<Rigidbody*>(receiver)->TransformChanged(data.GetInt());
 }
@@ -585,7 +585,7 @@ void OnAnimatorMove(void* receiver, int, MessageData& data)
 
 void Rigidbody::InitializeClass()
 {
-    RegisterMessageHandler(kClassID, kTransformChanged, &OnTransformChanged, kIntMessageParameter);
+    RegisterMessageHandler(kClassID, kTransformChanged, &OnRigidbodyTransformChanged, kIntMessageParameter);
     RegisterMessageHandler(kClassID, kAnimatorMoveBuiltin, &OnAnimatorMove, kAnimatorMoveMessageParameter);
 }
 

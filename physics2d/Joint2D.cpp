@@ -18,7 +18,7 @@ namespace
 {
 constexpr float kDegreesToRadians = 0.017453292f;
 
-float Clamp(float value, float low, float high)
+float ClampJoint(float value, float low, float high)
 {
     return std::min(high, std::max(low, value));
 }
@@ -198,7 +198,7 @@ void AnchoredJoint2D::ResetDefaults()
 void DistanceJoint2D::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_Distance = Clamp(m_Distance, 0.005f, 1000000.0f);
+    m_Distance = ClampJoint(m_Distance, 0.005f, 1000000.0f);
 }
 
 void DistanceJoint2D::ResetDefaults()
@@ -231,9 +231,9 @@ QUARN_IMPLEMENT_MODULE_ENGINE_CLASS(DistanceJoint2D, "DistanceJoint2D", kJoint2D
 void SpringJoint2D::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_Distance = Clamp(m_Distance, 0.005f, 1000000.0f);
-    m_Frequency = Clamp(m_Frequency, 0, 1000000.0f);
-    m_DampingRatio = Clamp(m_DampingRatio, 0, 1);
+    m_Distance = ClampJoint(m_Distance, 0.005f, 1000000.0f);
+    m_Frequency = ClampJoint(m_Frequency, 0, 1000000.0f);
+    m_DampingRatio = ClampJoint(m_DampingRatio, 0, 1);
 }
 
 void SpringJoint2D::ResetDefaults()
@@ -280,8 +280,8 @@ QUARN_IMPLEMENT_MODULE_ENGINE_CLASS(SpringJoint2D, "SpringJoint2D", kJoint2DClas
 void MotorJoint2D::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_Motor.m_MotorSpeed = Clamp(m_Motor.m_MotorSpeed, -1000000.0f, 1000000.0f);
-    m_Motor.m_MaximumMotorForce = Clamp(m_Motor.m_MaximumMotorForce, 0, 1000000.0f);
+    m_Motor.m_MotorSpeed = ClampJoint(m_Motor.m_MotorSpeed, -1000000.0f, 1000000.0f);
+    m_Motor.m_MaximumMotorForce = ClampJoint(m_Motor.m_MaximumMotorForce, 0, 1000000.0f);
 }
 
 void MotorJoint2D::ResetDefaults()
@@ -307,8 +307,8 @@ float MotorJoint2D::ReferenceAngleFor(const b2Body& own, const b2Body& connected
 void HingeJoint2D::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_AngleLimits.m_LowerAngle = Clamp(m_AngleLimits.m_LowerAngle, -359.9999f, 359.9999f);
-    m_AngleLimits.m_UpperAngle = Clamp(m_AngleLimits.m_UpperAngle, -359.9999f, 359.9999f);
+    m_AngleLimits.m_LowerAngle = ClampJoint(m_AngleLimits.m_LowerAngle, -359.9999f, 359.9999f);
+    m_AngleLimits.m_UpperAngle = ClampJoint(m_AngleLimits.m_UpperAngle, -359.9999f, 359.9999f);
 }
 
 void HingeJoint2D::ResetDefaults()
@@ -355,9 +355,9 @@ QUARN_IMPLEMENT_MODULE_ENGINE_CLASS(HingeJoint2D, "HingeJoint2D", kJoint2DClassI
 void SliderJoint2D::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_TranslationLimits.m_LowerTranslation = Clamp(m_TranslationLimits.m_LowerTranslation, -1000000.0f, 1000000.0f);
-    m_TranslationLimits.m_UpperTranslation = Clamp(m_TranslationLimits.m_UpperTranslation, -1000000.0f, 1000000.0f);
-    m_Angle = Clamp(m_Angle, 0, 359.9999f);
+    m_TranslationLimits.m_LowerTranslation = ClampJoint(m_TranslationLimits.m_LowerTranslation, -1000000.0f, 1000000.0f);
+    m_TranslationLimits.m_UpperTranslation = ClampJoint(m_TranslationLimits.m_UpperTranslation, -1000000.0f, 1000000.0f);
+    m_Angle = ClampJoint(m_Angle, 0, 359.9999f);
 }
 
 void SliderJoint2D::ResetDefaults()

@@ -22,12 +22,12 @@ namespace
 // Degrees per radian, as the angular velocities are read out.
 const float kRadToDeg2D = 57.29578f;
 
-float Clamp(float value, float low, float high)
+float ClampBody(float value, float low, float high)
 {
     return std::min(high, std::max(low, value));
 }
 
-void OnTransformChangedMessage(void* receiver, int, MessageData& data)
+void OnBodyTransformChanged(void* receiver, int, MessageData& data)
 {
     static_cast<Rigidbody2D*>(receiver)->OnTransformChanged(data.GetInt());
 }
@@ -57,10 +57,10 @@ void Rigidbody2D::OnAfterLoad(AwakeFromLoadMode mode)
         CreateBody();
     if (!(mode & (kDidLoadFromDisk | kInstantiateOrCreateFromCodeAwakeFromLoad)))
     {
-        m_Mass = Clamp(m_Mass, 1e-4f, 1e6f);
+        m_Mass = ClampBody(m_Mass, 1e-4f, 1e6f);
         UpdateMass();
-        m_LinearDrag = Clamp(m_LinearDrag, 0, 1e6f);
-        m_AngularDrag = Clamp(m_AngularDrag, 0, 1e6f);
+        m_LinearDrag = ClampBody(m_LinearDrag, 0, 1e6f);
+        m_AngularDrag = ClampBody(m_AngularDrag, 0, 1e6f);
         if (m_Body != nullptr)
         {
             m_Body->SetLinearDamping(m_LinearDrag);
@@ -80,10 +80,10 @@ void Rigidbody2D::OnAfterLoad(AwakeFromLoadMode mode)
 void Rigidbody2D::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_Mass = Clamp(m_Mass, 1e-4f, 1e6f);
-    m_LinearDrag = Clamp(m_LinearDrag, 0, 1e6f);
-    m_AngularDrag = Clamp(m_AngularDrag, 0, 1e6f);
-    m_GravityScale = Clamp(m_GravityScale, -1e6f, 1e6f);
+    m_Mass = ClampBody(m_Mass, 1e-4f, 1e6f);
+    m_LinearDrag = ClampBody(m_LinearDrag, 0, 1e6f);
+    m_AngularDrag = ClampBody(m_AngularDrag, 0, 1e6f);
+    m_GravityScale = ClampBody(m_GravityScale, -1e6f, 1e6f);
     if (m_Interpolate > 2)
         m_Interpolate = 0;
     if (m_SleepingMode > 2)
@@ -226,13 +226,13 @@ void Rigidbody2D::RecreateColliders()
 
 void Rigidbody2D::SetMass(float mass)
 {
-    m_Mass = Clamp(mass, 1e-4f, 1e6f);
+    m_Mass = ClampBody(mass, 1e-4f, 1e6f);
     UpdateMass();
 }
 
 void Rigidbody2D::SetGravityScale(float scale)
 {
-    m_GravityScale = Clamp(scale, -1e6f, 1e6f);
+    m_GravityScale = ClampBody(scale, -1e6f, 1e6f);
     if (m_Body == nullptr)
         return;
     m_Body->SetGravityScale(m_GravityScale);
@@ -242,14 +242,14 @@ void Rigidbody2D::SetGravityScale(float scale)
 
 void Rigidbody2D::SetLinearDrag(float drag)
 {
-    m_LinearDrag = Clamp(drag, 0, 1e6f);
+    m_LinearDrag = ClampBody(drag, 0, 1e6f);
     if (m_Body != nullptr)
         m_Body->SetLinearDamping(m_LinearDrag);
 }
 
 void Rigidbody2D::SetAngularDrag(float drag)
 {
-    m_AngularDrag = Clamp(drag, 0, 1e6f);
+    m_AngularDrag = ClampBody(drag, 0, 1e6f);
     if (m_Body != nullptr)
         m_Body->SetAngularDamping(m_AngularDrag);
 }
@@ -513,7 +513,7 @@ Rigidbody2D* Rigidbody2D::FindAttached(Quarn::GameObject* gameObject, Rigidbody2
 
 void Rigidbody2D::InitializeClass()
 {
-    RegisterMessageHandler(kClassID, kTransformChanged, &OnTransformChangedMessage, kIntMessageParameter);
+    RegisterMessageHandler(kClassID, kTransformChanged, &OnBodyTransformChanged, kIntMessageParameter);
     RegisterMessageHandler(kClassID, kAnimatorMoveBuiltin, &OnAnimatorMoveMessage, kAnimatorMoveMessageParameter);
 }
 

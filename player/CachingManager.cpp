@@ -349,12 +349,12 @@ WebStreamCacheServices MakeServices()
     services.addEntry = ServiceAddEntry;
     return services;
 }
-const WebStreamCacheServices g_Services = MakeServices();
+const WebStreamCacheServices g_CacheServices = MakeServices();
 int g_Install = RegisterRuntimeCallbacks(0, InstallWebStreamCacheServices, nullptr, 0);
 }
 
 void InstallWebStreamCacheServices()
 {
     (void)g_Install;
-    SetWebStreamCacheServices(&g_Services);
+    SetWebStreamCacheServices(&g_CacheServices);
 }

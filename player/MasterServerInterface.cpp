@@ -29,7 +29,7 @@ std::string& DefaultMasterServerHost()
     return host;
 }
 
-time_t Now()
+time_t UnixNow()
 {
     return s_Clock != nullptr ? s_Clock() : std::time(nullptr);
 }
@@ -155,7 +155,7 @@ MasterServerInterface::MasterServerInterface(MemoryLabel label, ObjectCreationMo
         m_HostCells[i].columnName = kHostCells[i].name;
         m_HostCells[i].columnType = kHostCells[i].type;
     }
-    m_LastQueryTime = Now();
+    m_LastQueryTime = UnixNow();
 }
 
 MasterServerInterface::~MasterServerInterface()
@@ -222,7 +222,7 @@ bool MasterServerInterface::ResolveMasterServerAddress()
 
 void MasterServerInterface::QueryHostList(const std::string& gameType)
 {
-    m_LastQueryTime = Now();
+    m_LastQueryTime = UnixNow();
     if (m_PendingQuery)
         return;
     if (gameType.empty())
@@ -267,7 +267,7 @@ void MasterServerInterface::ConnectForQuery()
 void MasterServerInterface::RegisterHost(const std::string& gameType, const std::string& gameName,
                                          const std::string& comment)
 {
-    const time_t now = Now();
+    const time_t now = UnixNow();
     if (m_PendingRegistrationConnect || (m_LastHostUpdateTime != 0 && now - m_LastHostUpdateTime < 2))
         return;
     if (gameType.empty())
@@ -385,7 +385,7 @@ void MasterServerInterface::SendHostUpdate()
 {
     if (!EnsureRegistrationConnection() || !UpdateHostData())
         return;
-    m_LastHostUpdateTime = Now();
+    m_LastHostUpdateTime = UnixNow();
     if (m_Identifier == -1)
     {
         SendHostRow(false);
@@ -405,7 +405,7 @@ void MasterServerInterface::UpdateNetworking()
 {
     if (!m_Peer)
         return;
-    const time_t now = Now();
+    const time_t now = UnixNow();
     if (m_UpdateRate >= 1 && m_Registered && now - m_LastHostUpdateTime > m_UpdateRate && m_GameName.size() >= 2 &&
         !m_PendingRegistrationConnect)
         SendHostUpdate();

@@ -102,7 +102,7 @@ public:
 
 PersistentManagerForwarder s_Forwarder;
 LevelLoadPersistence* s_Persistence = nullptr;
-PreloadManagerHooks s_Hooks;
+PreloadManagerHooks s_PreloadHooks;
 PreloadManager* s_PreloadManager = nullptr;
 }
 
@@ -118,7 +118,7 @@ void SetLevelLoadPersistence(LevelLoadPersistence* persistence)
 
 PreloadManagerHooks& GetPreloadManagerHooks()
 {
-    return s_Hooks;
+    return s_PreloadHooks;
 }
 
 float IntegrationBudgetForPriority(int priority)

@@ -9,7 +9,7 @@ namespace
 {
 QualityApplyTargets g_Targets;
 
-int Clamp(int v, int lo, int hi)
+int ClampQuality(int v, int lo, int hi)
 {
     return v < lo ? lo : v > hi ? hi : v;
 }
@@ -17,7 +17,7 @@ int Clamp(int v, int lo, int hi)
 // 1..4 with 3 taken as 2: the counts the renderers support.
 int ClampOneTwoFour(int v)
 {
-    v = Clamp(v, 1, 4);
+    v = ClampQuality(v, 1, 4);
     return v == 3 ? 2 : v;
 }
 
@@ -139,9 +139,9 @@ void QualitySettings::CheckConsistency()
     for (QualitySetting& q : m_QualitySettings)
     {
         q.pixelLightCount = std::max(q.pixelLightCount, 0);
-        q.shadows = Clamp(q.shadows, 0, 2);
-        q.shadowResolution = Clamp(q.shadowResolution, 0, 3);
-        q.shadowProjection = Clamp(q.shadowProjection, 0, 1);
+        q.shadows = ClampQuality(q.shadows, 0, 2);
+        q.shadowResolution = ClampQuality(q.shadowResolution, 0, 3);
+        q.shadowProjection = ClampQuality(q.shadowProjection, 0, 1);
         q.shadowCascades = ClampOneTwoFour(q.shadowCascades);
         q.blendWeights = ClampOneTwoFour(q.blendWeights);
         if (q.antiAliasing <= 1)
@@ -154,14 +154,14 @@ void QualitySettings::CheckConsistency()
             q.antiAliasing = 8;
         if (q.shadowDistance < 0.0f)
             q.shadowDistance = 0.0f;
-        q.textureQuality = Clamp(q.textureQuality, 0, 10);
-        q.anisotropicTextures = Clamp(q.anisotropicTextures, 0, 3);
-        q.vSyncCount = Clamp(q.vSyncCount, 0, 2);
+        q.textureQuality = ClampQuality(q.textureQuality, 0, 10);
+        q.anisotropicTextures = ClampQuality(q.anisotropicTextures, 0, 3);
+        q.vSyncCount = ClampQuality(q.vSyncCount, 0, 2);
         if (!(q.lodBias > 0.0f))
             q.lodBias = 0.0f;
-        q.maximumLODLevel = Clamp(q.maximumLODLevel, 0, 7);
+        q.maximumLODLevel = ClampQuality(q.maximumLODLevel, 0, 7);
     }
-    m_CurrentQuality = Clamp(m_CurrentQuality, 0, (int)m_QualitySettings.size() - 1);
+    m_CurrentQuality = ClampQuality(m_CurrentQuality, 0, (int)m_QualitySettings.size() - 1);
 }
 
 QualitySettings* GetQualitySettingsPtr()

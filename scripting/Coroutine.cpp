@@ -209,7 +209,7 @@ void ReleaseFromManagedNow(Coroutine* coroutine)
     FreeRecord(coroutine);
 }
 
-void LogError(const EngineString& text, int32_t context)
+void LogCoroutineError(const EngineString& text, int32_t context)
 {
     LogMessage(text.c_str(), 0, "", __LINE__, kLogModeError, context, 0);
 }
@@ -421,7 +421,7 @@ ScriptingObjectPtr MonoBehaviour::StartCoroutineManaged(ScriptingObjectPtr enume
 {
     if (!IsActive())
     {
-        LogError(FormatString("Coroutine couldn't be started because the the game object '%s' is inactive!", GetName()),
+        LogCoroutineError(FormatString("Coroutine couldn't be started because the the game object '%s' is inactive!", GetName()),
                  GetInstanceID());
         return nullptr;
     }
@@ -432,7 +432,7 @@ Coroutine* MonoBehaviour::StartCoroutineByName(const char* name, ScriptingObject
 {
     if (!IsActive())
     {
-        LogError(FormatString("Coroutine '%s' couldn't be started because the the game object '%s' is inactive!", name,
+        LogCoroutineError(FormatString("Coroutine '%s' couldn't be started because the the game object '%s' is inactive!", name,
                               GetName()),
                  GetInstanceID());
         return nullptr;
@@ -440,7 +440,7 @@ Coroutine* MonoBehaviour::StartCoroutineByName(const char* name, ScriptingObject
     ScriptingMethod* method = FindMethod(name);
     if (method == nullptr)
     {
-        LogError(FormatString("Coroutine '%s' couldn't be started!", name).c_str(), GetInstanceID());
+        LogCoroutineError(FormatString("Coroutine '%s' couldn't be started!", name).c_str(), GetInstanceID());
         return nullptr;
     }
     return InvokeMethodOrCoroutine(method, value);

@@ -203,6 +203,13 @@ void OnGCEvent(MonoProfiler*, MonoProfilerGCEvent event, uint32_t generation, mo
 
 }  // namespace
 
+// The state is declared outside (Liveness.h) and holds the heap copy of the file's anonymous
+// namespace: g++ warns of that when the file is compiled inside a jumbo batch, where it is an
+// included file rather than the main one, though the state never leaves this file.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsubobject-linkage"
+#endif
 struct LivenessState
 {
     size_t firstNewIndex = 0;
@@ -234,6 +241,9 @@ struct LivenessState
         nodeOf.set_empty_key(nullptr);
     }
 };
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 namespace
 {

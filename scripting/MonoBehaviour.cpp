@@ -50,7 +50,7 @@ const CommonScriptingClasses* CommonClasses()
     return manager != nullptr ? &manager->GetCommonClasses() : nullptr;
 }
 
-void LogError(const std::string& text, int32_t context)
+void LogBehaviourError(const std::string& text, int32_t context)
 {
     LogMessage(text.c_str(), 0, "", __LINE__, kLogModeError, context, 0);
 }
@@ -461,7 +461,7 @@ ScriptingObjectPtr MonoBehaviour::CallMethod(ScriptingMethod* method, ScriptingO
         text += FormatString("Calling function %s with 1 parameter but the function requires %d.",
                              GetMethodName(method), parameters)
                     .c_str();
-    LogError(text, GetInstanceID());
+    LogBehaviourError(text, GetInstanceID());
     return nullptr;
 }
 
@@ -735,7 +735,7 @@ void MonoBehaviour::OnBeforeDestroy()
 {
     if (m_IsDestroying)
     {
-        LogError("DestroyImmediate should not be called on the same game object when destroying a MonoBehaviour",
+        LogBehaviourError("DestroyImmediate should not be called on the same game object when destroying a MonoBehaviour",
                  GetInstanceID());
         return;
     }
@@ -828,7 +828,7 @@ void MonoBehaviour::HandleNotifyMessage(void* receiver, int messageIndex, Messag
             if (value != nullptr && expected != nullptr &&
                 !mono_class_is_subclass_of(GetScriptingObjectClass(value), expected, false))
             {
-                LogError(FormatString("%s couldn't be called because the expected parameter %s doesn't match %s.",
+                LogBehaviourError(FormatString("%s couldn't be called because the expected parameter %s doesn't match %s.",
                                       GetMethodName(method), GetScriptingClassName(expected),
                                       GetScriptingClassName(GetScriptingObjectClass(value)))
                              .c_str(),

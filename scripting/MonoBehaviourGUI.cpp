@@ -19,7 +19,7 @@
 
 namespace
 {
-const CommonScriptingClasses* Common()
+const CommonScriptingClasses* GUICommonClasses()
 {
     ScriptingManager* manager = GetScriptingManagerIfExists();
     return manager != nullptr ? &manager->GetCommonClasses() : nullptr;
@@ -48,7 +48,7 @@ bool EndGUIFromException(ScriptingExceptionPtr exception)
 
 void MakeMasterEventCurrent()
 {
-    const CommonScriptingClasses* common = Common();
+    const CommonScriptingClasses* common = GUICommonClasses();
     if (common == nullptr || common->makeMasterEventCurrent == nullptr)
         return;
     ScriptingInvocation invocation(common->makeMasterEventCurrent);
@@ -57,7 +57,7 @@ void MakeMasterEventCurrent()
 
 void CallWindowFunction(GUIWindowRecord& window)
 {
-    const CommonScriptingClasses* common = Common();
+    const CommonScriptingClasses* common = GUICommonClasses();
     if (common == nullptr || common->callGUIWindowDelegate == nullptr || window.function == 0)
         return;
     ScriptingInvocation invocation(common->callGUIWindowDelegate);
@@ -144,7 +144,7 @@ bool MonoBehaviour::RunOnGUI(int layoutMode, int skinMode)
     NativeEvent& event = state.GetEvent();
     ScriptingMethod* onGUI = GetMethod(kScriptOnGUI);
     ScriptingObjectPtr instance = GetInstance();
-    const CommonScriptingClasses* common = Common();
+    const CommonScriptingClasses* common = GUICommonClasses();
     if (onGUI == nullptr || instance == nullptr || common == nullptr)
         return false;
 

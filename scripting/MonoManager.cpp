@@ -36,7 +36,7 @@ MonoDomain* g_RootDomain = nullptr;
 // The folders InitializeMono was given, consulted by the platform-assembly test.
 std::vector<EngineString>* g_PlatformFolders = nullptr;
 
-void LogError(const char* text, int instanceID = 0)
+void LogManagerError(const char* text, int instanceID = 0)
 {
     LogMessage(text, 0, "", 0, kLogModeError, instanceID, 0);
 }
@@ -235,7 +235,7 @@ int MonoManager::BeginReloadAssembly()
     for (ScriptingImagePtr image : m_Images)
         anyLoaded |= image != nullptr;
     if (anyLoaded)
-        LogError("Reload Assembly may not be called multiple times in the player");
+        LogManagerError("Reload Assembly may not be called multiple times in the player");
 
     // Every engine object lets go of its managed side: the old managed classes go away.
     dynamic_array<Object*> objects(kMemTempAlloc);
@@ -276,11 +276,11 @@ bool MonoManager::EndReloadAssembly(const DynamicBitset& mask)
     SetupCommonClasses();
 
     if (Object::FindAllDerivedObjects(kMonoBehaviourClassID, nullptr, false) != 0)
-        LogError("Object::FindAllDerivedObjects (ClassID(MonoBehaviour), NULL) != 0");
+        LogManagerError("Object::FindAllDerivedObjects (ClassID(MonoBehaviour), NULL) != 0");
     dynamic_array<Object*> scripts(kMemTempAlloc);
     if (Object::FindAllDerivedObjectPointers(MonoScript::kClassID, &scripts, true) != 0)
     {
-        LogError("Object::FindAllDerivedObjects (ClassID(MonoScript), NULL) != 0");
+        LogManagerError("Object::FindAllDerivedObjects (ClassID(MonoScript), NULL) != 0");
         // Their caches hold method handles of the registry the reload cleared: build them anew.
         for (Object* script : scripts)
             static_cast<MonoScript*>(script)->Rebuild();
@@ -405,7 +405,7 @@ ScriptingClassPtr MonoManager::GetMonoClass(const char* name, bool optional)
         char buffer[512];
         std::snprintf(buffer, sizeof(buffer), "Mono Class %s couldn't be found! This might lead to random crashes later on!",
                       name);
-        LogError(buffer);
+        LogManagerError(buffer);
     }
     return klass;
 }

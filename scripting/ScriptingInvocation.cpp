@@ -15,7 +15,7 @@ namespace
 // Exception entries of managed code: exception, plus the bits the script host adds.
 constexpr int kLogModeScriptingException = 0x20104;
 
-void LogError(const char* text, int32_t context)
+void LogInvocationError(const char* text, int32_t context)
 {
     LogMessage(text, 0, "", 0, kLogModeError, context, 0);
 }
@@ -61,7 +61,7 @@ bool ScriptingInvocationNoArgs::Check()
 {
     if (method == nullptr)
     {
-        LogError("Failed to call function because it was null", 0);
+        LogInvocationError("Failed to call function because it was null", 0);
         return false;
     }
     char buffer[1024];
@@ -69,14 +69,14 @@ bool ScriptingInvocationNoArgs::Check()
     {
         std::snprintf(buffer, sizeof(buffer), "Failed to call instance function %s because the no object was provided",
                       GetMethodName(method));
-        LogError(buffer, logContext);
+        LogInvocationError(buffer, logContext);
         return false;
     }
     if (!method->isInstance && object != nullptr)
     {
         std::snprintf(buffer, sizeof(buffer), "Failed to call static function %s because an object was provided",
                       GetMethodName(method));
-        LogError(buffer, logContext);
+        LogInvocationError(buffer, logContext);
         return false;
     }
     return true;

@@ -34,7 +34,7 @@ MonoObjectLink g_Link;
 
 // The offset of the instance field that comes first in the object (base classes included);
 // -1 when the class has none.
-int FirstInstanceFieldOffset(ScriptingClassPtr klass)
+int WrapperFirstFieldOffset(ScriptingClassPtr klass)
 {
     int first = -1;
     for (ScriptingClassPtr current = klass; current != nullptr; current = mono_class_get_parent(current))
@@ -134,7 +134,7 @@ ScriptingObjectPtr GetOrCreateTrackedReference(void* record, ScriptingClassPtr k
     std::memcpy(record, &handle, sizeof(handle));
     // The record's address goes into the managed object's first field (an address, not a
     // reference: no write barrier).
-    const int offset = FirstInstanceFieldOffset(klass);
+    const int offset = WrapperFirstFieldOffset(klass);
     if (offset >= 0)
         std::memcpy(reinterpret_cast<char*>(object) + offset, &record, sizeof(record));
     return object;

@@ -28,8 +28,8 @@ constexpr uint8_t kDither[64] = {1,  49, 13, 61, 4,  52, 16, 64, 33, 17, 45, 29,
 constexpr uint32_t kSeedStride = 1013;
 constexpr float kNoiseOffset = 0.69f;
 constexpr float kNoiseRange = 1.483f;
-constexpr float kTwoPi = 6.2831855f;
-constexpr int kDetailHideFlags = 13;
+constexpr float kPatchTwoPi = 6.2831855f;
+constexpr int kPatchHideFlags = 13;
 // Objects a step of the patch build takes at once.
 constexpr int kRun = 32;
 
@@ -378,7 +378,7 @@ Mesh* DetailDatabase::CreatePatchMesh(int x, int y, const Vector3f& terrainSize,
         return nullptr;
     mesh->ResetDefaults();
     mesh->OnAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-    mesh->SetHideFlags(kDetailHideFlags);
+    mesh->SetHideFlags(kPatchHideFlags);
     BuildPatchMesh(*mesh, x, y, terrainSize, renderMode, density, vertexCount, indexCount);
     return mesh;
 }
@@ -501,6 +501,8 @@ static inline PatchSinks SelectSinks(Mesh& mesh, int vertices, bool billboards, 
     return result;
 }
 
+namespace
+{
 // What the objects' build reads: the database (its prototypes, samples and random numbers), the
 // patch and where it lies, the budget, the sinks, the terrain's surface under the patch and the
 // index array.
@@ -516,6 +518,7 @@ struct PatchBuild
     int x, y, renderMode;
     float patches, cell;
 };
+}  // namespace
 
 // The build of every sample's objects, with the render mode's choices (0 billboards, 2 meshes lit
 // by the terrain's normal, else meshes with their own rotated normals) fixed per build.
@@ -646,7 +649,7 @@ static inline void BuildPatchObjects(const PatchBuild& b, float& largestHalfWidt
                         px[o] = baseX + r1 / cell;
                         pz[o] = baseZ + r2 / cell;
                         if constexpr (!kBillboards)
-                            angles[o] = random.GetFloat() * kTwoPi;
+                            angles[o] = random.GetFloat() * kPatchTwoPi;
                     }
                     for (int o = 0; o < run; ++o)
                     {

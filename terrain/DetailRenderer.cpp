@@ -30,7 +30,7 @@
 
 namespace
 {
-constexpr int kDetailHideFlags = 13;
+constexpr int kRendererHideFlags = 13;
 constexpr float kCutoff = 0.375f;
 
 const char* const kDetailShaderNames[TerrainDetailRenderer::kRenderModeCount] = {
@@ -327,7 +327,7 @@ TerrainDetailRenderer::TerrainDetailRenderer(PPtr<TerrainData> terrain, const Ve
                 fallback = FindDetailShader("Diffuse");
             shader = fallback;
         }
-        m_Materials[mode] = Material::CreateMaterial(shader, kDetailHideFlags);
+        m_Materials[mode] = Material::CreateMaterial(shader, kRendererHideFlags);
         if (m_Materials[mode] != nullptr)
             m_Materials[mode]->SetFloat(Names().cutoff, kCutoff);
     }

@@ -23,7 +23,7 @@ struct SplatPropertyNames
                                   FastPropertyName("_Normal2"), FastPropertyName("_Normal3")};
 };
 
-const SplatPropertyNames& Names()
+const SplatPropertyNames& SplatNames()
 {
     static const SplatPropertyNames names;
     return names;
@@ -109,7 +109,7 @@ Material* SplatMaterials::GetSplatBaseMaterial(Material* materialTemplate)
     LoadSplatShaders(materialTemplate);
     TerrainData* terrain = m_Terrain.Dereference();
     Texture2D* baseMap = terrain != nullptr ? terrain->GetSplatDatabase().GetBaseMap() : nullptr;
-    const SplatPropertyNames& names = Names();
+    const SplatPropertyNames& names = SplatNames();
     if (m_BaseMapMaterial != nullptr)
     {
         // A material whose shader keeps no "_MainTex" (a fallback shader) stays while the base map
@@ -145,7 +145,7 @@ Material** SplatMaterials::GetSplatMaterials(Material* materialTemplate, int& pa
     TerrainData* terrain = m_Terrain.Dereference();
     const int n = terrain != nullptr ? terrain->GetSplatDatabase().GetSplatCount() : 0;
     Texture2D* baseMap = terrain != nullptr ? terrain->GetSplatDatabase().GetBaseMap() : nullptr;
-    const SplatPropertyNames& names = Names();
+    const SplatPropertyNames& names = SplatNames();
     int lastPass = 0;
     for (int i = 0; i < std::max(n, 1); ++i)
     {
@@ -183,7 +183,7 @@ Material** SplatMaterials::GetSplatMaterials(Material* materialTemplate, int& pa
 
 void SplatMaterials::SetSplatTexture(Material& material, int channel, int splatIndex, bool withNormalMaps)
 {
-    const SplatPropertyNames& names = Names();
+    const SplatPropertyNames& names = SplatNames();
     const FastPropertyName& splatName = names.splat[channel & 3];
     const FastPropertyName& normalName = names.normal[channel & 3];
     TerrainData* terrain = m_Terrain.Dereference();

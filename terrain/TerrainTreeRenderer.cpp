@@ -52,7 +52,7 @@ struct TreePropertyNames
                                        FastPropertyName("_TerrainTreeLightColors3")};
 };
 
-const TreePropertyNames& Names()
+const TreePropertyNames& TreeNames()
 {
     static const TreePropertyNames names;
     return names;
@@ -147,8 +147,8 @@ TerrainTreeRenderer::TerrainTreeRenderer(TreeDatabase& database, const Vector3f&
         shader = FindTerrainShader("Diffuse");
     }
     m_BillboardMaterial = Material::CreateMaterial(shader, 13);
-    if (m_BillboardMaterial != nullptr && m_BillboardMaterial->HasProperty(Names().mainTex))
-        m_BillboardMaterial->SetTexture(Names().mainTex, m_Imposter->GetTexture());
+    if (m_BillboardMaterial != nullptr && m_BillboardMaterial->HasProperty(TreeNames().mainTex))
+        m_BillboardMaterial->SetTexture(TreeNames().mainTex, m_Imposter->GetTexture());
     if (!database.m_TreeInstances.empty())
     {
         BuildPartition();
@@ -329,7 +329,7 @@ void TerrainTreeRenderer::ReplaceImposterIfNeeded()
     m_ImposterMadeWithRenderTextures = enabled;
     m_Imposter.reset(new TreeImposter(*m_Database));
     if (m_BillboardMaterial != nullptr)
-        m_BillboardMaterial->SetTexture(Names().mainTex, m_Imposter->GetTexture());
+        m_BillboardMaterial->SetTexture(TreeNames().mainTex, m_Imposter->GetTexture());
 }
 
 void TerrainTreeRenderer::CullNode(TreePartitionNode* node, const Vector3f& c, std::vector<int>& farTrees)
@@ -402,17 +402,17 @@ void TerrainTreeRenderer::SetTreeLights(const std::vector<Light*>& lights)
         Vector3f toLight(0.0f, 0.0f, -1.0f);
         if (Transform* transform = light.GetGameObject().QueryTransform())
             toLight = -transform->TransformDirection(Vector3f(0.0f, 0.0f, 1.0f));
-        global->SetVectorXYZW(Names().lightDirections[i], toLight.x, toLight.y, toLight.z, 0.0f);
+        global->SetVectorXYZW(TreeNames().lightDirections[i], toLight.x, toLight.y, toLight.z, 0.0f);
         const float intensity = light.GetIntensity();
         const ColorRGBAf& c = light.GetColor();
         ColorRGBAf color(c.r * intensity, c.g * intensity, c.b * intensity, c.a * intensity);
         if (linear)
             color = GammaToLinearSpace(color);
-        global->SetVectorXYZW(Names().lightColors[i], color.r, color.g, color.b, color.a);
+        global->SetVectorXYZW(TreeNames().lightColors[i], color.r, color.g, color.b, color.a);
     }
     // Directions of unused slots keep what they had; their colours go black.
     for (int i = count; i < 4; ++i)
-        global->SetVectorXYZW(Names().lightColors[i], 0.0f, 0.0f, 0.0f, 0.0f);
+        global->SetVectorXYZW(TreeNames().lightColors[i], 0.0f, 0.0f, 0.0f, 0.0f);
 }
 
 void TerrainTreeRenderer::Render(Camera& camera, const std::vector<Light*>& lights, float billboardDistance,
@@ -528,19 +528,19 @@ void TerrainTreeRenderer::ApplyMeshTreeProperties(const Vector3f& cameraForward,
         {
             TreeMeshIntermediateRenderer* renderer = m_Renderers[(size_t)(range.first + j)];
             m_Properties.Clear();
-            m_Properties.AddMatrix(Names().bend, values.bend.GetPtr());
+            m_Properties.AddMatrix(TreeNames().bend, values.bend.GetPtr());
             const ColorRGBAf& pc = prototype.colors[(size_t)j];
-            m_Properties.AddColor(Names().color, ColorRGBAf(pc.r * values.color.r, pc.g * values.color.g,
+            m_Properties.AddColor(TreeNames().color, ColorRGBAf(pc.r * values.color.r, pc.g * values.color.g,
                                                             pc.b * values.color.b, pc.a * values.color.a));
-            m_Properties.AddFloat(Names().cutoff, 0.5f / prototype.cutoffFactors[(size_t)j]);
+            m_Properties.AddFloat(TreeNames().cutoff, 0.5f / prototype.cutoffFactors[(size_t)j]);
             const float scale[4] = {tree.widthScale, tree.heightScale, tree.widthScale, 1.0f};
-            m_Properties.AddVector(Names().scale, scale);
+            m_Properties.AddVector(TreeNames().scale, scale);
             const float plane[4] = {cameraForward.x, cameraForward.y, cameraForward.z,
                                     0.5f * prototype.billboardWidth * tree.widthScale * squashFactor};
-            m_Properties.AddVector(Names().squashPlane, plane);
-            m_Properties.AddFloat(Names().squashAmount, values.squash);
+            m_Properties.AddVector(TreeNames().squashPlane, plane);
+            m_Properties.AddFloat(TreeNames().squashAmount, values.squash);
             const float wind[4] = {values.wind.x, values.wind.y, values.wind.z, values.wind.w};
-            m_Properties.AddVector(Names().wind, wind);
+            m_Properties.AddVector(TreeNames().wind, wind);
             renderer->SetLayerAndShadows(m_Layer, values.fade >= 1.0f);
             m_CullEntries[(size_t)(range.first + j)].layer = m_Layer;
             renderer->SetLightmapIndexInt(m_LightmapIndex != -1 ? 254 : -1);

@@ -33,7 +33,7 @@ struct BillboardNames
     FastPropertyName distances{"_TreeBillboardDistances"};
 };
 
-const BillboardNames& Names()
+const BillboardNames& BillboardNamesOf()
 {
     static const BillboardNames names;
     return names;
@@ -186,11 +186,11 @@ void TerrainTreeRenderer::SetBillboardCameraProperties(Camera& camera)
     const float f[4] = {front.x, front.y, front.z, 0.0f};
     const float p[4] = {position.x, position.y, position.z, angleFactor};
     const float d[4] = {m_Distances.treeDistanceSqr, 0.0f, 0.0f, 0.0f};
-    m_Properties.AddVector(Names().right, r);
-    m_Properties.AddVector(Names().up, u);
-    m_Properties.AddVector(Names().front, f);
-    m_Properties.AddVector(Names().position, p);
-    m_Properties.AddVector(Names().distances, d);
+    m_Properties.AddVector(BillboardNamesOf().right, r);
+    m_Properties.AddVector(BillboardNamesOf().up, u);
+    m_Properties.AddVector(BillboardNamesOf().front, f);
+    m_Properties.AddVector(BillboardNamesOf().position, p);
+    m_Properties.AddVector(BillboardNamesOf().distances, d);
 }
 
 void TerrainTreeRenderer::DrawBillboardMesh(Mesh& mesh, int layer, Camera& camera)

@@ -20,7 +20,7 @@
 
 namespace
 {
-constexpr float kTwoPi = 6.2831855f;
+constexpr float kImposterTwoPi = 6.2831855f;
 constexpr float kPi = 3.1415927f;
 constexpr float kRadToDeg = 57.295776f;
 const ColorRGBAf kBackground(0.2f, 0.2f, 0.2f, 0.0f);
@@ -81,9 +81,9 @@ bool TreeImposter::AngleMoved(float from, float to)
     if (!std::isfinite(from))
         return true;
     float d = to - from;
-    d -= std::floor(d / kTwoPi) * kTwoPi;
+    d -= std::floor(d / kImposterTwoPi) * kImposterTwoPi;
     if (d > kPi)
-        d -= kTwoPi;
+        d -= kImposterTwoPi;
     return !(std::fabs(d) < 0.0017453292f);
 }
 

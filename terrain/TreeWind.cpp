@@ -19,7 +19,7 @@ float SqrDistanceToBox(const Vector3f& p, const AABB& box)
     return sum;
 }
 
-Vector3f NormalizeOrZero(const Vector3f& v)
+Vector3f WindNormalizeOrZero(const Vector3f& v)
 {
     const float length = Magnitude(v);
     return length > 1e-5f ? v / length : Vector3f(0.0f, 0.0f, 0.0f);
@@ -43,10 +43,10 @@ Vector4f ComputeWindAtBounds(const WindZoneList& zones, const AABB& box, float t
             attenuation = r2 > 0.0f ? 1.0f - SqrDistanceToBox(zone->position, box) / r2 : 0.0f;
             if (!(attenuation > 0.0f))
                 continue;
-            direction = NormalizeOrZero(at - zone->position);
+            direction = WindNormalizeOrZero(at - zone->position);
         }
         else
-            direction = NormalizeOrZero(zone->axis);
+            direction = WindNormalizeOrZero(zone->axis);
         const float strength = pulse * attenuation;
         wind.x += direction.x * zone->windMain * strength;
         wind.y += direction.y * zone->windMain * strength;

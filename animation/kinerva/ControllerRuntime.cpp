@@ -10,12 +10,12 @@ namespace kinerva
 namespace
 {
 template <class T>
-T* NewRecord(memory::Allocator& allocator)
+T* NewRuntimeRecord(memory::Allocator& allocator)
 {
     return blob_detail::NewRecord<T>(allocator, 4);
 }
 template <class T>
-T* NewArray(memory::Allocator& allocator, uint32_t count, uint32_t align = 4)
+T* NewRuntimeArray(memory::Allocator& allocator, uint32_t count, uint32_t align = 4)
 {
     return blob_detail::NewArray<T>(allocator, count, align);
 }
@@ -65,11 +65,11 @@ void DestroyLeafList(MotionLeafList& list, memory::Allocator& allocator)
 
 BlendTreeMemory* CreateBlendTreeMemory(const BlendTreeConstant& tree, memory::Allocator& allocator)
 {
-    BlendTreeMemory* memory = NewRecord<BlendTreeMemory>(allocator);
+    BlendTreeMemory* memory = NewRuntimeRecord<BlendTreeMemory>(allocator);
     if (memory == nullptr)
         return nullptr;
     const uint32_t leaves = CountLeafNodes(tree);
-    float* durations = NewArray<float>(allocator, leaves);
+    float* durations = NewRuntimeArray<float>(allocator, leaves);
     memory->m_NodeCount =
         Keep(memory->m_NodeDurationArray, durations, [&](float* p) { Free(p, allocator); }) ? leaves : 0;
     return memory;
@@ -85,11 +85,11 @@ void DestroyBlendTreeMemory(BlendTreeMemory* memory, memory::Allocator& allocato
 
 StateMemory* CreateStateMemory(const StateConstant& state, memory::Allocator& allocator)
 {
-    StateMemory* memory = NewRecord<StateMemory>(allocator);
+    StateMemory* memory = NewRuntimeRecord<StateMemory>(allocator);
     if (memory == nullptr)
         return nullptr;
     const uint32_t trees = state.m_BlendTreeConstantArray.m_Count;
-    OffsetPtr<BlendTreeMemory>* array = NewArray<OffsetPtr<BlendTreeMemory>>(allocator, trees);
+    OffsetPtr<BlendTreeMemory>* array = NewRuntimeArray<OffsetPtr<BlendTreeMemory>>(allocator, trees);
     memory->m_BlendTreeCount =
         Keep(memory->m_BlendTreeMemoryArray, array, [&](OffsetPtr<BlendTreeMemory>* p) { Free(p, allocator); }) ? trees
                                                                                                            : 0;
@@ -116,16 +116,16 @@ void DestroyStateMemory(StateMemory* memory, memory::Allocator& allocator)
 
 StateMachineMemory* CreateStateMachineMemory(const StateMachineConstant& stateMachine, memory::Allocator& allocator)
 {
-    StateMachineMemory* memory = NewRecord<StateMachineMemory>(allocator);
+    StateMachineMemory* memory = NewRuntimeRecord<StateMachineMemory>(allocator);
     if (memory == nullptr)
         return nullptr;
     memory->m_MotionSetCount = stateMachine.m_MotionSetCount;
-    if (!Keep(memory->m_MotionSetAutoWeightArray, NewArray<float>(allocator, stateMachine.m_MotionSetCount),
+    if (!Keep(memory->m_MotionSetAutoWeightArray, NewRuntimeArray<float>(allocator, stateMachine.m_MotionSetCount),
               [&](float* p) { Free(p, allocator); }))
         memory->m_MotionSetCount = 0;
     memory->m_CurrentStateIndex = stateMachine.m_DefaultState;
     const uint32_t states = stateMachine.m_StateConstantArray.m_Count;
-    OffsetPtr<StateMemory>* array = NewArray<OffsetPtr<StateMemory>>(allocator, states);
+    OffsetPtr<StateMemory>* array = NewRuntimeArray<OffsetPtr<StateMemory>>(allocator, states);
     memory->m_StateMemoryCount =
         Keep(memory->m_StateMemoryArray, array, [&](OffsetPtr<StateMemory>* p) { Free(p, allocator); }) ? states : 0;
     for (uint32_t j = 0; j < memory->m_StateMemoryCount; ++j)
@@ -156,14 +156,14 @@ void DestroyStateMachineMemory(StateMachineMemory* memory, memory::Allocator& al
 ControllerMemory* CreateControllerMemory(const ControllerConstant& controller, bool hasHuman, bool hasRootMotion,
                                          const ValueArrayConstant& dynamicValues, memory::Allocator& allocator)
 {
-    ControllerMemory* memory = NewRecord<ControllerMemory>(allocator);
+    ControllerMemory* memory = NewRuntimeRecord<ControllerMemory>(allocator);
     if (memory == nullptr)
         return nullptr;
     const uint32_t layers = controller.m_LayerArray.m_Count;
     const uint32_t machines = controller.m_StateMachineArray.m_Count;
-    OffsetPtr<StateMachineMemory>* machineArray = NewArray<OffsetPtr<StateMachineMemory>>(allocator, machines);
-    BlendingState* blending = NewArray<BlendingState>(allocator, layers);
-    float* weights = NewArray<float>(allocator, layers);
+    OffsetPtr<StateMachineMemory>* machineArray = NewRuntimeArray<OffsetPtr<StateMachineMemory>>(allocator, machines);
+    BlendingState* blending = NewRuntimeArray<BlendingState>(allocator, layers);
+    float* weights = NewRuntimeArray<float>(allocator, layers);
     memory->m_StateMachineCount = Keep(memory->m_StateMachineMemory, machineArray,
                                        [&](OffsetPtr<StateMachineMemory>* p) { Free(p, allocator); })
                                       ? machines
@@ -233,7 +233,7 @@ void DestroyControllerMemory(ControllerMemory* memory, memory::Allocator& alloca
 
 TransitionWorkspace* CreateTransitionWorkspace(const TransitionConstant& transition, memory::Allocator& allocator)
 {
-    TransitionWorkspace* workspace = NewRecord<TransitionWorkspace>(allocator);
+    TransitionWorkspace* workspace = NewRuntimeRecord<TransitionWorkspace>(allocator);
     if (workspace != nullptr)
         workspace->m_ConditionCount = ConditionCount(transition);
     return workspace;
@@ -246,7 +246,7 @@ void DestroyTransitionWorkspace(TransitionWorkspace* workspace, memory::Allocato
 
 BlendTreeInput* CreateBlendTreeInput(const BlendTreeConstant& tree, memory::Allocator& allocator)
 {
-    BlendTreeInput* input = NewRecord<BlendTreeInput>(allocator);
+    BlendTreeInput* input = NewRuntimeRecord<BlendTreeInput>(allocator);
     if (input != nullptr && !tree.m_BlendEventArrayConstant.IsNull())
         input->m_BlendValueArray = CreateValueArray(*tree.m_BlendEventArrayConstant, allocator);
     return input;
@@ -262,10 +262,10 @@ void DestroyBlendTreeInput(BlendTreeInput* input, memory::Allocator& allocator)
 
 BlendTreeOutput* CreateBlendTreeOutput(uint32_t leafCapacity, memory::Allocator& allocator)
 {
-    BlendTreeOutput* output = NewRecord<BlendTreeOutput>(allocator);
+    BlendTreeOutput* output = NewRuntimeRecord<BlendTreeOutput>(allocator);
     if (output == nullptr)
         return nullptr;
-    output->m_Leaves = NewArray<BlendTreeNodeOutput>(allocator, leafCapacity);
+    output->m_Leaves = NewRuntimeArray<BlendTreeNodeOutput>(allocator, leafCapacity);
     output->m_Capacity = output->m_Leaves != nullptr ? leafCapacity : 0;
     return output;
 }
@@ -280,14 +280,14 @@ void DestroyBlendTreeOutput(BlendTreeOutput* output, memory::Allocator& allocato
 
 BlendTreeWorkspace* CreateBlendTreeWorkspace(const BlendTreeConstant& tree, memory::Allocator& allocator)
 {
-    BlendTreeWorkspace* workspace = NewRecord<BlendTreeWorkspace>(allocator);
+    BlendTreeWorkspace* workspace = NewRuntimeRecord<BlendTreeWorkspace>(allocator);
     if (workspace == nullptr)
         return nullptr;
     const uint32_t n = tree.m_NodeArray.m_Count;
-    workspace->m_NodeWeights = NewArray<float>(allocator, n);
-    workspace->m_ChildWeights = NewArray<float>(allocator, n);
-    workspace->m_NeighborScratch = NewArray<uint32_t>(allocator, n);
-    workspace->m_PointScratch = NewArray<Vector2f>(allocator, n);
+    workspace->m_NodeWeights = NewRuntimeArray<float>(allocator, n);
+    workspace->m_ChildWeights = NewRuntimeArray<float>(allocator, n);
+    workspace->m_NeighborScratch = NewRuntimeArray<uint32_t>(allocator, n);
+    workspace->m_PointScratch = NewRuntimeArray<Vector2f>(allocator, n);
     return workspace;
 }
 
@@ -304,11 +304,11 @@ void DestroyBlendTreeWorkspace(BlendTreeWorkspace* workspace, memory::Allocator&
 
 StateWorkspace* CreateStateWorkspace(const StateConstant& state, uint32_t leafCapacity, memory::Allocator& allocator)
 {
-    StateWorkspace* workspace = NewRecord<StateWorkspace>(allocator);
+    StateWorkspace* workspace = NewRuntimeRecord<StateWorkspace>(allocator);
     if (workspace == nullptr)
         return nullptr;
     const uint32_t transitions = state.m_TransitionConstantArray.m_Count;
-    workspace->m_TransitionWorkspace = NewArray<TransitionWorkspace*>(allocator, transitions);
+    workspace->m_TransitionWorkspace = NewRuntimeArray<TransitionWorkspace*>(allocator, transitions);
     workspace->m_TransitionCount = workspace->m_TransitionWorkspace != nullptr ? transitions : 0;
     for (uint32_t t = 0; t < workspace->m_TransitionCount; ++t)
     {
@@ -317,9 +317,9 @@ StateWorkspace* CreateStateWorkspace(const StateConstant& state, uint32_t leafCa
             workspace->m_TransitionWorkspace[t] = CreateTransitionWorkspace(*transition, allocator);
     }
     const uint32_t sets = state.m_MotionSetCount;
-    workspace->m_BlendTreeInput = NewArray<BlendTreeInput*>(allocator, sets);
-    workspace->m_BlendTreeOutput = NewArray<BlendTreeOutput*>(allocator, sets);
-    workspace->m_BlendTreeWorkspace = NewArray<BlendTreeWorkspace*>(allocator, sets);
+    workspace->m_BlendTreeInput = NewRuntimeArray<BlendTreeInput*>(allocator, sets);
+    workspace->m_BlendTreeOutput = NewRuntimeArray<BlendTreeOutput*>(allocator, sets);
+    workspace->m_BlendTreeWorkspace = NewRuntimeArray<BlendTreeWorkspace*>(allocator, sets);
     const bool complete =
         workspace->m_BlendTreeInput != nullptr && workspace->m_BlendTreeOutput != nullptr && workspace->m_BlendTreeWorkspace != nullptr;
     workspace->m_MotionSetCount = complete ? sets : 0;
@@ -357,11 +357,11 @@ void DestroyStateWorkspace(StateWorkspace* workspace, memory::Allocator& allocat
 StateMachineWorkspace* CreateStateMachineWorkspace(const StateMachineConstant& stateMachine, uint32_t leafCapacity,
                                                    memory::Allocator& allocator)
 {
-    StateMachineWorkspace* workspace = NewRecord<StateMachineWorkspace>(allocator);
+    StateMachineWorkspace* workspace = NewRuntimeRecord<StateMachineWorkspace>(allocator);
     if (workspace == nullptr)
         return nullptr;
     const uint32_t states = stateMachine.m_StateConstantArray.m_Count;
-    workspace->m_StateWorkspace = NewArray<StateWorkspace*>(allocator, states);
+    workspace->m_StateWorkspace = NewRuntimeArray<StateWorkspace*>(allocator, states);
     workspace->m_StateCount = workspace->m_StateWorkspace != nullptr ? states : 0;
     for (uint32_t j = 0; j < workspace->m_StateCount; ++j)
     {
@@ -374,7 +374,7 @@ StateMachineWorkspace* CreateStateMachineWorkspace(const StateMachineConstant& s
         }
     }
     const uint32_t any = stateMachine.m_AnyStateTransitionConstantArray.m_Count;
-    workspace->m_AnyStateTransitionWorkspace = NewArray<TransitionWorkspace*>(allocator, any);
+    workspace->m_AnyStateTransitionWorkspace = NewRuntimeArray<TransitionWorkspace*>(allocator, any);
     workspace->m_AnyStateTransitionCount = workspace->m_AnyStateTransitionWorkspace != nullptr ? any : 0;
     for (uint32_t t = 0; t < workspace->m_AnyStateTransitionCount; ++t)
     {
@@ -401,23 +401,23 @@ void DestroyStateMachineWorkspace(StateMachineWorkspace* workspace, memory::Allo
 StateMachineOutput* CreateStateMachineOutput(const StateMachineConstant& stateMachine, uint32_t leafCapacity,
                                              memory::Allocator& allocator)
 {
-    StateMachineOutput* output = NewRecord<StateMachineOutput>(allocator);
+    StateMachineOutput* output = NewRuntimeRecord<StateMachineOutput>(allocator);
     if (output == nullptr)
         return nullptr;
     const uint32_t sets = stateMachine.m_MotionSetCount;
-    output->m_Current.m_Leaves = NewArray<MotionLeafList>(allocator, sets);
-    output->m_Next.m_Leaves = NewArray<MotionLeafList>(allocator, sets);
+    output->m_Current.m_Leaves = NewRuntimeArray<MotionLeafList>(allocator, sets);
+    output->m_Next.m_Leaves = NewRuntimeArray<MotionLeafList>(allocator, sets);
     output->m_MotionSetCount = output->m_Current.m_Leaves != nullptr && output->m_Next.m_Leaves != nullptr ? sets : 0;
     output->m_LeafCapacity = leafCapacity;
     for (StateOutput* state : {&output->m_Current, &output->m_Next})
         for (uint32_t m = 0; m < output->m_MotionSetCount && leafCapacity > 0; ++m)
         {
             MotionLeafList& list = state->m_Leaves[m];
-            list.m_ClipIndex = NewArray<uint32_t>(allocator, leafCapacity);
-            list.m_Weight = NewArray<float>(allocator, leafCapacity);
-            list.m_Reverse = NewArray<bool>(allocator, leafCapacity, 1);
-            list.m_Mirror = NewArray<bool>(allocator, leafCapacity, 1);
-            list.m_CycleOffset = NewArray<float>(allocator, leafCapacity);
+            list.m_ClipIndex = NewRuntimeArray<uint32_t>(allocator, leafCapacity);
+            list.m_Weight = NewRuntimeArray<float>(allocator, leafCapacity);
+            list.m_Reverse = NewRuntimeArray<bool>(allocator, leafCapacity, 1);
+            list.m_Mirror = NewRuntimeArray<bool>(allocator, leafCapacity, 1);
+            list.m_CycleOffset = NewRuntimeArray<float>(allocator, leafCapacity);
             if (!list.m_ClipIndex || !list.m_Weight || !list.m_Reverse || !list.m_Mirror || !list.m_CycleOffset)
                 output->m_LeafCapacity = 0;
         }

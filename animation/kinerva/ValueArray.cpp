@@ -21,7 +21,7 @@ enum Kind
     kKindCount
 };
 
-Kind KindOf(uint32_t type)
+Kind ValueKindOf(uint32_t type)
 {
     switch (type)
     {
@@ -69,7 +69,7 @@ void CountKinds(const ValueArrayConstant& constant, uint32_t counts[kKindCount])
         counts[k] = 0;
     for (const ValueConstant& entry : constant.m_ValueArray)
     {
-        const Kind kind = KindOf(entry.m_Type);
+        const Kind kind = ValueKindOf(entry.m_Type);
         if (kind != kNoKind)
             ++counts[kind];
     }
@@ -136,7 +136,7 @@ void CopyMasked(const OffsetArray<T>& source, OffsetArray<T>& destination, const
 // Copies slot `from` of source into slot `to` of destination for the kind of `type`.
 void CopySlot(uint32_t type, const ValueArray& source, uint32_t from, ValueArray& destination, uint32_t to)
 {
-    switch (KindOf(type))
+    switch (ValueKindOf(type))
     {
         case kBoolKind:
             if (from < source.m_Bool.m_Count && to < destination.m_Bool.m_Count)
@@ -198,7 +198,7 @@ ValueArrayConstant* CreateValueArrayConstantFromTypes(const uint32_t* types, uin
     for (uint32_t i = 0; entries != nullptr && i < count; ++i)
     {
         entries[i].m_Type = types[i];
-        const Kind kind = KindOf(types[i]);
+        const Kind kind = ValueKindOf(types[i]);
         entries[i].m_Index = kind != kNoKind ? next[kind]++ : 0;
     }
     StoreEntries(*constant, entries, count, allocator);

@@ -31,54 +31,54 @@ struct ConversionRegistry
     std::map<std::pair<const char*, const char*>, std::set<const char*, TextLess>, FieldKeyLess> fieldNames;
 };
 
-ConversionRegistry* g_Registry;
+ConversionRegistry* g_Conversions;
 
 void CreateConversionRegistry()
 {
-    if (g_Registry == nullptr)
-        g_Registry = new ConversionRegistry();
+    if (g_Conversions == nullptr)
+        g_Conversions = new ConversionRegistry();
 }
 
 void DestroyConversionRegistry()
 {
-    delete g_Registry;
-    g_Registry = nullptr;
+    delete g_Conversions;
+    g_Conversions = nullptr;
 }
 
 const int s_ConversionRegistryCallbacks =
     RegisterRuntimeCallbacks(0, CreateConversionRegistry, DestroyConversionRegistry, 0);
 
-ConversionRegistry& Registry()
+ConversionRegistry& Conversions()
 {
     // Normally made by the runtime start callback; made here too for a registration before it.
     CreateConversionRegistry();
-    return *g_Registry;
+    return *g_Conversions;
 }
 }
 
 void RegisterAllowedTypeNameConversion(const char* storedTypeName, const char* currentTypeName)
 {
-    Registry().typeNames.emplace(storedTypeName, currentTypeName);
+    Conversions().typeNames.emplace(storedTypeName, currentTypeName);
 }
 
 void RegisterFieldNameConversion(const char* className, const char* oldFieldName, const char* currentFieldName)
 {
-    Registry().fieldNames[std::make_pair(className, currentFieldName)].insert(oldFieldName);
+    Conversions().fieldNames[std::make_pair(className, currentFieldName)].insert(oldFieldName);
 }
 
 void ClearConversionRegistries()
 {
-    if (g_Registry == nullptr)
+    if (g_Conversions == nullptr)
         return;
-    g_Registry->typeNames.clear();
-    g_Registry->fieldNames.clear();
+    g_Conversions->typeNames.clear();
+    g_Conversions->fieldNames.clear();
 }
 
 bool IsAllowedTypeNameConversion(const char* storedTypeName, const char* currentTypeName)
 {
-    if (g_Registry == nullptr)
+    if (g_Conversions == nullptr)
         return false;
-    auto range = g_Registry->typeNames.equal_range(storedTypeName);
+    auto range = g_Conversions->typeNames.equal_range(storedTypeName);
     for (auto it = range.first; it != range.second; ++it)
         if (std::strcmp(it->second, currentTypeName) == 0)
             return true;
@@ -87,16 +87,16 @@ bool IsAllowedTypeNameConversion(const char* storedTypeName, const char* current
 
 size_t GetAllowedTypeNameConversionCount()
 {
-    return g_Registry != nullptr ? g_Registry->typeNames.size() : 0;
+    return g_Conversions != nullptr ? g_Conversions->typeNames.size() : 0;
 }
 
 size_t GetFieldNameConversions(const char* className, const char* currentFieldName, const char** names,
                                size_t capacity)
 {
-    if (g_Registry == nullptr)
+    if (g_Conversions == nullptr)
         return 0;
-    auto found = g_Registry->fieldNames.find(std::make_pair(className, currentFieldName));
-    if (found == g_Registry->fieldNames.end())
+    auto found = g_Conversions->fieldNames.find(std::make_pair(className, currentFieldName));
+    if (found == g_Conversions->fieldNames.end())
         return 0;
     size_t i = 0;
     for (const char* name : found->second)

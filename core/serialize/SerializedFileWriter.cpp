@@ -9,7 +9,7 @@
 
 namespace
 {
-constexpr size_t kHeaderSize = 20;
+constexpr size_t kWriterHeaderSize = 20;
 
 size_t RoundUp4(size_t value)
 {
@@ -209,7 +209,7 @@ void SerializedFileWriter::WriteToMemory(std::vector<uint8_t>& bytes)
     // Object starts relative to the data area (version 9) or to the file (older layouts, whose
     // data follow the header).
     std::vector<uint32_t> byteStarts;
-    size_t position = oldLayout ? kHeaderSize : 0;
+    size_t position = oldLayout ? kWriterHeaderSize : 0;
     for (const Entry& entry : m_Entries)
     {
         position = RoundUp4(position);
@@ -227,7 +227,7 @@ void SerializedFileWriter::WriteToMemory(std::vector<uint8_t>& bytes)
     bytes.clear();
     if (!oldLayout)
     {
-        const size_t dataOffset = RoundUp4(kHeaderSize + metadata.size());
+        const size_t dataOffset = RoundUp4(kWriterHeaderSize + metadata.size());
         const size_t fileSize = dataOffset + dataBytes;
         bytes.assign(fileSize, 0);
         PutBigEndian32(&bytes[0], (uint32_t)metadata.size());
@@ -236,8 +236,8 @@ void SerializedFileWriter::WriteToMemory(std::vector<uint8_t>& bytes)
         PutBigEndian32(&bytes[12], (uint32_t)dataOffset);
         bytes[16] = m_BigEndian ? 1 : 0;
         if (!metadata.empty())
-            std::memcpy(&bytes[kHeaderSize], metadata.data(), metadata.size());
-        m_Layout.metadataOffset = kHeaderSize;
+            std::memcpy(&bytes[kWriterHeaderSize], metadata.data(), metadata.size());
+        m_Layout.metadataOffset = kWriterHeaderSize;
         m_Layout.metadataSize = metadata.size();
         m_Layout.dataOffset = dataOffset;
         m_Layout.fileSize = fileSize;

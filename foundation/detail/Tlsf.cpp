@@ -53,7 +53,7 @@ inline char* Payload(Block* b) { return (char*)b + kHeaderSize; }
 inline Block* FromPayload(const void* p) { return (Block*)((char*)p - kHeaderSize); }
 inline Block* NextPhys(Block* b) { return (Block*)(Payload(b) + SizeOf(b)); }
 
-inline int FloorLog2(size_t v) { return 63 - __builtin_clzll((unsigned long long)v); }
+inline int TlsfFloorLog2(size_t v) { return 63 - __builtin_clzll((unsigned long long)v); }
 
 // The class a block of exactly `size` bytes belongs to.
 void MapInsert(size_t size, int& fl, int& sl)
@@ -65,7 +65,7 @@ void MapInsert(size_t size, int& fl, int& sl)
     }
     else
     {
-        int f = FloorLog2(size);
+        int f = TlsfFloorLog2(size);
         sl = (int)(size >> (f - kSecondLevelLog2)) - kSecondLevelCount;
         fl = f - kFirstLevelShift + 1;
     }
@@ -75,7 +75,7 @@ void MapInsert(size_t size, int& fl, int& sl)
 bool MapSearch(size_t size, int& fl, int& sl)
 {
     if (size >= kSmallBlockLimit)
-        size += ((size_t)1 << (FloorLog2(size) - kSecondLevelLog2)) - 1;
+        size += ((size_t)1 << (TlsfFloorLog2(size) - kSecondLevelLog2)) - 1;
     if (size > kMaxBlockSize + kAlign)
         return false;
     MapInsert(size, fl, sl);

@@ -96,3 +96,5 @@ QUARN_EXPORT void shareScore()
     HostPresentViewController(GetRootViewController(), std::move(sheet), "activity sheet", true);
 }
 }
+
+#undef QUARN_EXPORT

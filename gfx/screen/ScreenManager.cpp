@@ -4,7 +4,7 @@ namespace
 {
 ScreenManager* g_ScreenManager = nullptr;
 ScreenManagerFactory g_Factory = nullptr;
-ScreenManagerHooks g_Hooks;
+ScreenManagerHooks g_ScreenHooks;
 }
 
 ScreenManager::ScreenManager()
@@ -107,7 +107,7 @@ void CleanupScreenManager()
 
 ScreenManagerHooks& GetScreenManagerHooks()
 {
-    return g_Hooks;
+    return g_ScreenHooks;
 }
 
 void InitAllowedOrientations()
@@ -120,9 +120,9 @@ void InitAllowedOrientations()
     int mask = screen->GetAllowedOrientations();
     for (int i = 0; i < 4; ++i)
     {
-        const bool allowed = g_Hooks.getAutorotationAllowed && g_Hooks.getAutorotationAllowed(i);
-        if (g_Hooks.markAllowedOrientationsChanged)
-            g_Hooks.markAllowedOrientationsChanged();
+        const bool allowed = g_ScreenHooks.getAutorotationAllowed && g_ScreenHooks.getAutorotationAllowed(i);
+        if (g_ScreenHooks.markAllowedOrientationsChanged)
+            g_ScreenHooks.markAllowedOrientationsChanged();
         mask = allowed ? (mask | kBits[i]) : (mask & ~kBits[i]);
         screen->SetAllowedOrientations(mask);
     }

@@ -11,8 +11,8 @@ namespace
 {
 // Name text → ID, ordered by bytes; owns its copies of the names. A plain pointer so that it is
 // zero before any dynamic initialiser runs (names are interned from static initialisers).
-typedef std::map<std::string, int> NameTable;
-NameTable* g_Names = nullptr;
+typedef std::map<std::string, int> PropertyNameTable;
+PropertyNameTable* g_Names = nullptr;
 int g_NextNamedID = 0;
 
 const char kNoninit[] = "<noninit>";
@@ -23,9 +23,9 @@ int FastPropertyName::Init(const char* name)
     if (!g_Names)
     {
         InitBuiltinParamNames();
-        g_Names = new NameTable();
+        g_Names = new PropertyNameTable();
     }
-    NameTable::iterator it = g_Names->find(name);
+    PropertyNameTable::iterator it = g_Names->find(name);
     if (it != g_Names->end())
         return index = it->second;
 
@@ -61,7 +61,7 @@ const char* FastPropertyName::GetName() const
             break;
         default:
             if (g_Names)
-                for (const NameTable::value_type& entry : *g_Names)
+                for (const PropertyNameTable::value_type& entry : *g_Names)
                     if (entry.second == index)
                         return entry.first.c_str();
             return kNoninit;
@@ -79,7 +79,7 @@ int FindPropertyByNameHash(uint32_t hash)
     if (!g_Names)
         return -1;
     int found = -1;
-    for (const NameTable::value_type& entry : *g_Names)
+    for (const PropertyNameTable::value_type& entry : *g_Names)
         if ((ComputeCrc32(entry.first.data(), entry.first.size()) & 0x0FFFFFFFu) == hash)
             found = entry.second;
     return found;

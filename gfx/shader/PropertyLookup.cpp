@@ -13,7 +13,7 @@ PropertySheet* g_GlobalSheet = nullptr;
 
 const float kZeroFloat = 0.0f;
 const Vector4f kZeroVector(0.0f, 0.0f, 0.0f, 0.0f);
-const UInt32 kZeroHandle = 0;
+const UInt32 kLookupZeroHandle = 0;
 const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 void Report(int* source, int value)
@@ -237,7 +237,7 @@ const UInt32& LookupHandle(const PropertySheet* sheet, FastPropertyName name, in
     if (!name.IsValid())
     {
         Report(source, kLookupUninitialized);
-        return kZeroHandle;
+        return kLookupZeroHandle;
     }
     if (sheet)
     {
@@ -258,6 +258,6 @@ const UInt32& LookupHandle(const PropertySheet* sheet, FastPropertyName name, in
         }
     }
     Report(source, kLookupDefault);
-    return kZeroHandle;
+    return kLookupZeroHandle;
 }
 }

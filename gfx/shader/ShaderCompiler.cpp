@@ -28,7 +28,7 @@ struct RuntimeShaderBuilder
 namespace
 {
 bool g_ShaderSystemInitialized = false;
-PropertySheet* g_GlobalSheet = nullptr;
+PropertySheet* g_CompilerGlobalSheet = nullptr;
 
 void CopyTags(const ParserTagMap& source, ShaderTagMap& target)
 {
@@ -321,8 +321,8 @@ void InitShaderSystem()
         return;
     g_ShaderSystemInitialized = true;
     SetGlobalMaximumShaderLOD(2147483647);
-    g_GlobalSheet = new PropertySheet();
-    SetGlobalPropertySheet(g_GlobalSheet);
+    g_CompilerGlobalSheet = new PropertySheet();
+    SetGlobalPropertySheet(g_CompilerGlobalSheet);
     for (int dimension = 0; dimension <= 5; ++dimension)
         GetDefaultTexEnv(dimension);
 }
@@ -336,8 +336,8 @@ void CleanupShaderSystem()
     Shader::DeleteErrorShader();
     ForgetGrabTextures();
     SetGlobalPropertySheet(nullptr);
-    g_GlobalSheet->Release();
-    g_GlobalSheet = nullptr;
+    g_CompilerGlobalSheet->Release();
+    g_CompilerGlobalSheet = nullptr;
     ReleasePropertyNames();
     ClearShaderTagTable();
     ReleaseShaderKeywordMap();

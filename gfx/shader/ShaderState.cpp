@@ -130,7 +130,7 @@ ShaderState::StencilFace ConvertSet(const StencilSet& s)
     return ShaderState::StencilFace{Convert(s.compare), Convert(s.pass), Convert(s.fail), Convert(s.zFail)};
 }
 
-int Clamp(int v, int lo, int hi) { return std::min(std::max(v, lo), hi); }
+int ClampState(int v, int lo, int hi) { return std::min(std::max(v, lo), hi); }
 
 bool IsDefaultFace(const ShaderState::StencilFace& f)
 {
@@ -274,22 +274,22 @@ const ShaderState::DeviceStates& ShaderState::GetDeviceStates(int hash, const Pr
     auto integer = [&value](const FloatValue& v) { return (int)value(v); };
 
     GfxBlendState blend;
-    blend.srcBlend = Clamp(integer(m_Blend[0]), 0, 10);
-    blend.dstBlend = Clamp(integer(m_Blend[1]), 0, 10);
-    blend.srcBlendAlpha = Clamp(integer(m_Blend[2]), 0, 10);
-    blend.dstBlendAlpha = Clamp(integer(m_Blend[3]), 0, 10);
-    blend.blendOp = Clamp(integer(m_Blend[4]), 0, 20);
-    blend.blendOpAlpha = Clamp(integer(m_Blend[5]), 0, 20);
-    blend.renderTargetWriteMask = (UInt32)Clamp(integer(m_Blend[6]), 0, 15);
-    blend.alphaTest = Clamp(integer(m_Blend[7]), 0, 8);
+    blend.srcBlend = ClampState(integer(m_Blend[0]), 0, 10);
+    blend.dstBlend = ClampState(integer(m_Blend[1]), 0, 10);
+    blend.srcBlendAlpha = ClampState(integer(m_Blend[2]), 0, 10);
+    blend.dstBlendAlpha = ClampState(integer(m_Blend[3]), 0, 10);
+    blend.blendOp = ClampState(integer(m_Blend[4]), 0, 20);
+    blend.blendOpAlpha = ClampState(integer(m_Blend[5]), 0, 20);
+    blend.renderTargetWriteMask = (UInt32)ClampState(integer(m_Blend[6]), 0, 15);
+    blend.alphaTest = ClampState(integer(m_Blend[7]), 0, 8);
     blend.alphaToMask = integer(m_Blend[8]) != 0;
 
     GfxDepthState depth;
     depth.depthWrite = integer(m_Depth[0]) != 0;
-    depth.depthFunc = Clamp(integer(m_Depth[1]), 0, 8);
+    depth.depthFunc = ClampState(integer(m_Depth[1]), 0, 8);
 
     GfxRasterState raster;
-    raster.cullMode = Clamp(integer(m_Raster[0]), 0, 2);
+    raster.cullMode = ClampState(integer(m_Raster[0]), 0, 2);
     raster.depthBias = (float)integer(m_Raster[1]);
     raster.slopeScaledDepthBias = value(m_Raster[2]);
 
@@ -304,10 +304,10 @@ const ShaderState::DeviceStates& ShaderState::GetDeviceStates(int hash, const Pr
     auto fillFace = [&](const StencilFace& face, SInt32& func, SInt32& pass, SInt32& fail, SInt32& zFail) {
         if (IsDefaultFace(face))
             return;
-        func = Clamp(integer(face.compare), 0, 8);
-        pass = Clamp(integer(face.pass), 0, 7);
-        fail = Clamp(integer(face.fail), 0, 7);
-        zFail = Clamp(integer(face.zFail), 0, 7);
+        func = ClampState(integer(face.compare), 0, 8);
+        pass = ClampState(integer(face.pass), 0, 7);
+        fail = ClampState(integer(face.fail), 0, 7);
+        zFail = ClampState(integer(face.zFail), 0, 7);
         stencil.stencilEnable = 1;
     };
     fillFace(front, stencil.stencilFuncFront, stencil.stencilPassOpFront, stencil.stencilFailOpFront,

@@ -12,7 +12,7 @@ namespace
 {
 TempRenderTexturePool* g_Pool = nullptr;
 
-bool IsPowerOfTwo(int v)
+bool IsPowerOfTwoSize(int v)
 {
     return v > 0 && (v & (v - 1)) == 0;
 }
@@ -76,7 +76,7 @@ RenderTexture* TempRenderTexturePool::GetTempBuffer(int width, int height, int d
         width = w;
         height = h;
     }
-    if (cube && (!IsPowerOfTwo(width) || width != height))
+    if (cube && (!IsPowerOfTwoSize(width) || width != height))
         return nullptr;
     if (antiAliasing != 1 && antiAliasing != 2 && antiAliasing != 4 && antiAliasing != 8)
         return nullptr;

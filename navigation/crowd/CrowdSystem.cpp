@@ -23,7 +23,7 @@ struct CrowdJobTables
 CrowdJobTables g_Jobs;
 JobScheduler* g_SchedulerOverride = nullptr;
 
-inline float Dist2D(const float* a, const float* b)
+inline float SystemDist2D(const float* a, const float* b)
 {
     const float dx = b[0] - a[0], dz = b[2] - a[2];
     return std::sqrt(dx * dx + dz * dz);
@@ -807,7 +807,7 @@ void dtCrowdSystem::TriggerLinkTraversals()
             continue;
         const int last = m.cornerCount - 1;
         if (last >= 0 && (m.cornerFlags[last] & kDtCornerOffMesh) &&
-            Dist2D(m.pos, &m.cornerPoints[last * 3]) < 2.25f * m.params.radius)
+            SystemDist2D(m.pos, &m.cornerPoints[last * 3]) < 2.25f * m.params.radius)
         {
             m.state = kDtMemberWaiting;
             const dtPolyReference link = m.cornerRefs[last];
@@ -823,7 +823,7 @@ void dtCrowdSystem::TriggerLinkTraversals()
                 std::memcpy(t.end, end, sizeof(t.end));
                 t.link = link;
                 t.elapsed = 0.0f;
-                t.length = Dist2D(start, end);
+                t.length = SystemDist2D(start, end);
                 m.state = kDtMemberOnLink;
                 m.cornerCount = 0;
                 m.neighbourCount = 0;

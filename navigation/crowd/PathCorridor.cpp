@@ -7,7 +7,7 @@
 
 namespace
 {
-inline float DistSq2D(const float* a, const float* b)
+inline float CorridorDistSq2D(const float* a, const float* b)
 {
     const float dx = b[0] - a[0], dz = b[2] - a[2];
     return dx * dx + dz * dz;
@@ -21,7 +21,7 @@ int FirstIndexOf(const dtPolyReference* refs, int n, dtPolyReference ref)
     return -1;
 }
 
-inline int Min(int a, int b) { return a < b ? a : b; }
+inline int MinInt(int a, int b) { return a < b ? a : b; }
 }  // namespace
 
 int dtMergeCorridorStart(dtPolyReference* path, int count, int capacity, const dtPolyReference* visited, int n)
@@ -32,7 +32,7 @@ int dtMergeCorridorStart(dtPolyReference* path, int count, int capacity, const d
             i = k;
     if (i < 0)
         return count;
-    const int req = Min(n - j, capacity);
+    const int req = MinInt(n - j, capacity);
     const int orig = i + 1;
     int size = count - orig;
     if (size < 0)
@@ -56,7 +56,7 @@ int dtMergeCorridorEnd(dtPolyReference* path, int count, int capacity, const dtP
         return count;
     const int ppos = i + 1;
     const int vpos = j + 1;
-    int add = Min(n - vpos, capacity - ppos);
+    int add = MinInt(n - vpos, capacity - ppos);
     if (add < 0)
         add = 0;
     if (add > 0)
@@ -72,7 +72,7 @@ int dtMergeCorridorShortcut(dtPolyReference* path, int count, int capacity, cons
             i = k;
     if (i < 0 || j <= 0)
         return count;
-    const int req = Min(j, capacity);
+    const int req = MinInt(j, capacity);
     int size = count - i;
     if (req + size > capacity)
         size = capacity - req;
@@ -164,7 +164,7 @@ dtResult dtRouteCorridor::FindCorners(const dtMeshQuery* query, float* points, u
         return r;
     // Points at the position itself are dropped, but never an off-mesh one.
     int first = 0;
-    while (first < n && !(flags[first] & 4) && DistSq2D(&points[first * 3], m_Pos) <= 0.0001f)
+    while (first < n && !(flags[first] & 4) && CorridorDistSq2D(&points[first * 3], m_Pos) <= 0.0001f)
         ++first;
     if (first > 0)
     {

@@ -8,7 +8,7 @@
 namespace
 {
 constexpr int kWorkList = 48;
-constexpr int kMaxCellTiles = 32;
+constexpr int kQueryMaxCellTiles = 32;
 
 void PolyVerts(const dtTileSlot* tile, const dtMeshPoly* poly, float* out)
 {
@@ -206,8 +206,8 @@ dtPolyReference dtMeshQuery::FindClosestPoly(const float* centre, const float* e
 
     int cx, cy;
     m_Mesh->WorldToTileCell(centre, cx, cy);
-    dtTileSlot* tiles[kMaxCellTiles];
-    int n = m_Mesh->CollectTilesAtCell(cx, cy, tiles, kMaxCellTiles);
+    dtTileSlot* tiles[kQueryMaxCellTiles];
+    int n = m_Mesh->CollectTilesAtCell(cx, cy, tiles, kQueryMaxCellTiles);
     for (int i = 0; i < n; ++i)
         searchTile(tiles[i]);
     int minx, miny, maxx, maxy;
@@ -233,7 +233,7 @@ dtPolyReference dtMeshQuery::FindClosestPoly(const float* centre, const float* e
             {
                 if (x == cx && y == cy)
                     continue;
-                n = m_Mesh->CollectTilesAtCell(x, y, tiles, kMaxCellTiles);
+                n = m_Mesh->CollectTilesAtCell(x, y, tiles, kQueryMaxCellTiles);
                 for (int i = 0; i < n; ++i)
                     searchTile(tiles[i]);
             }

@@ -8,7 +8,7 @@
 
 namespace
 {
-constexpr int kMaxCellTiles = 32;
+constexpr int kMeshMaxCellTiles = 32;
 
 int64_t NextPow2(int64_t v)
 {
@@ -18,7 +18,7 @@ int64_t NextPow2(int64_t v)
     return p;
 }
 
-int Log2Bits(int64_t count)
+int RuntimeLog2Bits(int64_t count)
 {
     const int64_t p = NextPow2(count < 1 ? 1 : count);
     int bits = 0;
@@ -188,8 +188,8 @@ dtResult dtRuntimeMesh::Init(const dtMeshParams& params, int tileSlots)
     m_HashSize = (int32_t)NextPow2(tileSlots / 4);
     m_HashMask = m_HashSize - 1;
 
-    const int tileBits = Log2Bits(params.maxTiles);
-    const int polyBits = Log2Bits(params.maxPolys);
+    const int tileBits = RuntimeLog2Bits(params.maxTiles);
+    const int polyBits = RuntimeLog2Bits(params.maxPolys);
     // Slot indices past the tile field would alias other slots' references.
     if (tileBits + polyBits > 22 || ((int64_t)tileSlots > ((int64_t)1 << tileBits) && tileSlots > 1))
     {
@@ -425,8 +425,8 @@ dtResult dtRuntimeMesh::AddTileData(unsigned char* data, int size, int flags, dt
     LinkTileInternal(tile);
     LinkOffMeshStarts(tile);
 
-    dtTileSlot* others[kMaxCellTiles];
-    int n = CollectTilesAtCell(header->x, header->y, others, kMaxCellTiles);
+    dtTileSlot* others[kMeshMaxCellTiles];
+    int n = CollectTilesAtCell(header->x, header->y, others, kMeshMaxCellTiles);
     for (int i = 0; i < n; ++i)
     {
         if (others[i] == tile)
@@ -438,7 +438,7 @@ dtResult dtRuntimeMesh::AddTileData(unsigned char* data, int size, int flags, dt
     }
     for (int d = 0; d < 8; ++d)
     {
-        n = CollectNeighbourTiles(header->x, header->y, d, others, kMaxCellTiles);
+        n = CollectNeighbourTiles(header->x, header->y, d, others, kMeshMaxCellTiles);
         for (int i = 0; i < n; ++i)
         {
             LinkTileToNeighbour(tile, others[i], d);
@@ -489,14 +489,14 @@ dtResult dtRuntimeMesh::RemoveTileData(dtPolyReference ref, unsigned char** outD
             break;
         }
 
-    dtTileSlot* others[kMaxCellTiles];
-    int n = CollectTilesAtCell(tile->header->x, tile->header->y, others, kMaxCellTiles);
+    dtTileSlot* others[kMeshMaxCellTiles];
+    int n = CollectTilesAtCell(tile->header->x, tile->header->y, others, kMeshMaxCellTiles);
     for (int i = 0; i < n; ++i)
         if (others[i] != tile)
             UnlinkFromTile(others[i], tile);
     for (int d = 0; d < 8; ++d)
     {
-        n = CollectNeighbourTiles(tile->header->x, tile->header->y, d, others, kMaxCellTiles);
+        n = CollectNeighbourTiles(tile->header->x, tile->header->y, d, others, kMeshMaxCellTiles);
         for (int i = 0; i < n; ++i)
             UnlinkFromTile(others[i], tile);
     }

@@ -22,7 +22,7 @@ namespace
 
 // The 3D collider of the handle; null (with NullReferenceException pending) for a null or dead
 // handle or another class.
-Collider* ColliderOf(ScriptingObjectPtr self)
+Collider* SelfCollider(ScriptingObjectPtr self)
 {
     Object* object = ScriptingObjectToObjectLenient<Object>(self);
     if (object == nullptr || !IsDerivedFrom(object->GetClassID(), kColliderClassID))
@@ -35,7 +35,7 @@ Collider* ColliderOf(ScriptingObjectPtr self)
 
 ScriptingObjectPtr Collider_Get_Custom_PropAttachedRigidbody(ScriptingObjectPtr self)
 {
-    Collider* collider = ColliderOf(self);
+    Collider* collider = SelfCollider(self);
     if (collider == nullptr || !IsPhysicsModuleInstalled())
         return nullptr;
     return GetOrCreateScriptingWrapper(collider->GetRigidbodyObject());
@@ -43,7 +43,7 @@ ScriptingObjectPtr Collider_Get_Custom_PropAttachedRigidbody(ScriptingObjectPtr 
 
 bool Collider_Get_Custom_PropEnabled(ScriptingObjectPtr self)
 {
-    Collider* collider = ColliderOf(self);
+    Collider* collider = SelfCollider(self);
     if (collider == nullptr)
         return false;
     return IsPhysicsModuleInstalled() ? collider->GetEnabled() : true;
@@ -51,40 +51,40 @@ bool Collider_Get_Custom_PropEnabled(ScriptingObjectPtr self)
 
 void Collider_Set_Custom_PropEnabled(ScriptingObjectPtr self, bool value)
 {
-    Collider* collider = ColliderOf(self);
+    Collider* collider = SelfCollider(self);
     if (collider != nullptr && IsPhysicsModuleInstalled())
         collider->SetEnabled(value);
 }
 
 bool Collider_Get_Custom_PropIsTrigger(ScriptingObjectPtr self)
 {
-    Collider* collider = ColliderOf(self);
+    Collider* collider = SelfCollider(self);
     return collider != nullptr && collider->GetIsTrigger();
 }
 
 ScriptingObjectPtr Collider_Get_Custom_PropSharedMaterial(ScriptingObjectPtr self)
 {
-    Collider* collider = ColliderOf(self);
+    Collider* collider = SelfCollider(self);
     return collider != nullptr ? GetOrCreateScriptingWrapper(collider->GetMaterial().Dereference()) : nullptr;
 }
 
 void Collider_Set_Custom_PropIsTrigger(ScriptingObjectPtr self, bool value)
 {
-    Collider* collider = ColliderOf(self);
+    Collider* collider = SelfCollider(self);
     if (collider != nullptr && IsPhysicsModuleInstalled())
         collider->SetIsTrigger(value);
 }
 
 void Collider_Set_Custom_PropSharedMaterial(ScriptingObjectPtr self, ScriptingObjectPtr material)
 {
-    Collider* collider = ColliderOf(self);
+    Collider* collider = SelfCollider(self);
     if (collider != nullptr && IsPhysicsModuleInstalled())
         collider->SetMaterial(PPtr<PhysicMaterial>(GetScriptingObjectInstanceID(material)));
 }
 
 void Collider_CUSTOM_INTERNAL_get_bounds(ScriptingObjectPtr self, AABB* bounds)
 {
-    Collider* collider = ColliderOf(self);
+    Collider* collider = SelfCollider(self);
     if (collider == nullptr)
         return;
     if (IsPhysicsModuleInstalled())
@@ -100,7 +100,7 @@ void Collider_CUSTOM_INTERNAL_get_bounds(ScriptingObjectPtr self, AABB* bounds)
 bool Collider_CUSTOM_INTERNAL_CALL_Internal_Raycast(ScriptingObjectPtr self, Ray* ray, ManagedRaycastHit* hit, float distance)
 {
     StoreScriptingReference(&hit->collider, nullptr);
-    Collider* collider = ColliderOf(self);
+    Collider* collider = SelfCollider(self);
     if (collider == nullptr || !IsPhysicsModuleInstalled())
         return false;
     if (std::isinf(distance) && distance > 0)

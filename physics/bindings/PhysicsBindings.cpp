@@ -31,7 +31,7 @@ bool NormalizedRay(const Vector3f& origin, const Vector3f& direction, Ray& out)
     return true;
 }
 
-float LibraryDistance(float distance)
+float BindingLibraryDistance(float distance)
 {
     return std::isinf(distance) && distance > 0 ? std::numeric_limits<float>::max() : distance;
 }
@@ -55,7 +55,7 @@ bool Physics_CUSTOM_INTERNAL_CALL_Internal_Raycast(Vector3f* origin, Vector3f* d
     if (!NormalizedRay(*origin, *direction, ray) || !IsPhysicsModuleInstalled())
         return false;
     RaycastHit found;
-    if (!PhysicsManager::Raycast(ray, LibraryDistance(distance), found, layerMask))
+    if (!PhysicsManager::Raycast(ray, BindingLibraryDistance(distance), found, layerMask))
         return false;
     ConvertRaycastHitToManaged(found, *hit, GetOrCreateScriptingWrapper(found.collider));
     return true;
@@ -66,7 +66,7 @@ bool Physics_CUSTOM_INTERNAL_CALL_Internal_RaycastTest(Vector3f* origin, Vector3
     Ray ray;
     if (!NormalizedRay(*origin, *direction, ray) || !IsPhysicsModuleInstalled())
         return false;
-    return PhysicsManager::RaycastTest(ray, LibraryDistance(distance), layerMask);
+    return PhysicsManager::RaycastTest(ray, BindingLibraryDistance(distance), layerMask);
 }
 
 ScriptingArrayPtr Physics_CUSTOM_INTERNAL_CALL_RaycastAll(Vector3f* origin, Vector3f* direction, float distance, int layerMask)
@@ -78,7 +78,7 @@ ScriptingArrayPtr Physics_CUSTOM_INTERNAL_CALL_RaycastAll(Vector3f* origin, Vect
     if (NormalizedRay(*origin, *direction, ray) && IsPhysicsModuleInstalled())
     {
         // The array stays valid until the next query.
-        const std::vector<RaycastHit>& all = PhysicsManager::RaycastAll(ray, LibraryDistance(distance), layerMask);
+        const std::vector<RaycastHit>& all = PhysicsManager::RaycastAll(ray, BindingLibraryDistance(distance), layerMask);
         count = (int)all.size();
         hits = all.data();
     }

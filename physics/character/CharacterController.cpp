@@ -286,12 +286,12 @@ bool CharacterController::ApplyBuiltinRootMotion(RootMotionData& motion)
 
 namespace
 {
-void OnTransformChanged(void* receiver, int, MessageData& data)
+void OnControllerTransformChanged(void* receiver, int, MessageData& data)
 {
     static_cast<CharacterController*>(receiver)->TransformChanged(data.GetInt());
 }
 
-void OnAnimatorMove(void* receiver, int, MessageData& data)
+void OnControllerAnimatorMove(void* receiver, int, MessageData& data)
 {
     if (RootMotionData* motion = reinterpret_cast<RootMotionData*>(data.data))
         static_cast<CharacterController*>(receiver)->ApplyBuiltinRootMotion(*motion);
@@ -300,8 +300,8 @@ void OnAnimatorMove(void* receiver, int, MessageData& data)
 
 void CharacterController::InitializeClass()
 {
-    RegisterMessageHandler(kClassID, kTransformChanged, &OnTransformChanged, kIntMessageParameter);
-    RegisterMessageHandler(kClassID, kAnimatorMoveBuiltin, &OnAnimatorMove, kAnimatorMoveMessageParameter);
+    RegisterMessageHandler(kClassID, kTransformChanged, &OnControllerTransformChanged, kIntMessageParameter);
+    RegisterMessageHandler(kClassID, kAnimatorMoveBuiltin, &OnControllerAnimatorMove, kAnimatorMoveMessageParameter);
 }
 
 QUARN_IMPLEMENT_SERIALIZE(CharacterController)

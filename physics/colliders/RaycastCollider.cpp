@@ -136,7 +136,7 @@ void RaycastCollider::FetchPoseFromTransform()
 
 namespace
 {
-void OnTransformChanged(void* receiver, int, MessageData& data)
+void OnRaycastColliderTransformChanged(void* receiver, int, MessageData& data)
 {
     static_cast<RaycastCollider*>(receiver)->TransformChanged(data.GetInt());
 }
@@ -144,7 +144,7 @@ void OnTransformChanged(void* receiver, int, MessageData& data)
 
 void RaycastCollider::InitializeClass()
 {
-    RegisterMessageHandler(kClassID, kTransformChanged, &OnTransformChanged, kIntMessageParameter);
+    RegisterMessageHandler(kClassID, kTransformChanged, &OnRaycastColliderTransformChanged, kIntMessageParameter);
 }
 
 QUARN_IMPLEMENT_SERIALIZE(RaycastCollider)

@@ -16,7 +16,7 @@ namespace
 // The scene's friction-disabled material, made by the manager right after the default one.
 constexpr NxMaterialIndex kWheelMaterialIndex = 2;
 // 20 steps of 0.02 s, as the layer counts its wake time.
-constexpr float kWakeCounter = 20 * 0.02f;
+constexpr float kWheelWakeCounter = 20 * 0.02f;
 // Both slip velocities are given in m/s.
 constexpr NxU32 kWheelFlags = NX_WF_INPUT_LAT_SLIPVELOCITY | NX_WF_INPUT_LNG_SLIPVELOCITY;
 const WheelFrictionCurve kResetCurve = {1, 20000, 2, 10000, 1};
@@ -146,7 +146,7 @@ void WheelCollider::Create(Rigidbody* ignoreRigidbody)
 void WheelCollider::WakeBody()
 {
     if (m_Shape != nullptr)
-        m_Shape->getActor().wakeUp(kWakeCounter);
+        m_Shape->getActor().wakeUp(kWheelWakeCounter);
 }
 
 void WheelCollider::ScaleChanged()
@@ -253,7 +253,7 @@ void WheelCollider::TransformChanged(int changeMask)
 
 namespace
 {
-void OnTransformChanged(void* receiver, int, MessageData& data)
+void OnWheelTransformChanged(void* receiver, int, MessageData& data)
 {
     // The manager's own pose write-back moves the body, not the wheel relative to it.
     if (PhysicsManager::IsTransformSyncEnabled())
@@ -263,7 +263,7 @@ void OnTransformChanged(void* receiver, int, MessageData& data)
 
 void WheelCollider::InitializeClass()
 {
-    RegisterMessageHandler(kClassID, kTransformChanged, &OnTransformChanged, kIntMessageParameter);
+    RegisterMessageHandler(kClassID, kTransformChanged, &OnWheelTransformChanged, kIntMessageParameter);
 }
 
 QUARN_IMPLEMENT_SERIALIZE(WheelCollider)

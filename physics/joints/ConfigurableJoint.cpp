@@ -10,7 +10,7 @@ namespace Quarn
 {
 namespace
 {
-NxJointLimitSoftDesc SoftLimit(const SoftJointLimit& limit, bool angle)
+NxJointLimitSoftDesc SoftLimitDesc(const SoftJointLimit& limit, bool angle)
 {
     return NxJointLimitSoftDesc{angle ? Joint::ToRadians(limit.limit) : limit.limit, limit.bounciness, limit.spring, limit.damper};
 }
@@ -20,7 +20,7 @@ NxJointDriveDesc Drive(const JointDrive& drive)
     return NxJointDriveDesc{(NxU32)drive.mode, drive.positionSpring, drive.positionDamper, drive.maximumForce};
 }
 
-NxVec3 ToNx(const Vector3f& v)
+NxVec3 ConfigurableToNx(const Vector3f& v)
 {
     return NxVec3{v.x, v.y, v.z};
 }
@@ -71,11 +71,11 @@ void ConfigurableJoint::FillDescriptor(NxD6JointDesc& desc) const
     desc.swing1Motion = (NxD6JointMotion)m_AngularYMotion;
     desc.swing2Motion = (NxD6JointMotion)m_AngularZMotion;
     desc.twistMotion = (NxD6JointMotion)m_AngularXMotion;
-    desc.linearLimit = SoftLimit(m_LinearLimit, false);
-    desc.swing1Limit = SoftLimit(m_AngularYLimit, true);
-    desc.swing2Limit = SoftLimit(m_AngularZLimit, true);
-    desc.twistLimit.low = SoftLimit(m_LowAngularXLimit, true);
-    desc.twistLimit.high = SoftLimit(m_HighAngularXLimit, true);
+    desc.linearLimit = SoftLimitDesc(m_LinearLimit, false);
+    desc.swing1Limit = SoftLimitDesc(m_AngularYLimit, true);
+    desc.swing2Limit = SoftLimitDesc(m_AngularZLimit, true);
+    desc.twistLimit.low = SoftLimitDesc(m_LowAngularXLimit, true);
+    desc.twistLimit.high = SoftLimitDesc(m_HighAngularXLimit, true);
     if (desc.twistLimit.low.value > desc.twistLimit.high.value)
         std::swap(desc.twistLimit.low, desc.twistLimit.high);
     desc.xDrive = Drive(m_XDrive);
@@ -88,10 +88,10 @@ void ConfigurableJoint::FillDescriptor(NxD6JointDesc& desc) const
     desc.projectionDistance = m_ProjectionDistance;
     desc.projectionAngle = ToRadians(m_ProjectionAngle);
     desc.flags = m_RotationDriveMode != 0 ? NX_D6JOINT_SLERP_DRIVE : 0;
-    desc.driveAngularVelocity = ToNx(m_TargetAngularVelocity);
+    desc.driveAngularVelocity = ConfigurableToNx(m_TargetAngularVelocity);
     desc.driveOrientation = NxQuat{m_TargetRotation.x, m_TargetRotation.y, m_TargetRotation.z, m_TargetRotation.w};
-    desc.driveLinearVelocity = ToNx(m_TargetVelocity);
-    desc.drivePosition = ToNx(m_TargetPosition);
+    desc.driveLinearVelocity = ConfigurableToNx(m_TargetVelocity);
+    desc.drivePosition = ConfigurableToNx(m_TargetPosition);
 }
 
 void ConfigurableJoint::CreateFromDescriptor(NxD6JointDesc& desc)

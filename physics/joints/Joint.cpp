@@ -16,7 +16,7 @@ namespace Quarn
 {
 namespace
 {
-NxVec3 ToNx(const Vector3f& v)
+NxVec3 JointToNx(const Vector3f& v)
 {
     return NxVec3{v.x, v.y, v.z};
 }
@@ -163,32 +163,32 @@ void Joint::SetupLocalFrames(NxJointDesc& desc, int flags, int side)
     Transform& t = *OwnTransform();
     const int other = 1 - side;
     if (flags & 2)
-        desc.localAnchor[side] = ToNx(t.InverseTransformDirection(anchor - t.GetPosition()));
+        desc.localAnchor[side] = JointToNx(t.InverseTransformDirection(anchor - t.GetPosition()));
     if (flags & 1)
     {
-        desc.localNormal[side] = ToNx(t.InverseTransformDirection(normal));
-        desc.localAxis[side] = ToNx(t.InverseTransformDirection(axis));
+        desc.localNormal[side] = JointToNx(t.InverseTransformDirection(normal));
+        desc.localAxis[side] = JointToNx(t.InverseTransformDirection(axis));
     }
     Rigidbody* connected = ConnectedBodyTakingPart();
     Transform* c = connected != nullptr ? connected->GetTransformPtr() : nullptr;
     if (c != nullptr)
     {
         if (flags & 2)
-            desc.localAnchor[other] = ToNx(c->InverseTransformDirection(connectedAnchor - c->GetPosition()));
+            desc.localAnchor[other] = JointToNx(c->InverseTransformDirection(connectedAnchor - c->GetPosition()));
         if (flags & 1)
         {
-            desc.localAxis[other] = ToNx(c->InverseTransformDirection(axis));
-            desc.localNormal[other] = ToNx(c->InverseTransformDirection(normal));
+            desc.localAxis[other] = JointToNx(c->InverseTransformDirection(axis));
+            desc.localNormal[other] = JointToNx(c->InverseTransformDirection(normal));
         }
     }
     else
     {
         if (flags & 2)
-            desc.localAnchor[other] = ToNx(connectedAnchor);
+            desc.localAnchor[other] = JointToNx(connectedAnchor);
         if (flags & 1)
         {
-            desc.localAxis[other] = ToNx(axis);
-            desc.localNormal[other] = ToNx(normal);
+            desc.localAxis[other] = JointToNx(axis);
+            desc.localNormal[other] = JointToNx(normal);
         }
     }
 }

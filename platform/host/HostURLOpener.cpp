@@ -4,7 +4,7 @@
 
 namespace
 {
-std::mutex g_Mutex;
+std::mutex g_OpenerMutex;
 std::vector<std::string>* g_Opened = nullptr;
 
 const char* const kAcceptedSchemes[] = {"http", "https", "itms-apps"};
@@ -45,7 +45,7 @@ bool HostOpenURL(const std::string& url)
 {
     if (!IsHostOpenableURL(url))
         return false;
-    std::lock_guard<std::mutex> lock(g_Mutex);
+    std::lock_guard<std::mutex> lock(g_OpenerMutex);
     if (g_Opened == nullptr)
         g_Opened = new std::vector<std::string>();
     g_Opened->push_back(url);
@@ -54,13 +54,13 @@ bool HostOpenURL(const std::string& url)
 
 std::vector<std::string> GetHostOpenedURLs()
 {
-    std::lock_guard<std::mutex> lock(g_Mutex);
+    std::lock_guard<std::mutex> lock(g_OpenerMutex);
     return g_Opened != nullptr ? *g_Opened : std::vector<std::string>();
 }
 
 void ClearHostOpenedURLs()
 {
-    std::lock_guard<std::mutex> lock(g_Mutex);
+    std::lock_guard<std::mutex> lock(g_OpenerMutex);
     if (g_Opened != nullptr)
         g_Opened->clear();
 }

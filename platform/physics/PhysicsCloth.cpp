@@ -29,20 +29,20 @@ constexpr NxU32 kClothMeshVersion = 1;
 constexpr btScalar kLargestMargin = 1e6f;
 NxU32 g_ClothMeshes = 0;
 
-btVector3 ToBt(const NxVec3& v)
+btVector3 ClothToBt(const NxVec3& v)
 {
     return btVector3(v.x, v.y, v.z);
 }
 
-bool Finite(const btVector3& v)
+bool AllFinite(const btVector3& v)
 {
     return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
 }
 
-btTransform ToBt(const NxMat34& m)
+btTransform ClothToBt(const NxMat34& m)
 {
     btMatrix3x3 basis(m.M[0], m.M[1], m.M[2], m.M[3], m.M[4], m.M[5], m.M[6], m.M[7], m.M[8]);
-    return btTransform(basis, ToBt(m.t));
+    return btTransform(basis, ClothToBt(m.t));
 }
 
 void Refuse(const char* message)
@@ -57,7 +57,7 @@ bool In01(NxReal v)
     return v >= 0 && v <= 1;
 }
 
-void Report(NxUserOutputStream* output, const char* message)
+void ReportToCooking(NxUserOutputStream* output, const char* message)
 {
     if (output != nullptr)
         output->reportError(NXE_INVALID_PARAMETER, message, __FILE__, __LINE__);
@@ -192,7 +192,7 @@ NxClothMesh* NxPhysicsSDK::createClothMesh(const NxStream& stream)
 {
     if (stream.remaining() < 20 || stream.readDword() != kClothMeshMagic || stream.readDword() != kClothMeshVersion)
     {
-        Report(m_Output, "createClothMesh: not a cloth mesh stream");
+        ReportToCooking(m_Output, "createClothMesh: not a cloth mesh stream");
         return nullptr;
     }
     const NxU32 flags = stream.readDword();
@@ -201,7 +201,7 @@ NxClothMesh* NxPhysicsSDK::createClothMesh(const NxStream& stream)
     const uint64_t bytes = (uint64_t)vertexCount * 12 + (uint64_t)triangleCount * 12;
     if (vertexCount == 0 || triangleCount == 0 || bytes > stream.remaining())
     {
-        Report(m_Output, "createClothMesh: the stream is cut short");
+        ReportToCooking(m_Output, "createClothMesh: the stream is cut short");
         return nullptr;
     }
     NxClothMesh::Impl* impl = New<NxClothMesh::Impl>();
@@ -217,7 +217,7 @@ NxClothMesh* NxPhysicsSDK::createClothMesh(const NxStream& stream)
         ok = ok && index >= 0 && (NxU32)index < vertexCount;
     if (!ok)
     {
-        Report(m_Output, "createClothMesh: bad points or indices");
+        ReportToCooking(m_Output, "createClothMesh: bad points or indices");
         Delete(impl);
         return nullptr;
     }
@@ -394,9 +394,9 @@ NxCloth* NxScene::createCloth(const NxClothDesc& desc)
     btSoftBodyWorldInfo& info = world.getWorldInfo();
     NxVec3 g;
     getGravity(g);
-    info.m_gravity = ToBt(g);
+    info.m_gravity = ClothToBt(g);
 
-    const btTransform pose = ToBt(desc.globalPose);
+    const btTransform pose = ClothToBt(desc.globalPose);
     std::vector<btScalar> points(mesh->points);
     for (size_t i = 0; i < points.size(); i += 3)
     {
@@ -517,9 +517,9 @@ void NxClothImpl::BeforeStep(NxReal dt)
     btSoftBody::tNodeArray& nodes = body->m_nodes;
     NxVec3 g;
     scene->getGravity(g);
-    btVector3 accel = ToBt(desc.externalAcceleration);
+    btVector3 accel = ClothToBt(desc.externalAcceleration);
     if ((desc.flags & NX_CLF_GRAVITY) == 0)
-        accel -= ToBt(g);
+        accel -= ClothToBt(g);
     if (!accel.isZero())
         for (int i = 0; i < nodes.size(); ++i)
             if (nodes[i].m_im > 0)
@@ -529,7 +529,7 @@ void NxClothImpl::BeforeStep(NxReal dt)
         {
             btSoftBody::Node& node = nodes[pin.node];
             node.m_q = node.m_x;
-            node.m_x = ToBt(pin.shape->getGlobalPose()) * pin.local;
+            node.m_x = ClothToBt(pin.shape->getGlobalPose()) * pin.local;
             node.m_v.setZero();
         }
     if (wakeCounter > 0)
@@ -742,7 +742,7 @@ void NxClothImpl::AfterStep(NxReal dt)
         if (pin.held)
         {
             btSoftBody::Node& node = body->m_nodes[pin.node];
-            node.m_x = ToBt(pin.shape->getGlobalPose()) * pin.local;
+            node.m_x = ClothToBt(pin.shape->getGlobalPose()) * pin.local;
             node.m_v.setZero();
         }
     WriteBuffers();
@@ -760,7 +760,7 @@ void nxdetail::ClothsBeforeStep(NxScene& scene, NxReal dt)
         return;
     NxVec3 g;
     scene.getGravity(g);
-    static_cast<btSoftRigidDynamicsWorld&>(WorldOf(scene)).getWorldInfo().m_gravity = ToBt(g);
+    static_cast<btSoftRigidDynamicsWorld&>(WorldOf(scene)).getWorldInfo().m_gravity = ClothToBt(g);
     for (NxClothImpl* cloth : cloths)
     {
         cloth->BeforeStep(dt);
@@ -866,7 +866,7 @@ namespace
 // Whether a world point lies inside the shape grown by margin.
 bool Inside(const NxShape& shape, const btVector3& point, btScalar margin)
 {
-    const btTransform pose = ToBt(shape.getGlobalPose());
+    const btTransform pose = ClothToBt(shape.getGlobalPose());
     const btVector3 p = pose.invXform(point);
     switch (shape.getType())
     {
@@ -903,7 +903,7 @@ NxU32 NxCloth::attachToShape(const NxShape* shape, NxU32 attachmentFlags)
     NxActor& actor = shape->getActor();
     btRigidBody* rigid = actor.isDynamic() && !actor.readBodyFlag(NX_BF_KINEMATIC) ? nxdetail::RigidOf(&actor) : nullptr;
     NxU32 count = 0;
-    const btTransform pose = ToBt(shape->getGlobalPose());
+    const btTransform pose = ClothToBt(shape->getGlobalPose());
     for (int i = 0; i < body->m_nodes.size(); ++i)
     {
         btSoftBody::Node& node = body->m_nodes[i];
@@ -944,7 +944,7 @@ void NxCloth::setPositions(const void* buffer, NxU32 byteStride)
         float p[3];
         std::memcpy(p, bytes + (size_t)i * byteStride, sizeof p);
         const btVector3 x(p[0], p[1], p[2]);
-        if (!Finite(x))
+        if (!AllFinite(x))
             continue;
         nodes[i].m_x = x;
         nodes[i].m_q = x;

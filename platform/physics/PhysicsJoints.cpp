@@ -24,7 +24,7 @@ NxVec3 Nx(const btVector3& v)
     return NxVec3{v.x(), v.y(), v.z()};
 }
 
-float Dot(const NxVec3& a, const NxVec3& b)
+float AxisDot(const NxVec3& a, const NxVec3& b)
 {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
@@ -374,8 +374,8 @@ bool NxJointDesc::isValid() const
         return false;
     for (int i = 0; i < 2; ++i)
     {
-        if (std::fabs(Dot(localAxis[i], localAxis[i]) - 1) > 0.1f || std::fabs(Dot(localNormal[i], localNormal[i]) - 1) > 0.1f ||
-            std::fabs(Dot(localAxis[i], localNormal[i])) > 0.1f)
+        if (std::fabs(AxisDot(localAxis[i], localAxis[i]) - 1) > 0.1f || std::fabs(AxisDot(localNormal[i], localNormal[i]) - 1) > 0.1f ||
+            std::fabs(AxisDot(localAxis[i], localNormal[i])) > 0.1f)
             return false;
     }
     return maxForce > 0 && maxTorque > 0 && solverExtrapolationFactor >= 0.5f && solverExtrapolationFactor <= 2 &&
@@ -564,7 +564,7 @@ void nxdetail::JointsAfterStep(NxScene& scene, NxReal dt)
     {
         joint->Unbuild();
         joint->state = NX_JS_BROKEN;
-        const NxReal impulse = std::sqrt(Dot(joint->lastForce, joint->lastForce)) * dt;
+        const NxReal impulse = std::sqrt(AxisDot(joint->lastForce, joint->lastForce)) * dt;
         if (notify != nullptr && notify->onJointBreak(impulse, joint->joint))
             scene.releaseJoint(joint->joint);
     }

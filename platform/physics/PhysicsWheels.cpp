@@ -37,12 +37,12 @@ bool Finite(NxReal value)
     return std::isfinite(value);
 }
 
-btVector3 Bt(const NxVec3& v)
+btVector3 WheelBt(const NxVec3& v)
 {
     return btVector3(v.x, v.y, v.z);
 }
 
-NxVec3 Nx(const btVector3& v)
+NxVec3 WheelNx(const btVector3& v)
 {
     return NxVec3{v.x(), v.y(), v.z()};
 }
@@ -87,7 +87,7 @@ bool Probe(nxdetail::NxWheelImpl& wheel)
     wheel.contact.contactPosition = wheel.travel;
     wheel.pose = shape.getGlobalPose();
     const btVector3 up = Column(wheel.pose, 1).normalized();
-    const NxRay ray{wheel.pose.t, Nx(-up)};
+    const NxRay ray{wheel.pose.t, WheelNx(-up)};
     NxScene& scene = actor.getScene();
     wheel.contactShape = nxdetail::RaycastSolid(scene, &actor, GroupsOf(scene, shape.getGroup()), ray,
                                                 wheel.travel + shape.getRadius(), wheel.hit);
@@ -116,8 +116,8 @@ void Push(nxdetail::NxWheelImpl& wheel, int share, NxReal dt)
     const btVector3 up = Column(wheel.pose, 1).normalized();
 
     btRigidBody* otherBody = other.getActor().isDynamic() ? nxdetail::RigidOf(&other.getActor()) : nullptr;
-    const btVector3 point = Bt(hit.worldImpact);
-    const btVector3 normal = Bt(hit.worldNormal);
+    const btVector3 point = WheelBt(hit.worldImpact);
+    const btVector3 normal = WheelBt(hit.worldNormal);
     const btVector3 arm = point - body->getCenterOfMassPosition();
     const btVector3 otherArm = otherBody != nullptr ? point - otherBody->getCenterOfMassPosition() : btVector3(0, 0, 0);
     btVector3 velocity = body->getVelocityInLocalPoint(arm);
@@ -205,8 +205,8 @@ void Push(nxdetail::NxWheelImpl& wheel, int share, NxReal dt)
     NxWheelContactData& contact = wheel.contact;
     contact.contactPoint = hit.worldImpact;
     contact.contactNormal = hit.worldNormal;
-    contact.longitudalDirection = Nx(forward);
-    contact.lateralDirection = Nx(side);
+    contact.longitudalDirection = WheelNx(forward);
+    contact.lateralDirection = WheelNx(side);
     contact.contactForce = suspension;
     contact.longitudalSlip = longitudinalSlip;
     contact.lateralSlip = lateralSlip;

@@ -84,7 +84,7 @@ Transform* TransformOf(Camera& camera)
     return go != nullptr ? static_cast<Transform*>(FindComponentWithExactClassID(*go, Transform::kClassID)) : nullptr;
 }
 
-int QualityAntiAliasing()
+int RenderQualityAntiAliasing()
 {
     QualitySettings* quality = GetQualitySettingsPtr();
     return quality != nullptr ? quality->GetCurrent().antiAliasing : 0;
@@ -92,7 +92,7 @@ int QualityAntiAliasing()
 
 bool MultisampledBackBuffer()
 {
-    return gGraphicsCaps.hasMultiSample && QualityAntiAliasing() > 1;
+    return gGraphicsCaps.hasMultiSample && RenderQualityAntiAliasing() > 1;
 }
 
 int GetTargetAntiAliasing(Camera& camera)

@@ -40,7 +40,7 @@ int BuiltinTextureIndex(const char* name)
     return IsBuiltinTexture(name, &index) ? index : -1;
 }
 
-void SetBuiltinVector(const char* name, const Vector4f& value)
+void SetSettingsVector(const char* name, const Vector4f& value)
 {
     if (!IsGfxDeviceCreated())
         return;
@@ -183,11 +183,11 @@ void RenderSettings::ApplyFog() const
 {
     const int mode = m_Fog ? m_FogMode : 0;
     g_GlobalFogMode = mode;
-    SetBuiltinVector("quarn_FogStart", Splat(mode == 0 ? 10000.0f : m_LinearFogStart));
-    SetBuiltinVector("quarn_FogEnd", Splat(mode == 0 ? 20000.0f : m_LinearFogEnd));
-    SetBuiltinVector("quarn_FogDensity", Splat(mode == 0 ? 0.0f : m_FogDensity));
+    SetSettingsVector("quarn_FogStart", Splat(mode == 0 ? 10000.0f : m_LinearFogStart));
+    SetSettingsVector("quarn_FogEnd", Splat(mode == 0 ? 20000.0f : m_LinearFogEnd));
+    SetSettingsVector("quarn_FogDensity", Splat(mode == 0 ? 0.0f : m_FogDensity));
     const ColorRGBAf c = ColorInActiveSpace(m_FogColor);
-    SetBuiltinVector("quarn_FogColor", Vector4f(c.r, c.g, c.b, c.a));
+    SetSettingsVector("quarn_FogColor", Vector4f(c.r, c.g, c.b, c.a));
 }
 
 void RenderSettings::ApplyHaloTexture() const
@@ -243,7 +243,7 @@ bool SetLightmapState(const LightmapSettings* settings, int lightmapIndex, const
     BindBuiltinTextureID("quarn_Lightmap", entry->lightmap);
     BindBuiltinTextureID("quarn_LightmapInd", entry->indirect.IsValid() ? entry->indirect : black);
     BindBuiltinTextureID("quarn_LightmapThird", entry->third.IsValid() ? entry->third : black);
-    SetBuiltinVector("quarn_LightmapST", st);
+    SetSettingsVector("quarn_LightmapST", st);
     if (withMatrix && IsGfxDeviceCreated())
     {
         Matrix4x4f m;

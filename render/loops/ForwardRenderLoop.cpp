@@ -32,7 +32,7 @@ using namespace Glimmer;
 namespace
 {
 int ShaderID(const RenderObject& o) { return o.shader != nullptr ? o.shader->GetInstanceID() : 0; }
-int MaterialID(const RenderObject& o) { return o.material != nullptr ? o.material->GetInstanceID() : 0; }
+int ForwardMaterialID(const RenderObject& o) { return o.material != nullptr ? o.material->GetInstanceID() : 0; }
 
 // The keys both orderings share after their leading keys; -1, 0 or 1.
 int CompareTail(const RenderObject& oa, const RenderObject& ob, const ForwardPassEntry& a, const ForwardPassEntry& b)
@@ -45,8 +45,8 @@ int CompareTail(const RenderObject& oa, const RenderObject& ob, const ForwardPas
         return oa.materialIndex < ob.materialIndex ? -1 : 1;
     if (ShaderID(oa) != ShaderID(ob))
         return ShaderID(oa) < ShaderID(ob) ? -1 : 1;
-    if (MaterialID(oa) != MaterialID(ob))
-        return MaterialID(oa) < MaterialID(ob) ? -1 : 1;
+    if (ForwardMaterialID(oa) != ForwardMaterialID(ob))
+        return ForwardMaterialID(oa) < ForwardMaterialID(ob) ? -1 : 1;
     const uint32_t pa = a.flags & 0xff, pb = b.flags & 0xff;
     if (pa != pb)
         return pa < pb ? -1 : 1;

@@ -24,7 +24,7 @@ using namespace Glimmer;
 
 namespace
 {
-int MaterialID(const RenderObject& o) { return o.material != nullptr ? o.material->GetInstanceID() : 0; }
+int VertexLitMaterialID(const RenderObject& o) { return o.material != nullptr ? o.material->GetInstanceID() : 0; }
 
 // First pass, lightmap, static batch, material index, material and pass.
 int CompareMiddle(const RenderObject& oa, const RenderObject& ob, const ForwardPassEntry& a, const ForwardPassEntry& b)
@@ -38,8 +38,8 @@ int CompareMiddle(const RenderObject& oa, const RenderObject& ob, const ForwardP
         return oa.staticBatchIndex < ob.staticBatchIndex ? -1 : 1;
     if (oa.staticBatchIndex == 0 && ob.staticBatchIndex == 0 && oa.materialIndex != ob.materialIndex)
         return oa.materialIndex < ob.materialIndex ? -1 : 1;
-    if (MaterialID(oa) != MaterialID(ob))
-        return MaterialID(oa) < MaterialID(ob) ? -1 : 1;
+    if (VertexLitMaterialID(oa) != VertexLitMaterialID(ob))
+        return VertexLitMaterialID(oa) < VertexLitMaterialID(ob) ? -1 : 1;
     if ((a.flags & 0xff) != (b.flags & 0xff))
         return (a.flags & 0xff) < (b.flags & 0xff) ? -1 : 1;
     return 0;

@@ -16,7 +16,7 @@ float DirectionScale(const Matrix4x4f& m)
 }
 
 // col0·x + col1·y + col2·z, in the kernels' order of operations.
-void TransformDirection(const Matrix4x4f& m, const float* in, float scale, float* out)
+void TransformDirectionInto(const Matrix4x4f& m, const float* in, float scale, float* out)
 {
     const float x = in[0], y = in[1], z = in[2];
     out[0] = (m[0] * x + m[4] * y + m[8] * z) * scale;
@@ -118,7 +118,7 @@ int TransformVertices(const TransformVertexSources& s, void* out, const Matrix4x
         if (s.normal.address)
         {
             float n[3];
-            TransformDirection(m, reinterpret_cast<const float*>(s.normal.address + (size_t)v * s.normal.stride), 1.0f, n);
+            TransformDirectionInto(m, reinterpret_cast<const float*>(s.normal.address + (size_t)v * s.normal.stride), 1.0f, n);
             if (scale != 1.0f)
                 n[0] *= scale, n[1] *= scale, n[2] *= scale;
             std::memcpy(o, n, 12);
@@ -136,7 +136,7 @@ int TransformVertices(const TransformVertexSources& s, void* out, const Matrix4x
         {
             const float* t = reinterpret_cast<const float*>(s.tangent.address + (size_t)v * s.tangent.stride);
             float d[4];
-            TransformDirection(m, t, 1.0f, d);
+            TransformDirectionInto(m, t, 1.0f, d);
             if (scale != 1.0f)
                 d[0] *= scale, d[1] *= scale, d[2] *= scale;
             d[3] = t[3];

@@ -24,7 +24,7 @@ void OnLODGroupTransformChanged(void* receiver, int, MessageData& data)
     static_cast<LODGroup*>(static_cast<Quarn::Component*>(receiver))->OnTransformChanged(data.GetInt());
 }
 
-Transform* TransformOf(const Quarn::Component& component)
+Transform* ComponentTransform(const Quarn::Component& component)
 {
     GameObject* go = component.GetGameObjectPtr();
     return go != nullptr ? static_cast<Transform*>(FindComponentWithExactClassID(*go, Transform::kClassID)) : nullptr;
@@ -126,7 +126,7 @@ void LODGroup::Deactivate(int deactivateOperation)
 
 float LODGroup::GetWorldSpaceScale()
 {
-    Transform* t = TransformOf(*this);
+    Transform* t = ComponentTransform(*this);
     if (t == nullptr)
         return 1.0f;
     const Vector3f s = t->GetLossyScale();
@@ -137,7 +137,7 @@ void LODGroup::RegisterWithManager()
 {
     if (m_Enabled && g_LODGroupManager != nullptr)
     {
-        Transform* t = TransformOf(*this);
+        Transform* t = ComponentTransform(*this);
         const Vector3f point = t != nullptr ? t->TransformPoint(m_LocalReferencePoint) : m_LocalReferencePoint;
         g_LODGroupManager->AddLODGroup(*this, point, m_Size * GetWorldSpaceScale());
     }
@@ -245,7 +245,7 @@ void LODGroup::OnTransformChanged(int changeFlags)
 {
     if (m_LODGroupIndex <= 0 || g_LODGroupManager == nullptr)
         return;
-    Transform* t = TransformOf(*this);
+    Transform* t = ComponentTransform(*this);
     const Vector3f point = t != nullptr ? t->TransformPoint(m_LocalReferencePoint) : m_LocalReferencePoint;
     if ((changeFlags & 8) != 0)
         g_LODGroupManager->UpdateLODGroupParameters(m_LODGroupIndex, *this, point, m_Size * GetWorldSpaceScale());

@@ -26,7 +26,7 @@ void EnsureListHead()
         g_PendingRenderers.next = g_PendingRenderers.prev = &g_PendingRenderers;
 }
 
-void OnTransformChangedHandler(void* receiver, int, MessageData&)
+void OnRendererTransformChanged(void* receiver, int, MessageData&)
 {
     static_cast<Renderer*>(static_cast<Quarn::Component*>(receiver))->MarkTransformDirty();
 }
@@ -50,7 +50,7 @@ static_assert(sizeof(PPtr<MaterialClass>) == sizeof(PPtr<Material>), "one instan
 void Renderer::InitializeClass()
 {
     EnsureListHead();
-    RegisterMessageHandler(kClassID, kTransformChanged, &OnTransformChangedHandler, kIntMessageParameter);
+    RegisterMessageHandler(kClassID, kTransformChanged, &OnRendererTransformChanged, kIntMessageParameter);
     RegisterMessageHandler(kClassID, kLayerChanged, &OnLayersChangedHandler, 0);
 }
 
@@ -400,3 +400,11 @@ void Renderer::Transfer(TransferFunction& transfer)
 }
 
 QUARN_IMPLEMENT_SERIALIZE(Renderer)
+
+// The derived renderers (mesh, skinned mesh, particle, cloth, sprite) start their field walks with
+// this one, from their own files: the walk is instantiated here for each transfer, not left to
+// whatever this file's object happens to keep out of line.
+template void Renderer::Transfer<BinaryWriteTransfer>(BinaryWriteTransfer&);
+template void Renderer::Transfer<BinaryReadTransfer>(BinaryReadTransfer&);
+template void Renderer::Transfer<PPtrRemapTransfer>(PPtrRemapTransfer&);
+template void Renderer::Transfer<TypeTreeTransfer>(TypeTreeTransfer&);

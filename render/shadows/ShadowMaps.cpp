@@ -31,7 +31,7 @@
 
 namespace
 {
-const float kInf = std::numeric_limits<float>::infinity();
+const float kShadowInf = std::numeric_limits<float>::infinity();
 
 const int64_t* g_TextureMemoryOverride = nullptr;
 int64_t g_TextureMemoryOverrideValue = 0;
@@ -92,13 +92,13 @@ struct ShadowValueSlots
     FastPropertyName shadowOffsets[4] = {FastPropertyName("_ShadowOffsets0"), FastPropertyName("_ShadowOffsets1"),
                                          FastPropertyName("_ShadowOffsets2"), FastPropertyName("_ShadowOffsets3")};
 };
-const ShadowValueSlots& Slots()
+const ShadowValueSlots& ShadowSlots()
 {
     static const ShadowValueSlots s_Slots;
     return s_Slots;
 }
 
-void SetBuiltinVector(int index, const Vector4f& value)
+void SetShadowVector(int index, const Vector4f& value)
 {
     if (index >= 0)
         GetGfxDevice().GetBuiltinParamValues().SetVectorParam(index, value);
@@ -107,7 +107,7 @@ void SetBuiltinVector(int index, const Vector4f& value)
 void SetShadowProjectionParams(float nearPlane, float farPlane)
 {
     if (Glimmer::PropertySheet* global = Glimmer::GetGlobalPropertySheet())
-        global->SetVector(Slots().shadowProjectionParams, Vector4f(0.0f, nearPlane, farPlane, 0.0f));
+        global->SetVector(ShadowSlots().shadowProjectionParams, Vector4f(0.0f, nearPlane, farPlane, 0.0f));
 }
 
 // The device's view and projection and the camera clip-plane values for one shadow view.
@@ -138,7 +138,7 @@ const Vector3f kCubeFaceRows[6][3] = {
 void SetupShadowReceiverConstants(Camera& camera, const Light& light, RenderTexture* shadowMap,
                                   const Matrix4x4f& shadowMatrix, bool dualInForward)
 {
-    const ShadowValueSlots& s = Slots();
+    const ShadowValueSlots& s = ShadowSlots();
     BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
     if (s.world2Shadow >= 0)
         values.SetMatrixParam(s.world2Shadow, shadowMatrix);
@@ -148,16 +148,16 @@ void SetupShadowReceiverConstants(Camera& camera, const Light& light, RenderText
     if (light.GetType() == kLightPoint)
     {
         const Vector3f p = light.GetWorldPosition();
-        SetBuiltinVector(s.lightPositionRange, Vector4f(p.x, p.y, p.z, 1.0f / light.GetRange()));
+        SetShadowVector(s.lightPositionRange, Vector4f(p.x, p.y, p.z, 1.0f / light.GetRange()));
     }
     Vector4f fade, center;
     CalculateLightShadowFade(camera, light.GetShadows().m_Strength, fade, center);
     Vector4f lightmapFade = fade;
     if (dualInForward)
         lightmapFade.z = lightmapFade.w = 0.0f;
-    SetBuiltinVector(s.lightmapFade, lightmapFade);
-    SetBuiltinVector(s.lightShadowData, fade);
-    SetBuiltinVector(s.fadeCenterAndType, center);
+    SetShadowVector(s.lightmapFade, lightmapFade);
+    SetShadowVector(s.lightShadowData, fade);
+    SetShadowVector(s.fadeCenterAndType, center);
     if (global != nullptr && shadowMap != nullptr)
     {
         const float h = 0.5f / (float)shadowMap->GetWidth(), v = 0.5f / (float)shadowMap->GetHeight();
@@ -484,7 +484,7 @@ Vector4f GetCascadeSplitSphere(const ShadowCascadeInfo& info)
     // A cascade without a sphere (close fit, or disabled) keeps (0, 0, 0, -inf), which captures no
     // receiver.
     if (!info.enabled || info.sphereRadius <= -1000000000.0f)
-        return Vector4f(0, 0, 0, -kInf);
+        return Vector4f(0, 0, 0, -kShadowInf);
     const float r = info.sphereRadius;
     return Vector4f(info.sphereCenter.x, info.sphereCenter.y, info.sphereCenter.z, r * r);
 }
@@ -536,7 +536,7 @@ void CalculateDirectionalCascade(int i, ShadowRenderData& data, const MinMaxAABB
     MinMaxAABB::Union(both, casterBounds, receivers);
     Vector3f boxCorners[8];
     both.GetCorners(boxCorners);
-    float zMin = kInf, zMax = -kInf;
+    float zMin = kShadowInf, zMax = -kShadowInf;
     for (const Vector3f& p : boxCorners)
     {
         const float z = Dot(p - lp, Z);
@@ -549,8 +549,8 @@ void CalculateDirectionalCascade(int i, ShadowRenderData& data, const MinMaxAABB
     float minX, maxX, minY, maxY;
     if (!stableFit)
     {
-        minX = minY = kInf;
-        maxX = maxY = -kInf;
+        minX = minY = kShadowInf;
+        maxX = maxY = -kShadowInf;
         for (const Vector3f& p : hull)
         {
             const float x = Dot(p - lp, X), y = Dot(p - lp, Y);
@@ -629,7 +629,7 @@ RenderTexture* RenderShadowMap(ShadowRenderData& data, const CulledLight& culled
         data.splitFractions[i] = data.splitFractions[i - 1] * 1.1f;
     }
     for (int i = 0; i < 4; ++i)
-        data.splitSpheres[i] = Vector4f(0, 0, 0, -kInf);
+        data.splitSpheres[i] = Vector4f(0, 0, 0, -kShadowInf);
     for (int i = data.splitCount; i < 4; ++i)
         for (int k = 0; k < 16; ++k)
             outMatrices[i][k] = 0.0f;
@@ -718,7 +718,7 @@ RenderTexture* RenderShadowMap(ShadowRenderData& data, const CulledLight& culled
     if (type == kLightPoint)
     {
         const float range = light.GetRange();
-        SetBuiltinVector(Slots().lightPositionRange, Vector4f(lightPosition.x, lightPosition.y, lightPosition.z, 1.0f / range));
+        SetShadowVector(ShadowSlots().lightPositionRange, Vector4f(lightPosition.x, lightPosition.y, lightPosition.z, 1.0f / range));
         const float nearPlane = std::min(0.01f, 0.01f * range);
         const float farPlane = 1.01f * range;
         Matrix4x4f projection;
@@ -754,7 +754,7 @@ RenderTexture* RenderShadowMap(ShadowRenderData& data, const CulledLight& culled
         Matrix4x4f projection;
         projection.SetPerspectiveCotan(light.GetCotanHalfSpotAngle(), nearPlane, farPlane);
         SetShadowView(device, projection, view);
-        SetBuiltinVector(Slots().lightShadowBias, Vector4f(light.GetShadows().m_Bias, 0, 0, 0));
+        SetShadowVector(ShadowSlots().lightShadowBias, Vector4f(light.GetShadows().m_Bias, 0, 0, 0));
         outMatrices[0] = Multiply(TextureBiasMatrix(), Multiply(projection, view));
         SetShadowProjectionParams(nearPlane, farPlane);
         RenderShadowCasters(0, casters, parts);
@@ -784,7 +784,7 @@ RenderTexture* RenderShadowMap(ShadowRenderData& data, const CulledLight& culled
             }
             SetShadowView(device, info.projMatrix, info.viewMatrix);
             const float bias = light.GetShadows().m_Bias;
-            SetBuiltinVector(Slots().lightShadowBias, Vector4f(-(device.GetProjectionMatrix()[10] * bias), 1, 0, 0));
+            SetShadowVector(ShadowSlots().lightShadowBias, Vector4f(-(device.GetProjectionMatrix()[10] * bias), 1, 0, 0));
             SetShadowProjectionParams(info.orthoNear, info.orthoFar);
             outMatrices[i] = Multiply(GetShadowCascadeAtlasMatrix(i, columns, rows), info.shadowMatrix);
             const int column = i % columns, row = i / columns;

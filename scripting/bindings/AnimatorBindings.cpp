@@ -19,7 +19,7 @@ int Animator_CUSTOM_StringToHash(ScriptingStringPtr name)
     return static_cast<int>(ManagedStringToHash(name));
 }
 
-Animator* Self(ScriptingObjectPtr self)
+Animator* SelfAnimator(ScriptingObjectPtr self)
 {
     return ScriptingObjectToObject<Animator>(self);
 }
@@ -31,97 +31,97 @@ int32_t Hash(ScriptingStringPtr name)
 
 void Animator_CUSTOM_SetFloatString(ScriptingObjectPtr self, ScriptingStringPtr name, float value)
 {
-    if (Animator* animator = Self(self))
+    if (Animator* animator = SelfAnimator(self))
         animator->SetFloatParameter(Hash(name), value);
 }
 
 void Animator_CUSTOM_SetFloatID(ScriptingObjectPtr self, int id, float value)
 {
-    if (Animator* animator = Self(self))
+    if (Animator* animator = SelfAnimator(self))
         animator->SetFloatParameter(id, value);
 }
 
 float Animator_CUSTOM_GetFloatString(ScriptingObjectPtr self, ScriptingStringPtr name)
 {
-    Animator* animator = Self(self);
+    Animator* animator = SelfAnimator(self);
     return animator != nullptr ? animator->GetFloatParameter(Hash(name)) : 0.0f;
 }
 
 float Animator_CUSTOM_GetFloatID(ScriptingObjectPtr self, int id)
 {
-    Animator* animator = Self(self);
+    Animator* animator = SelfAnimator(self);
     return animator != nullptr ? animator->GetFloatParameter(id) : 0.0f;
 }
 
 void Animator_CUSTOM_SetBoolString(ScriptingObjectPtr self, ScriptingStringPtr name, bool value)
 {
-    if (Animator* animator = Self(self))
+    if (Animator* animator = SelfAnimator(self))
         animator->SetBoolParameter(Hash(name), value);
 }
 
 void Animator_CUSTOM_SetBoolID(ScriptingObjectPtr self, int id, bool value)
 {
-    if (Animator* animator = Self(self))
+    if (Animator* animator = SelfAnimator(self))
         animator->SetBoolParameter(id, value);
 }
 
 bool Animator_CUSTOM_GetBoolString(ScriptingObjectPtr self, ScriptingStringPtr name)
 {
-    Animator* animator = Self(self);
+    Animator* animator = SelfAnimator(self);
     return animator != nullptr && animator->GetBoolParameter(Hash(name));
 }
 
 bool Animator_CUSTOM_GetBoolID(ScriptingObjectPtr self, int id)
 {
-    Animator* animator = Self(self);
+    Animator* animator = SelfAnimator(self);
     return animator != nullptr && animator->GetBoolParameter(id);
 }
 
 void Animator_CUSTOM_SetIntegerString(ScriptingObjectPtr self, ScriptingStringPtr name, int value)
 {
-    if (Animator* animator = Self(self))
+    if (Animator* animator = SelfAnimator(self))
         animator->SetIntegerParameter(Hash(name), value);
 }
 
 void Animator_CUSTOM_SetIntegerID(ScriptingObjectPtr self, int id, int value)
 {
-    if (Animator* animator = Self(self))
+    if (Animator* animator = SelfAnimator(self))
         animator->SetIntegerParameter(id, value);
 }
 
 int Animator_CUSTOM_GetIntegerString(ScriptingObjectPtr self, ScriptingStringPtr name)
 {
-    Animator* animator = Self(self);
+    Animator* animator = SelfAnimator(self);
     return animator != nullptr ? animator->GetIntegerParameter(Hash(name)) : 0;
 }
 
 int Animator_CUSTOM_GetIntegerID(ScriptingObjectPtr self, int id)
 {
-    Animator* animator = Self(self);
+    Animator* animator = SelfAnimator(self);
     return animator != nullptr ? animator->GetIntegerParameter(id) : 0;
 }
 
 void Animator_CUSTOM_SetTriggerString(ScriptingObjectPtr self, ScriptingStringPtr name)
 {
-    if (Animator* animator = Self(self))
+    if (Animator* animator = SelfAnimator(self))
         animator->SetTriggerParameter(Hash(name));
 }
 
 void Animator_CUSTOM_SetTriggerID(ScriptingObjectPtr self, int id)
 {
-    if (Animator* animator = Self(self))
+    if (Animator* animator = SelfAnimator(self))
         animator->SetTriggerParameter(id);
 }
 
 void Animator_CUSTOM_ResetTriggerString(ScriptingObjectPtr self, ScriptingStringPtr name)
 {
-    if (Animator* animator = Self(self))
+    if (Animator* animator = SelfAnimator(self))
         animator->ResetTriggerParameter(Hash(name));
 }
 
 void Animator_CUSTOM_ResetTriggerID(ScriptingObjectPtr self, int id)
 {
-    if (Animator* animator = Self(self))
+    if (Animator* animator = SelfAnimator(self))
         animator->ResetTriggerParameter(id);
 }
 

@@ -15,7 +15,7 @@ namespace
 // Tag of the main camera's game object.
 const int kMainCameraTag = 5;
 
-Camera* Self(ScriptingObjectPtr self)
+Camera* SelfCamera(ScriptingObjectPtr self)
 {
     return ScriptingObjectToObject<Camera>(self);
 }
@@ -23,7 +23,7 @@ Camera* Self(ScriptingObjectPtr self)
 #define CAMERA_GETTER(name, type, expression)         \
     type Camera_get_##name(ScriptingObjectPtr self)   \
     {                                                 \
-        Camera* camera = Self(self);                  \
+        Camera* camera = SelfCamera(self);                  \
         return camera ? (type)(expression) : (type)0; \
     }
 
@@ -42,92 +42,92 @@ CAMERA_GETTER(pixelHeight, float, camera->GetScreenViewportRect(true).height)
 
 void Camera_set_fieldOfView(ScriptingObjectPtr self, float value)
 {
-    if (Camera* camera = Self(self))
+    if (Camera* camera = SelfCamera(self))
         camera->SetFieldOfView(value);
 }
 
 void Camera_set_orthographicSize(ScriptingObjectPtr self, float value)
 {
-    if (Camera* camera = Self(self))
+    if (Camera* camera = SelfCamera(self))
         camera->SetOrthographicSize(value);
 }
 
 void Camera_set_orthographic(ScriptingObjectPtr self, bool value)
 {
-    if (Camera* camera = Self(self))
+    if (Camera* camera = SelfCamera(self))
         camera->SetOrthographic(value);
 }
 
 void Camera_set_transparencySortMode(ScriptingObjectPtr self, int value)
 {
-    if (Camera* camera = Self(self))
+    if (Camera* camera = SelfCamera(self))
         camera->SetTransparencySortMode(value);
 }
 
 void Camera_set_depth(ScriptingObjectPtr self, float value)
 {
-    if (Camera* camera = Self(self))
+    if (Camera* camera = SelfCamera(self))
         camera->SetDepth(value);
 }
 
 void Camera_set_cullingMask(ScriptingObjectPtr self, int value)
 {
-    if (Camera* camera = Self(self))
+    if (Camera* camera = SelfCamera(self))
         camera->SetCullingMask((uint32_t)value);
 }
 
 void Camera_set_eventMask(ScriptingObjectPtr self, int value)
 {
-    if (Camera* camera = Self(self))
+    if (Camera* camera = SelfCamera(self))
         camera->SetEventMask((uint32_t)value);
 }
 
 void Camera_INTERNAL_get_rect(ScriptingObjectPtr self, Rectf* out)
 {
-    if (Camera* camera = Self(self))
+    if (Camera* camera = SelfCamera(self))
         *out = camera->GetNormalizedViewportRect();
 }
 
 void Camera_INTERNAL_set_rect(ScriptingObjectPtr self, const Rectf* value)
 {
-    if (Camera* camera = Self(self))
+    if (Camera* camera = SelfCamera(self))
         camera->SetNormalizedViewportRect(*value);
 }
 
 void Camera_INTERNAL_get_pixelRect(ScriptingObjectPtr self, Rectf* out)
 {
-    if (Camera* camera = Self(self))
+    if (Camera* camera = SelfCamera(self))
         *out = camera->GetScreenViewportRect(true);
 }
 
 ScriptingObjectPtr Camera_get_targetTexture(ScriptingObjectPtr self)
 {
-    Camera* camera = Self(self);
+    Camera* camera = SelfCamera(self);
     return camera ? GetOrCreateScriptingWrapper(camera->GetTargetTexture()) : nullptr;
 }
 
 void Camera_INTERNAL_get_projectionMatrix(ScriptingObjectPtr self, Matrix4x4f* out)
 {
-    if (Camera* camera = Self(self))
+    if (Camera* camera = SelfCamera(self))
         *out = camera->GetProjectionMatrix();
 }
 
 void Camera_INTERNAL_set_projectionMatrix(ScriptingObjectPtr self, const Matrix4x4f* value)
 {
-    if (Camera* camera = Self(self))
+    if (Camera* camera = SelfCamera(self))
         camera->SetProjectionMatrix(*value);
 }
 
 void Camera_INTERNAL_CALL_ResetProjectionMatrix(ScriptingObjectPtr self)
 {
-    if (Camera* camera = Self(self))
+    if (Camera* camera = SelfCamera(self))
         camera->ResetProjectionMatrix();
 }
 
 #define CAMERA_CONVERSION(name, call)                                                  \
     Vector3f Camera_INTERNAL_CALL_##name(ScriptingObjectPtr self, const Vector3f* p)  \
     {                                                                                  \
-        Camera* camera = Self(self);                                                   \
+        Camera* camera = SelfCamera(self);                                                   \
         return camera ? camera->call : Vector3f(0, 0, 0);                              \
     }
 
@@ -136,10 +136,12 @@ CAMERA_CONVERSION(WorldToViewportPoint, WorldToViewportPoint(*p))
 CAMERA_CONVERSION(ViewportToWorldPoint, ViewportToWorldPoint(*p))
 CAMERA_CONVERSION(ScreenToWorldPoint, ScreenToWorldPoint(*p))
 CAMERA_CONVERSION(ScreenToViewportPoint, ScreenToViewportPoint(*p))
+#undef CAMERA_GETTER
+#undef CAMERA_CONVERSION
 
 Ray Camera_INTERNAL_CALL_ScreenPointToRay(ScriptingObjectPtr self, const Vector3f* p)
 {
-    Camera* camera = Self(self);
+    Camera* camera = SelfCamera(self);
     return camera ? camera->ScreenPointToRay(Vector2f(p->x, p->y)) : Ray();
 }
 

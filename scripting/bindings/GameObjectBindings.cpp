@@ -23,7 +23,7 @@
 namespace
 {
 
-GameObject* Self(ScriptingObjectPtr self)
+GameObject* SelfGameObject(ScriptingObjectPtr self)
 {
     return ScriptingObjectToObject<GameObject>(self);
 }
@@ -40,7 +40,7 @@ void GameObject_Internal_CreateGameObject(ScriptingObjectPtr mono, ScriptingStri
 
 ScriptingObjectPtr GameObject_GetComponent(ScriptingObjectPtr self, ScriptingObjectPtr type)
 {
-    GameObject* gameObject = Self(self);
+    GameObject* gameObject = SelfGameObject(self);
     if (gameObject == nullptr)
         return nullptr;
     return GetComponentOfSystemType(*gameObject, type);
@@ -50,7 +50,7 @@ ScriptingObjectPtr GameObject_GetComponent(ScriptingObjectPtr self, ScriptingObj
 // class name (a live behaviour whose class is it or a subclass); null otherwise.
 ScriptingObjectPtr GameObject_GetComponentByName(ScriptingObjectPtr self, ScriptingStringPtr typeName)
 {
-    GameObject* gameObject = Self(self);
+    GameObject* gameObject = SelfGameObject(self);
     if (gameObject == nullptr)
         return nullptr;
     const EngineString name = ScriptingStringToUTF8(typeName);
@@ -77,19 +77,19 @@ ScriptingObjectPtr GameObject_GetComponentByName(ScriptingObjectPtr self, Script
 
 bool GameObject_get_isStatic(ScriptingObjectPtr self)
 {
-    GameObject* gameObject = Self(self);
+    GameObject* gameObject = SelfGameObject(self);
     return gameObject != nullptr && gameObject->GetIsStatic();
 }
 
 void GameObject_set_isStatic(ScriptingObjectPtr self, bool value)
 {
-    if (GameObject* gameObject = Self(self))
+    if (GameObject* gameObject = SelfGameObject(self))
         gameObject->SetIsStatic(value);
 }
 
 bool GameObject_get_isStaticBatchable(ScriptingObjectPtr self)
 {
-    GameObject* gameObject = Self(self);
+    GameObject* gameObject = SelfGameObject(self);
     return gameObject != nullptr && gameObject->IsStaticBatchable();
 }
 
@@ -97,7 +97,7 @@ ScriptingArrayPtr GameObject_GetComponentsInternal(ScriptingObjectPtr self, Scri
                                                    bool useSearchTypeAsArrayReturnType, bool recursive,
                                                    bool includeInactive)
 {
-    GameObject* gameObject = Self(self);
+    GameObject* gameObject = SelfGameObject(self);
     if (gameObject == nullptr)
         return nullptr;
     return GetComponentsOfSystemType(*gameObject, type, useSearchTypeAsArrayReturnType, recursive, includeInactive);
@@ -106,7 +106,7 @@ ScriptingArrayPtr GameObject_GetComponentsInternal(ScriptingObjectPtr self, Scri
 template <int ClassID, bool Exact>
 ScriptingObjectPtr GameObject_GetTyped(ScriptingObjectPtr self)
 {
-    GameObject* gameObject = Self(self);
+    GameObject* gameObject = SelfGameObject(self);
     if (gameObject == nullptr)
         return nullptr;
     Component* found = Exact ? FindComponentWithExactClassID(*gameObject, ClassID) : FindComponentOfClass(*gameObject, ClassID);
@@ -115,37 +115,37 @@ ScriptingObjectPtr GameObject_GetTyped(ScriptingObjectPtr self)
 
 int GameObject_get_layer(ScriptingObjectPtr self)
 {
-    GameObject* gameObject = Self(self);
+    GameObject* gameObject = SelfGameObject(self);
     return gameObject != nullptr ? (int)gameObject->GetLayer() : 0;
 }
 
 void GameObject_set_layer(ScriptingObjectPtr self, int value)
 {
-    if (GameObject* gameObject = Self(self))
+    if (GameObject* gameObject = SelfGameObject(self))
         gameObject->SetLayer(value);
 }
 
 bool GameObject_get_activeInHierarchy(ScriptingObjectPtr self)
 {
-    GameObject* gameObject = Self(self);
+    GameObject* gameObject = SelfGameObject(self);
     return gameObject != nullptr && gameObject->IsActiveInHierarchy();
 }
 
 void GameObject_SetActive(ScriptingObjectPtr self, bool value)
 {
-    if (GameObject* gameObject = Self(self))
+    if (GameObject* gameObject = SelfGameObject(self))
         gameObject->SetActive(value ? 1 : 0);
 }
 
 bool GameObject_get_activeSelf(ScriptingObjectPtr self)
 {
-    GameObject* gameObject = Self(self);
+    GameObject* gameObject = SelfGameObject(self);
     return gameObject != nullptr && gameObject->IsSelfActive();
 }
 
 void GameObject_SetActiveRecursively(ScriptingObjectPtr self, bool state)
 {
-    if (GameObject* gameObject = Self(self))
+    if (GameObject* gameObject = SelfGameObject(self))
         gameObject->SetActiveRecursively(state);
 }
 
@@ -162,7 +162,7 @@ int StringToTagChecked(ScriptingStringPtr tag)
 
 ScriptingStringPtr GameObject_get_tag(ScriptingObjectPtr self)
 {
-    GameObject* gameObject = Self(self);
+    GameObject* gameObject = SelfGameObject(self);
     if (gameObject == nullptr)
         return nullptr;
     const EngineString name = TagManager::TagToString(gameObject->GetTag());
@@ -179,7 +179,7 @@ void GameObject_set_tag(ScriptingObjectPtr self, ScriptingStringPtr tag)
     const int number = StringToTagChecked(tag);
     if (number == -1)
         return;
-    if (GameObject* gameObject = Self(self))
+    if (GameObject* gameObject = SelfGameObject(self))
         gameObject->SetTag((uint16_t)number);
 }
 
@@ -188,7 +188,7 @@ bool GameObject_CompareTag(ScriptingObjectPtr self, ScriptingStringPtr tag)
     const int number = StringToTagChecked(tag);
     if (number == -1)
         return false;
-    GameObject* gameObject = Self(self);
+    GameObject* gameObject = SelfGameObject(self);
     return gameObject != nullptr && gameObject->GetTag() == (uint32_t)number;
 }
 
@@ -247,25 +247,25 @@ ScriptingObjectPtr GameObject_Find(ScriptingStringPtr name)
 
 void GameObject_SendMessage(ScriptingObjectPtr self, ScriptingStringPtr methodName, ScriptingObjectPtr value, int)
 {
-    if (GameObject* gameObject = Self(self))
+    if (GameObject* gameObject = SelfGameObject(self))
         SendMessageToScripts(*gameObject, ScriptingStringToUTF8(methodName).c_str(), value);
 }
 
 void GameObject_SendMessageUpwards(ScriptingObjectPtr self, ScriptingStringPtr methodName, ScriptingObjectPtr value, int)
 {
-    if (GameObject* gameObject = Self(self))
+    if (GameObject* gameObject = SelfGameObject(self))
         SendMessageUpwardsToScripts(*gameObject, ScriptingStringToUTF8(methodName).c_str(), value);
 }
 
 void GameObject_BroadcastMessage(ScriptingObjectPtr self, ScriptingStringPtr methodName, ScriptingObjectPtr value, int)
 {
-    if (GameObject* gameObject = Self(self))
+    if (GameObject* gameObject = SelfGameObject(self))
         BroadcastMessageToScripts(*gameObject, ScriptingStringToUTF8(methodName).c_str(), value);
 }
 
 ScriptingObjectPtr GameObject_AddComponent(ScriptingObjectPtr self, ScriptingStringPtr className)
 {
-    GameObject* gameObject = Self(self);
+    GameObject* gameObject = SelfGameObject(self);
     if (gameObject == nullptr)
         return nullptr;
     return AddComponentByName(*gameObject, ScriptingStringToUTF8(className).c_str());
@@ -273,7 +273,7 @@ ScriptingObjectPtr GameObject_AddComponent(ScriptingObjectPtr self, ScriptingStr
 
 ScriptingObjectPtr GameObject_Internal_AddComponentWithType(ScriptingObjectPtr self, ScriptingObjectPtr componentType)
 {
-    GameObject* gameObject = Self(self);
+    GameObject* gameObject = SelfGameObject(self);
     if (gameObject == nullptr)
         return nullptr;
     return AddComponentByType(*gameObject, componentType);
@@ -294,7 +294,7 @@ ScriptingObjectPtr GameObject_CreatePrimitive(int type)
 // Both this and the clip must exist.
 void GameObject_SampleAnimation(ScriptingObjectPtr self, ScriptingObjectPtr clip, float time)
 {
-    GameObject* gameObject = Self(self);
+    GameObject* gameObject = SelfGameObject(self);
     if (gameObject == nullptr)
         return;
     Object* clipObject = ScriptingObjectToObject<Object>(clip);

@@ -14,7 +14,7 @@ namespace
 // Mouse button b is key code 323 + b; buttons whose code would leave 0..569 have no key.
 constexpr int kLastMouseButton = kKeyCount - 1 - kMouseButton0;
 
-struct Vector2Value
+struct InputVector2
 {
     float x, y;
 };
@@ -132,7 +132,7 @@ ScriptingStringPtr Input_Get_Custom_PropCompositionString()
     return CreateScriptingStringFromEngineString(input != nullptr ? input->m_CompositionString : EngineString());
 }
 
-void Input_CUSTOM_INTERNAL_set_compositionCursorPos(const Vector2Value* value)
+void Input_CUSTOM_INTERNAL_set_compositionCursorPos(const InputVector2* value)
 {
     if (InputManager* input = Input())
     {

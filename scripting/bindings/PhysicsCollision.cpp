@@ -15,7 +15,7 @@ namespace
 {
 // The field's offset from the start of the object (reference types) or of the value (structs, whose
 // runtime offsets count the object header); -1 when missing.
-int FieldOffset(MonoClass* klass, const char* name, bool valueType)
+int CollisionFieldOffset(MonoClass* klass, const char* name, bool valueType)
 {
     MonoClassField* field = mono_class_get_field_from_name(klass, name);
     if (field == nullptr)
@@ -34,14 +34,14 @@ ScriptingObjectPtr CreateManagedCollision(const ManagedCollisionData& data)
     MonoClass* pointClass = reinterpret_cast<MonoClass*>(classes.contactPoint);
     if (collisionClass == nullptr || pointClass == nullptr)
         return nullptr;
-    const int velocity = FieldOffset(collisionClass, "m_RelativeVelocity", false);
-    const int body = FieldOffset(collisionClass, "m_Rigidbody", false);
-    const int collider = FieldOffset(collisionClass, "m_Collider", false);
-    const int contacts = FieldOffset(collisionClass, "m_Contacts", false);
-    const int point = FieldOffset(pointClass, "m_Point", true);
-    const int normal = FieldOffset(pointClass, "m_Normal", true);
-    const int thisCollider = FieldOffset(pointClass, "m_ThisCollider", true);
-    const int otherCollider = FieldOffset(pointClass, "m_OtherCollider", true);
+    const int velocity = CollisionFieldOffset(collisionClass, "m_RelativeVelocity", false);
+    const int body = CollisionFieldOffset(collisionClass, "m_Rigidbody", false);
+    const int collider = CollisionFieldOffset(collisionClass, "m_Collider", false);
+    const int contacts = CollisionFieldOffset(collisionClass, "m_Contacts", false);
+    const int point = CollisionFieldOffset(pointClass, "m_Point", true);
+    const int normal = CollisionFieldOffset(pointClass, "m_Normal", true);
+    const int thisCollider = CollisionFieldOffset(pointClass, "m_ThisCollider", true);
+    const int otherCollider = CollisionFieldOffset(pointClass, "m_OtherCollider", true);
     if (velocity < 0 || body < 0 || collider < 0 || contacts < 0 || point < 0 || normal < 0 || thisCollider < 0 ||
         otherCollider < 0)
         return nullptr;
@@ -77,12 +77,12 @@ ScriptingObjectPtr CreateManagedControllerColliderHit(const ManagedControllerCol
     MonoClass* hitClass = reinterpret_cast<MonoClass*>(manager->GetCommonClasses().controllerColliderHit);
     if (hitClass == nullptr)
         return nullptr;
-    const int controller = FieldOffset(hitClass, "m_Controller", false);
-    const int collider = FieldOffset(hitClass, "m_Collider", false);
-    const int point = FieldOffset(hitClass, "m_Point", false);
-    const int normal = FieldOffset(hitClass, "m_Normal", false);
-    const int direction = FieldOffset(hitClass, "m_MoveDirection", false);
-    const int length = FieldOffset(hitClass, "m_MoveLength", false);
+    const int controller = CollisionFieldOffset(hitClass, "m_Controller", false);
+    const int collider = CollisionFieldOffset(hitClass, "m_Collider", false);
+    const int point = CollisionFieldOffset(hitClass, "m_Point", false);
+    const int normal = CollisionFieldOffset(hitClass, "m_Normal", false);
+    const int direction = CollisionFieldOffset(hitClass, "m_MoveDirection", false);
+    const int length = CollisionFieldOffset(hitClass, "m_MoveLength", false);
     if (controller < 0 || collider < 0 || point < 0 || normal < 0 || direction < 0 || length < 0)
         return nullptr;
     ScriptingObjectPtr hit = CreateScriptingObject(manager->GetCommonClasses().controllerColliderHit);
@@ -108,14 +108,14 @@ ScriptingObjectPtr CreateManagedCollision2D(const ManagedCollision2DData& data)
     MonoClass* pointClass = reinterpret_cast<MonoClass*>(classes.contactPoint2D);
     if (collisionClass == nullptr || pointClass == nullptr)
         return nullptr;
-    const int body = FieldOffset(collisionClass, "m_Rigidbody", false);
-    const int collider = FieldOffset(collisionClass, "m_Collider", false);
-    const int contacts = FieldOffset(collisionClass, "m_Contacts", false);
-    const int velocity = FieldOffset(collisionClass, "m_RelativeVelocity", false);
-    const int point = FieldOffset(pointClass, "m_Point", true);
-    const int normal = FieldOffset(pointClass, "m_Normal", true);
-    const int pointCollider = FieldOffset(pointClass, "m_Collider", true);
-    const int otherCollider = FieldOffset(pointClass, "m_OtherCollider", true);
+    const int body = CollisionFieldOffset(collisionClass, "m_Rigidbody", false);
+    const int collider = CollisionFieldOffset(collisionClass, "m_Collider", false);
+    const int contacts = CollisionFieldOffset(collisionClass, "m_Contacts", false);
+    const int velocity = CollisionFieldOffset(collisionClass, "m_RelativeVelocity", false);
+    const int point = CollisionFieldOffset(pointClass, "m_Point", true);
+    const int normal = CollisionFieldOffset(pointClass, "m_Normal", true);
+    const int pointCollider = CollisionFieldOffset(pointClass, "m_Collider", true);
+    const int otherCollider = CollisionFieldOffset(pointClass, "m_OtherCollider", true);
     if (body < 0 || collider < 0 || contacts < 0 || velocity < 0 || point < 0 || normal < 0 || pointCollider < 0 ||
         otherCollider < 0)
         return nullptr;

@@ -31,7 +31,7 @@ struct KeyboardArguments
     int alert;
 };
 
-TouchScreenKeyboardRecord* RecordOf(ScriptingObjectPtr self)
+TouchScreenKeyboardRecord* KeyboardRecordOf(ScriptingObjectPtr self)
 {
     TouchScreenKeyboardRecord** field = TouchScreenKeyboardRecordField(self);
     return field != nullptr ? *field : nullptr;
@@ -72,7 +72,7 @@ void TouchScreenKeyboard_Destroy(ScriptingObjectPtr self)
 
 ScriptingStringPtr TouchScreenKeyboard_Get_Custom_PropText(ScriptingObjectPtr self)
 {
-    if (RecordOf(self) == nullptr)
+    if (KeyboardRecordOf(self) == nullptr)
         return CreateScriptingString("");
     // The keyboard keeps its text valid UTF-8 (bad typed bytes became U+FFFD).
     return CreateScriptingString(KeyboardGetText().c_str());
@@ -80,7 +80,7 @@ ScriptingStringPtr TouchScreenKeyboard_Get_Custom_PropText(ScriptingObjectPtr se
 
 void TouchScreenKeyboard_Set_Custom_PropText(ScriptingObjectPtr self, ScriptingStringPtr value)
 {
-    if (RecordOf(self) == nullptr)
+    if (KeyboardRecordOf(self) == nullptr)
         return;
     KeyboardSetText(ScriptingStringToUTF8(value).c_str());
 }
@@ -92,13 +92,13 @@ void TouchScreenKeyboard_Set_Custom_PropHideInput(bool value)
 
 bool TouchScreenKeyboard_Get_Custom_PropActive(ScriptingObjectPtr self)
 {
-    return RecordOf(self) != nullptr && KeyboardIsActive();
+    return KeyboardRecordOf(self) != nullptr && KeyboardIsActive();
 }
 
 // True shows the keyboard again with the record's layout, flags and placeholder and an empty text.
 void TouchScreenKeyboard_Set_Custom_PropActive(ScriptingObjectPtr self, bool value)
 {
-    TouchScreenKeyboardRecord* record = RecordOf(self);
+    TouchScreenKeyboardRecord* record = KeyboardRecordOf(self);
     if (record == nullptr)
         return;
     if (value)
@@ -110,7 +110,7 @@ void TouchScreenKeyboard_Set_Custom_PropActive(ScriptingObjectPtr self, bool val
 
 bool TouchScreenKeyboard_Get_Custom_PropDone(ScriptingObjectPtr self)
 {
-    return RecordOf(self) != nullptr && KeyboardIsDone();
+    return KeyboardRecordOf(self) != nullptr && KeyboardIsDone();
 }
 }
 

@@ -14,7 +14,7 @@ namespace
 {
 constexpr float kLookLengthEpsilon = 0.00001f;
 
-Transform* Self(ScriptingObjectPtr self)
+Transform* SelfTransform(ScriptingObjectPtr self)
 {
     return ScriptingObjectToObject<Transform>(self);
 }
@@ -23,80 +23,80 @@ Transform* Self(ScriptingObjectPtr self)
 
 void Transform_CUSTOM_INTERNAL_get_position(ScriptingObjectPtr self, Vector3f* value)
 {
-    if (Transform* t = Self(self))
+    if (Transform* t = SelfTransform(self))
         *value = t->GetPosition();
 }
 
 void Transform_CUSTOM_INTERNAL_set_position(ScriptingObjectPtr self, const Vector3f* value)
 {
-    if (Transform* t = Self(self))
+    if (Transform* t = SelfTransform(self))
         t->SetPosition(*value);
 }
 
 void Transform_CUSTOM_INTERNAL_get_localPosition(ScriptingObjectPtr self, Vector3f* value)
 {
-    if (Transform* t = Self(self))
+    if (Transform* t = SelfTransform(self))
         *value = t->GetLocalPosition();
 }
 
 void Transform_CUSTOM_INTERNAL_set_localPosition(ScriptingObjectPtr self, const Vector3f* value)
 {
-    if (Transform* t = Self(self))
+    if (Transform* t = SelfTransform(self))
         t->SetLocalPosition(*value);
 }
 
 // Degrees, each in 0..360.
 void Transform_CUSTOM_INTERNAL_get_localEulerAngles(ScriptingObjectPtr self, Vector3f* value)
 {
-    if (Transform* t = Self(self))
+    if (Transform* t = SelfTransform(self))
         *value = t->GetLocalEulerAngles();
 }
 
 void Transform_CUSTOM_INTERNAL_set_localEulerAngles(ScriptingObjectPtr self, const Vector3f* value)
 {
-    if (Transform* t = Self(self))
+    if (Transform* t = SelfTransform(self))
         t->SetLocalEulerAngles(*value);
 }
 
 void Transform_CUSTOM_INTERNAL_get_rotation(ScriptingObjectPtr self, Quaternionf* value)
 {
-    if (Transform* t = Self(self))
+    if (Transform* t = SelfTransform(self))
         *value = t->GetRotation();
 }
 
 void Transform_CUSTOM_INTERNAL_set_rotation(ScriptingObjectPtr self, const Quaternionf* value)
 {
-    if (Transform* t = Self(self))
+    if (Transform* t = SelfTransform(self))
         t->SetRotation(*value);
 }
 
 void Transform_CUSTOM_INTERNAL_get_localRotation(ScriptingObjectPtr self, Quaternionf* value)
 {
-    if (Transform* t = Self(self))
+    if (Transform* t = SelfTransform(self))
         *value = t->GetLocalRotation();
 }
 
 void Transform_CUSTOM_INTERNAL_set_localRotation(ScriptingObjectPtr self, const Quaternionf* value)
 {
-    if (Transform* t = Self(self))
+    if (Transform* t = SelfTransform(self))
         t->SetLocalRotation(*value);
 }
 
 void Transform_CUSTOM_INTERNAL_get_localScale(ScriptingObjectPtr self, Vector3f* value)
 {
-    if (Transform* t = Self(self))
+    if (Transform* t = SelfTransform(self))
         *value = t->GetLocalScale();
 }
 
 void Transform_CUSTOM_INTERNAL_set_localScale(ScriptingObjectPtr self, const Vector3f* value)
 {
-    if (Transform* t = Self(self))
+    if (Transform* t = SelfTransform(self))
         t->SetLocalScale(*value);
 }
 
 void Transform_CUSTOM_INTERNAL_get_lossyScale(ScriptingObjectPtr self, Vector3f* value)
 {
-    if (Transform* t = Self(self))
+    if (Transform* t = SelfTransform(self))
         *value = t->GetLossyScale();
 }
 
@@ -104,14 +104,14 @@ void Transform_CUSTOM_INTERNAL_get_lossyScale(ScriptingObjectPtr self, Vector3f*
 
 ScriptingObjectPtr Transform_Get_Custom_PropParent(ScriptingObjectPtr self)
 {
-    Transform* t = Self(self);
+    Transform* t = SelfTransform(self);
     return t != nullptr ? GetOrCreateScriptingWrapper(t->GetParent()) : nullptr;
 }
 
 // A null or dead parent makes the transform a root; the world pose is kept.
 void Transform_Set_Custom_PropParent(ScriptingObjectPtr self, ScriptingObjectPtr value)
 {
-    Transform* t = Self(self);
+    Transform* t = SelfTransform(self);
     if (t == nullptr)
         return;
     t->SetParent(ScriptingObjectToObjectLenient<Transform>(value), Transform::kWorldPositionStays);
@@ -119,19 +119,19 @@ void Transform_Set_Custom_PropParent(ScriptingObjectPtr self, ScriptingObjectPtr
 
 ScriptingObjectPtr Transform_Get_Custom_PropRoot(ScriptingObjectPtr self)
 {
-    Transform* t = Self(self);
+    Transform* t = SelfTransform(self);
     return t != nullptr ? GetOrCreateScriptingWrapper(t->GetRoot()) : nullptr;
 }
 
 int Transform_Get_Custom_PropChildCount(ScriptingObjectPtr self)
 {
-    Transform* t = Self(self);
+    Transform* t = SelfTransform(self);
     return t != nullptr ? t->GetChildrenCount() : 0;
 }
 
 ScriptingObjectPtr Transform_CUSTOM_GetChild(ScriptingObjectPtr self, int index)
 {
-    Transform* t = Self(self);
+    Transform* t = SelfTransform(self);
     if (t == nullptr)
         return nullptr;
     if (index < 0 || index >= t->GetChildrenCount())
@@ -146,7 +146,7 @@ ScriptingObjectPtr Transform_CUSTOM_GetChild(ScriptingObjectPtr self, int index)
 // would stay first for ever).
 void Transform_CUSTOM_DetachChildren(ScriptingObjectPtr self)
 {
-    Transform* t = Self(self);
+    Transform* t = SelfTransform(self);
     if (t == nullptr)
         return;
     while (t->GetChildrenCount() > 0)
@@ -160,7 +160,7 @@ void Transform_CUSTOM_DetachChildren(ScriptingObjectPtr self)
 // A "/"-separated path of child names below this transform; null when nothing matches.
 ScriptingObjectPtr Transform_CUSTOM_Find(ScriptingObjectPtr self, ScriptingStringPtr name)
 {
-    Transform* t = Self(self);
+    Transform* t = SelfTransform(self);
     if (t == nullptr)
         return nullptr;
     const EngineString path = ScriptingStringToUTF8(name);
@@ -170,7 +170,7 @@ ScriptingObjectPtr Transform_CUSTOM_Find(ScriptingObjectPtr self, ScriptingStrin
 // True also for the transform itself.
 bool Transform_CUSTOM_IsChildOf(ScriptingObjectPtr self, ScriptingObjectPtr parent)
 {
-    Transform* t = Self(self);
+    Transform* t = SelfTransform(self);
     if (t == nullptr)
         return false;
     Transform* other = ScriptingObjectToObject<Transform>(parent);
@@ -181,14 +181,14 @@ bool Transform_CUSTOM_IsChildOf(ScriptingObjectPtr self, ScriptingObjectPtr pare
 
 bool Transform_Get_Custom_PropHasChanged(ScriptingObjectPtr self)
 {
-    Transform* t = Self(self);
+    Transform* t = SelfTransform(self);
     return t != nullptr && t->GetHasChanged();
 }
 
 // A managed bool arrives as a byte: true when not 0.
 void Transform_Set_Custom_PropHasChanged(ScriptingObjectPtr self, uint8_t value)
 {
-    if (Transform* t = Self(self))
+    if (Transform* t = SelfTransform(self))
         t->SetHasChanged(value != 0);
 }
 
@@ -196,13 +196,13 @@ void Transform_Set_Custom_PropHasChanged(ScriptingObjectPtr self, uint8_t value)
 
 void Transform_CUSTOM_INTERNAL_get_worldToLocalMatrix(ScriptingObjectPtr self, Matrix4x4f* value)
 {
-    if (Transform* t = Self(self))
+    if (Transform* t = SelfTransform(self))
         *value = t->GetWorldToLocalMatrix();
 }
 
 void Transform_CUSTOM_INTERNAL_get_localToWorldMatrix(ScriptingObjectPtr self, Matrix4x4f* value)
 {
-    if (Transform* t = Self(self))
+    if (Transform* t = SelfTransform(self))
         *value = t->GetLocalToWorldMatrix();
 }
 
@@ -211,14 +211,14 @@ void Transform_CUSTOM_INTERNAL_get_localToWorldMatrix(ScriptingObjectPtr self, M
 // Axis in world space, angle in radians.
 void Transform_CUSTOM_INTERNAL_CALL_RotateAroundInternal(ScriptingObjectPtr self, const Vector3f* axis, float angle)
 {
-    if (Transform* t = Self(self))
+    if (Transform* t = SelfTransform(self))
         t->RotateAroundWorldAxis(*axis, angle);
 }
 
 // Axis in the transform's own space, angle in radians.
 void Transform_CUSTOM_INTERNAL_CALL_RotateAroundLocal(ScriptingObjectPtr self, const Vector3f* axis, float angle)
 {
-    if (Transform* t = Self(self))
+    if (Transform* t = SelfTransform(self))
         t->RotateAroundLocalAxis(*axis, angle);
 }
 
@@ -227,7 +227,7 @@ void Transform_CUSTOM_INTERNAL_CALL_RotateAroundLocal(ScriptingObjectPtr self, c
 void Transform_CUSTOM_INTERNAL_CALL_LookAt(ScriptingObjectPtr self, const Vector3f* worldPosition,
                                            const Vector3f* worldUp)
 {
-    Transform* t = Self(self);
+    Transform* t = SelfTransform(self);
     if (t == nullptr)
         return;
     const Vector3f direction = *worldPosition - t->GetPosition();
@@ -250,25 +250,25 @@ void Transform_CUSTOM_INTERNAL_CALL_LookAt(ScriptingObjectPtr self, const Vector
 
 Vector3f Transform_CUSTOM_INTERNAL_CALL_TransformDirection(ScriptingObjectPtr self, const Vector3f* direction)
 {
-    Transform* t = Self(self);
+    Transform* t = SelfTransform(self);
     return t != nullptr ? t->TransformDirection(*direction) : Vector3f(0.0f, 0.0f, 0.0f);
 }
 
 Vector3f Transform_CUSTOM_INTERNAL_CALL_InverseTransformDirection(ScriptingObjectPtr self, const Vector3f* direction)
 {
-    Transform* t = Self(self);
+    Transform* t = SelfTransform(self);
     return t != nullptr ? t->InverseTransformDirection(*direction) : Vector3f(0.0f, 0.0f, 0.0f);
 }
 
 Vector3f Transform_CUSTOM_INTERNAL_CALL_TransformPoint(ScriptingObjectPtr self, const Vector3f* position)
 {
-    Transform* t = Self(self);
+    Transform* t = SelfTransform(self);
     return t != nullptr ? t->TransformPoint(*position) : Vector3f(0.0f, 0.0f, 0.0f);
 }
 
 Vector3f Transform_CUSTOM_INTERNAL_CALL_InverseTransformPoint(ScriptingObjectPtr self, const Vector3f* position)
 {
-    Transform* t = Self(self);
+    Transform* t = SelfTransform(self);
     return t != nullptr ? t->InverseTransformPoint(*position) : Vector3f(0.0f, 0.0f, 0.0f);
 }
 }

@@ -12,7 +12,7 @@
 
 namespace
 {
-struct Entry
+struct ShaderEntry
 {
     const char* file;
     int localID;
@@ -20,12 +20,12 @@ struct Entry
 
 // Each file (the game's own or the engine's) becomes a baked shader named after its file, at its fixed local ID; `parsedNames`
 // (when given) gets the name each shader's text declares.
-bool MakeShaders(const BuiltinSources& sources, const Entry* entries, size_t count, std::vector<BuiltinTextObject>& out,
+bool MakeShaders(const BuiltinSources& sources, const ShaderEntry* entries, size_t count, std::vector<BuiltinTextObject>& out,
                  std::vector<std::string>* parsedNames, std::string& error)
 {
     for (size_t i = 0; i < count; ++i)
     {
-        const Entry& entry = entries[i];
+        const ShaderEntry& entry = entries[i];
         ShaderSourceInfo info;
         if (!ReadShaderSource(sources.ShaderPath(entry.file), info, error))
             return false;
@@ -71,7 +71,7 @@ Texture2D* MakeDefaultTexture()
 
 bool MakeBuiltinGUIShaders(const BuiltinSources& sources, std::vector<BuiltinTextObject>& out, std::string& error)
 {
-    static const Entry kShaders[] = {{"Internal-GUITextureClip.shader", 9000},
+    static const ShaderEntry kShaders[] = {{"Internal-GUITextureClip.shader", 9000},
                                      {"Internal-GUITextureClipText.shader", 9001},
                                      {"Internal-GUITextureBlit.shader", 9003}};
     return MakeShaders(sources, kShaders, sizeof(kShaders) / sizeof(kShaders[0]), out, nullptr, error);
@@ -80,7 +80,7 @@ bool MakeBuiltinGUIShaders(const BuiltinSources& sources, std::vector<BuiltinTex
 bool MakeBuiltinNamedShaders(const BuiltinSources& sources, std::vector<BuiltinTextObject>& out,
                              std::vector<std::string>& parsedNames, std::string& error)
 {
-    static const Entry kShaders[] = {{"Shadow-ScreenBlur.shader", 60},
+    static const ShaderEntry kShaders[] = {{"Shadow-ScreenBlur.shader", 60},
                                      {"Internal-PrePassLighting.shader", 63},
                                      {"Internal-PrePassCollectShadows.shader", 64},
                                      {"Internal-CombineDepthNormals.shader", 65},

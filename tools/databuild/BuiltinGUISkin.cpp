@@ -55,7 +55,7 @@ bool ReadWhole(const YAML::Node& node, int& out)
 
 // The mapping's entry of that key, or a null node when there is none (a missing entry of a
 // constant node cannot be asked for its type).
-YAML::Node Entry(const YAML::Node& map, const char* key)
+YAML::Node SkinEntry(const YAML::Node& map, const char* key)
 {
     if (!map.IsMap())
         return YAML::Node();
@@ -81,7 +81,7 @@ bool CheckBorders(const std::string& path, const YAML::Node& node, const std::st
     }
     if (!node.IsMap())
         return true;
-    const YAML::Node border = Entry(node, "m_Border");
+    const YAML::Node border = SkinEntry(node, "m_Border");
     if (border.IsSequence() && border.size() == 4)
     {
         int b[4];
@@ -100,7 +100,7 @@ bool CheckBorders(const std::string& path, const YAML::Node& node, const std::st
         }
         for (const char* state : kStateNames)
         {
-            const YAML::Node background = Entry(Entry(node, state), "m_Background");
+            const YAML::Node background = SkinEntry(SkinEntry(node, state), "m_Background");
             const auto found = background.IsScalar() ? sizes.find(background.Scalar()) : sizes.end();
             if (found == sizes.end())
                 continue;

@@ -20,7 +20,7 @@
 
 namespace
 {
-int Line(const YAML::Node& node)
+int ClipLine(const YAML::Node& node)
 {
     return node.IsDefined() && node.Mark().line >= 0 ? node.Mark().line + 1 : 0;
 }
@@ -54,13 +54,13 @@ bool ReadComponentCurves(const YAML::Node& keys, int columns, std::vector<Animat
 bool ApplyTransformCurves(AnimationClip& clip, const YAML::Node& list, const char* property, int columns,
                           int& errorLine, std::string& error)
 {
-    errorLine = Line(list);
+    errorLine = ClipLine(list);
     if (!list.IsSequence())
         return error = "expected a list of curves", false;
     static const char* const kLetters[4] = {".x", ".y", ".z", ".w"};
     for (const YAML::Node& curve : list)
     {
-        errorLine = Line(curve);
+        errorLine = ClipLine(curve);
         if (!curve.IsMap() || !curve["path"].IsScalar())
             return error = "expected a mapping with \"path\" and \"keys\"", false;
         std::vector<AnimationCurve> components;
@@ -233,7 +233,7 @@ void FillMuscleReferencePoses(ClipMuscleConstant& constant, const Clip& curves, 
 bool ApplyMuscleSource(AnimationClip& clip, const YAML::Node& muscle, const std::vector<PPtr<Object>>& objects,
                        int& errorLine, std::string& error)
 {
-    errorLine = Line(muscle);
+    errorLine = ClipLine(muscle);
     if (!muscle.IsMap())
         return error = "expected a mapping of streamed, dense and constant curves and their bindings", false;
     std::vector<AnimationCurve> streamed;
@@ -243,7 +243,7 @@ bool ApplyMuscleSource(AnimationClip& clip, const YAML::Node& muscle, const std:
             return error = "expected a list of streamed curves", false;
         for (const YAML::Node& curve : list)
         {
-            errorLine = Line(curve);
+            errorLine = ClipLine(curve);
             if (!curve.IsMap())
                 return error = "expected a streamed curve {keys: [[time, value], ...]}", false;
             std::vector<AnimationCurve> one;
@@ -257,7 +257,7 @@ bool ApplyMuscleSource(AnimationClip& clip, const YAML::Node& muscle, const std:
     float denseRate = 0, denseBegin = 0;
     if (const YAML::Node dense = muscle["dense"])
     {
-        errorLine = Line(dense);
+        errorLine = ClipLine(dense);
         const YAML::Node frames = dense["frames"];
         if (!dense.IsMap() || !dense["sampleRate"].IsScalar() || !frames.IsSequence() || frames.size() == 0)
             return error = "expected {sampleRate: n, frames: [[v, ...], ...]} with at least one frame", false;
@@ -267,7 +267,7 @@ bool ApplyMuscleSource(AnimationClip& clip, const YAML::Node& muscle, const std:
             return error = "the dense sample rate must be above 0", false;
         for (const YAML::Node& frame : frames)
         {
-            errorLine = Line(frame);
+            errorLine = ClipLine(frame);
             if (!frame.IsSequence() || frame.size() == 0 || (denseCurves != 0 && frame.size() != denseCurves))
                 return error = "every dense frame needs one value per dense curve", false;
             denseCurves = (uint32_t)frame.size();
@@ -278,7 +278,7 @@ bool ApplyMuscleSource(AnimationClip& clip, const YAML::Node& muscle, const std:
     std::vector<float> constants;
     if (const YAML::Node list = muscle["constant"])
     {
-        errorLine = Line(list);
+        errorLine = ClipLine(list);
         if (!list.IsSequence())
             return error = "expected a list of constant values", false;
         for (const YAML::Node& value : list)
@@ -289,7 +289,7 @@ bool ApplyMuscleSource(AnimationClip& clip, const YAML::Node& muscle, const std:
     // One binding per value, in the clip's curve order (streamed, dense, constant): a transform's
     // position and scale take three curves, its rotation four, every other value one.
     const YAML::Node bindings = muscle["bindings"];
-    errorLine = Line(bindings.IsDefined() ? bindings : muscle);
+    errorLine = ClipLine(bindings.IsDefined() ? bindings : muscle);
     if (!bindings.IsSequence())
         return error = "expected a list of bindings ({path, attribute, classID})", false;
     std::vector<GenericBinding> generic;
@@ -299,7 +299,7 @@ bool ApplyMuscleSource(AnimationClip& clip, const YAML::Node& muscle, const std:
     uint32_t boundCurves = 0;
     for (const YAML::Node& b : bindings)
     {
-        errorLine = Line(b);
+        errorLine = ClipLine(b);
         if (b.IsMap() && b["muscle"].IsDefined())
         {
             // A muscle curve: the animator's own (class 95, custom type 8), found by its slot.
@@ -359,7 +359,7 @@ bool ApplyMuscleSource(AnimationClip& clip, const YAML::Node& muscle, const std:
         values.push_back(value);
         boundCurves += !transform ? 1 : binding.attribute == 2 ? 4 : 3;
     }
-    errorLine = Line(bindings);
+    errorLine = ClipLine(bindings);
     if (boundCurves != total)
         return error = "the bindings take " + std::to_string(boundCurves) + " curves, the clip has " +
                        std::to_string(total),
@@ -484,12 +484,12 @@ bool ApplyClipSource(AnimationClip& clip, const YAML::Node& entry, int& errorLin
             clip.EnsureQuaternionContinuity();
         if (const YAML::Node floats = entry["float"])
         {
-            errorLine = Line(floats);
+            errorLine = ClipLine(floats);
             if (!floats.IsSequence())
                 return error = "expected a list of curves", false;
             for (const YAML::Node& curve : floats)
             {
-                errorLine = Line(curve);
+                errorLine = ClipLine(curve);
                 if (!curve.IsMap() || !curve["attribute"].IsScalar() || !curve["classID"].IsScalar())
                     return error = "expected a mapping with \"attribute\", \"classID\" and \"keys\"", false;
                 const int classID = curve["classID"].as<int>();
@@ -504,12 +504,12 @@ bool ApplyClipSource(AnimationClip& clip, const YAML::Node& entry, int& errorLin
         }
         if (const YAML::Node events = entry["events"])
         {
-            errorLine = Line(events);
+            errorLine = ClipLine(events);
             if (!events.IsSequence())
                 return error = "expected a list of events", false;
             for (const YAML::Node& e : events)
             {
-                errorLine = Line(e);
+                errorLine = ClipLine(e);
                 if (!e.IsMap() || !e["time"].IsScalar() || !e["functionName"].IsScalar())
                     return error = "expected a mapping with \"time\" and \"functionName\"", false;
                 AnimationEvent event;
@@ -526,7 +526,7 @@ bool ApplyClipSource(AnimationClip& clip, const YAML::Node& entry, int& errorLin
         }
         if (const YAML::Node rate = entry["sampleRate"])
         {
-            errorLine = Line(rate);
+            errorLine = ClipLine(rate);
             const float value = rate.as<float>();
             if (!(value > 0))
                 return error = "the sample rate must be above 0", false;
@@ -534,17 +534,17 @@ bool ApplyClipSource(AnimationClip& clip, const YAML::Node& entry, int& errorLin
         }
         if (const YAML::Node mode = entry["wrapMode"])
         {
-            errorLine = Line(mode);
+            errorLine = ClipLine(mode);
             clip.SetWrapMode(mode.as<int>());
         }
         if (const YAML::Node compressed = entry["compressed"])
         {
-            errorLine = Line(compressed);
+            errorLine = ClipLine(compressed);
             clip.SetCompressed(compressed.as<bool>());
         }
         if (const YAML::Node bounds = entry["bounds"])
         {
-            errorLine = Line(bounds);
+            errorLine = ClipLine(bounds);
             const YAML::Node c = bounds["center"], x = bounds["extent"];
             if (!bounds.IsMap() || !c.IsSequence() || c.size() != 3 || !x.IsSequence() || x.size() != 3)
                 return error = "expected {center: [x, y, z], extent: [x, y, z]}", false;

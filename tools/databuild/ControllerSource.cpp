@@ -14,7 +14,7 @@ using namespace kinerva;
 
 namespace
 {
-int Line(const YAML::Node& node)
+int ControllerLine(const YAML::Node& node)
 {
     return node.IsDefined() && node.Mark().line >= 0 ? node.Mark().line + 1 : 0;
 }
@@ -34,7 +34,7 @@ public:
 
     bool Fail(const YAML::Node& at, const std::string& what)
     {
-        m_ErrorLine = Line(at);
+        m_ErrorLine = ControllerLine(at);
         m_Error = what;
         return false;
     }
@@ -423,7 +423,7 @@ bool ApplyControllerSource(AnimatorController& controller, const YAML::Node& ent
                                             (uint32_t)machines.size(), machines.data(), parameters, defaults, arena);
         if (constant == nullptr)
             return compiler.Fail(entry, "out of memory");
-        errorLine = Line(entry);
+        errorLine = ControllerLine(entry);
         if (const char* fault = CheckControllerConstant(*constant, (uint32_t)controller.GetAnimationClips().size()))
             return error = std::string("the controller cannot be played: ") + fault, false;
         controller.SetController(constant, compiler.m_Names, controller.GetAnimationClips());

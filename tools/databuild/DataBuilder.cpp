@@ -77,7 +77,7 @@ bool ReadObjectData(Object& object, std::vector<uint8_t>& bytes)
 
 namespace
 {
-int Line(const YAML::Node& node)
+int SourceLine(const YAML::Node& node)
 {
     return node.IsDefined() && node.Mark().line >= 0 ? node.Mark().line + 1 : 0;
 }
@@ -159,7 +159,7 @@ DataBuilder::~DataBuilder()
 
 bool DataBuilder::Fail(const std::string& source, const YAML::Node& at, const std::string& what)
 {
-    m_Error = source + ":" + std::to_string(Line(at)) + ": " + what;
+    m_Error = source + ":" + std::to_string(SourceLine(at)) + ": " + what;
     return false;
 }
 
@@ -175,6 +175,13 @@ Object* DataBuilder::FindBuiltObject(const std::string& outputName, const std::s
 // One BuildFile: the source's entries, what the file made so far (taken back on failure) and the
 // steps, in the order BuildFile runs them. A step that fails sets the builder's error and returns
 // false; from the first pass on it has taken back what the file made.
+// Its entries are of the file's anonymous-namespace types: g++ warns of that when the file is
+// compiled inside a jumbo batch, where it is an included file rather than the main one, though the
+// build never leaves this file.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsubobject-linkage"
+#endif
 struct DataBuilder::FileBuild
 {
     FileBuild(DataBuilder& builder, const std::string& sourcePath, const std::string& outputName,
@@ -228,6 +235,9 @@ struct DataBuilder::FileBuild
     // The resource file of the clips that stream from disk.
     const std::string resourcePath;
 };
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 // Neither output is built already.
 bool DataBuilder::FileBuild::CheckOutputNames()
@@ -713,7 +723,7 @@ void DataBuilder::FileBuild::SetUsesOnMouseEvents()
 // its packed picture. False with the error set.
 bool DataBuilder::FileBuild::ApplySourceKeys(Entry& entry)
 {
-    int line = Line(entry.node);
+    int line = SourceLine(entry.node);
     std::string error;
     bool applied = true;
     switch (entry.object->GetClassID())
@@ -814,7 +824,7 @@ bool DataBuilder::FileBuild::ReadFields()
         if (!merge.Merge(tree, defaults.data(), defaults.size(), entry.fields, merged))
         {
             // The merge numbers lines of the source; links the builder made carry the entry's line.
-            const int line = merge.GetErrorLine() > 0 ? merge.GetErrorLine() : Line(entry.node);
+            const int line = merge.GetErrorLine() > 0 ? merge.GetErrorLine() : SourceLine(entry.node);
             builder.m_Error = sourcePath + ":" + std::to_string(line) + ": " + entry.id + ": " + merge.GetErrorDetail();
             return DropMade();
         }

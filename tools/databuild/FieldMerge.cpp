@@ -38,7 +38,7 @@ void AlignSource(size_t& position)
     position = (position + 3) & ~(size_t)3;
 }
 
-const TypeTree* SingleArrayChild(const TypeTree& node)
+const TypeTree* MergeArrayChild(const TypeTree& node)
 {
     if (node.m_Children.size() == 1 && node.m_Children.front().m_IsArray)
         return &node.m_Children.front();
@@ -168,7 +168,7 @@ bool FieldMerge::Walk(const TypeTree& node, Source& source, const YAML::Node& va
         m_LastLine = value.Mark().line + 1;
 
     bool ok;
-    const TypeTree* array = SingleArrayChild(node);
+    const TypeTree* array = MergeArrayChild(node);
     const ColorLayout color = ColorLayoutOf(node);
     // A colour given as text, or given nothing in the source (a null node of the source's own, which
     // has a place in it; the walk's "no value" nodes have none).

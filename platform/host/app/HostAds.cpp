@@ -4,7 +4,7 @@
 
 namespace
 {
-int g_InterstitialsMade = 0;
+int g_AdInterstitialsMade = 0;
 int g_InterstitialsPresented = 0;
 
 void LogFrame(const char* what, const HostRect& r)
@@ -44,8 +44,8 @@ void HostBannerView::LoadRequest(const HostAdRequest&)
 
 HostInterstitial::HostInterstitial()
 {
-    ++g_InterstitialsMade;
-    HostServiceLog("ads", "full-screen ad %d created", g_InterstitialsMade);
+    ++g_AdInterstitialsMade;
+    HostServiceLog("ads", "full-screen ad %d created", g_AdInterstitialsMade);
 }
 
 HostInterstitial::~HostInterstitial() = default;
@@ -72,7 +72,7 @@ void HostInterstitial::PresentFromRootViewController(HostViewController* control
 
 int HostInterstitial::CreatedCount()
 {
-    return g_InterstitialsMade;
+    return g_AdInterstitialsMade;
 }
 
 int HostInterstitial::TotalPresentCount()

@@ -5,7 +5,7 @@
 
 namespace
 {
-const HostValue kNil;
+const HostValue kBundleNil;
 }
 
 std::string HostHomeFolder()
@@ -56,7 +56,7 @@ const HostValue& HostBundle::ObjectForInfoDictionaryKey(const std::string& key)
 {
     const HostDictionary& info = InfoDictionary();
     auto it = info.find(key);
-    return it != info.end() ? it->second : kNil;
+    return it != info.end() ? it->second : kBundleNil;
 }
 
 void HostBundle::SetForTesting(const std::string& path, const HostDictionary& info)

@@ -20,7 +20,7 @@ struct FrameworkState
     bool sdlPauseHeld[4] = {};
 };
 
-FrameworkState& State()
+FrameworkState& Framework()
 {
     static FrameworkState state;
     return state;
@@ -119,7 +119,7 @@ void HostGameController::PressPause()
 
 bool HostGameControllerFramework::Load(const std::string& path)
 {
-    FrameworkState& state = State();
+    FrameworkState& state = Framework();
     if (state.loaded)
         return true;
     if (path != kPath)
@@ -149,17 +149,17 @@ bool HostGameControllerFramework::Load(const std::string& path)
 
 bool HostGameControllerFramework::IsLoaded()
 {
-    return State().loaded;
+    return Framework().loaded;
 }
 
 const std::vector<HostGameController*>& HostGameControllerFramework::Controllers()
 {
-    return State().controllers;
+    return Framework().controllers;
 }
 
 void HostGameControllerFramework::UpdateFromPlatform()
 {
-    FrameworkState& state = State();
+    FrameworkState& state = Framework();
     if (!state.sdlStarted)
         return;
     SDL_GameControllerUpdate();
@@ -205,13 +205,13 @@ void HostGameControllerFramework::UpdateFromPlatform()
 
 void HostGameControllerFramework::SetScriptedControllerCount(int count)
 {
-    State().scriptedCount = count < 0 ? 0 : count > 4 ? 4 : count;
-    State().scriptedCountSet = true;
+    Framework().scriptedCount = count < 0 ? 0 : count > 4 ? 4 : count;
+    Framework().scriptedCountSet = true;
 }
 
 HostGameController* HostGameControllerFramework::ScriptedController(int number)
 {
-    FrameworkState& state = State();
+    FrameworkState& state = Framework();
     if (state.scriptedCount == 0 || number < 1 || number > (int)state.controllers.size())
         return nullptr;
     return state.controllers[(size_t)number - 1];
@@ -219,7 +219,7 @@ HostGameController* HostGameControllerFramework::ScriptedController(int number)
 
 void HostGameControllerFramework::Reset()
 {
-    FrameworkState& state = State();
+    FrameworkState& state = Framework();
     for (auto& controller : state.owned)
         if (controller->platformController != nullptr)
             SDL_GameControllerClose(static_cast<SDL_GameController*>(controller->platformController));

@@ -8,7 +8,7 @@ const char* const kHostMovieDidExitFullscreenNotification = "MPMoviePlayerDidExi
 
 namespace
 {
-double Now()
+double MovieNow()
 {
     HostApplication* application = HostApplication::Shared();
     return application != nullptr ? application->Time() : 0.0;
@@ -37,7 +37,7 @@ void HostMoviePlayerController::Play()
     if (m_Playing)
         return;
     m_Playing = true;
-    m_StartedAt = Now();
+    m_StartedAt = MovieNow();
     const int generation = ++m_Generation;
     const double remaining = m_Movie.Duration() - m_Played;
     std::weak_ptr<HostMoviePlayerController*> self = m_Self;
@@ -53,7 +53,7 @@ void HostMoviePlayerController::Pause()
 {
     if (!m_Playing)
         return;
-    m_Played += Now() - m_StartedAt;
+    m_Played += MovieNow() - m_StartedAt;
     m_Playing = false;
 }
 
@@ -65,7 +65,7 @@ void HostMoviePlayerController::Stop()
 
 int HostMoviePlayerController::FramesShown() const
 {
-    const double played = m_Played + (m_Playing ? Now() - m_StartedAt : 0.0);
+    const double played = m_Played + (m_Playing ? MovieNow() - m_StartedAt : 0.0);
     const int frames = (int)(played * m_Movie.framesPerSecond);
     return frames < m_Movie.frameCount ? frames : m_Movie.frameCount;
 }

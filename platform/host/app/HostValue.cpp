@@ -55,7 +55,7 @@ HostValue TypedValue(const std::string& text)
         {
             item = Trim(item);
             if (!item.empty())
-                items.push_back(HostValue(item));
+                items.emplace_back(item);
         }
         return HostValue(std::move(items));
     }

@@ -14,9 +14,9 @@
 namespace
 {
 std::unique_ptr<JobScheduler> g_Scheduler;
-long long g_Frames = 0;
+long long g_ParticleFrames = 0;
 
-const HostProcessOptions* Options()
+const HostProcessOptions* DigestOptions()
 {
     HostApplication* app = HostApplication::Shared();
     return app != nullptr ? &app->GetOptions() : nullptr;
@@ -37,7 +37,7 @@ uint64_t Fnv1a64(const void* data, size_t size)
 
 void StartParticleTestTooling()
 {
-    const HostProcessOptions* options = Options();
+    const HostProcessOptions* options = DigestOptions();
     if (options == nullptr || options->jobWorkers < 0 || g_Scheduler != nullptr)
         return;
     g_Scheduler.reset(new JobScheduler(options->jobWorkers));
@@ -48,11 +48,11 @@ void StartParticleTestTooling()
 
 void ParticleDigestAfterFrame()
 {
-    const HostProcessOptions* options = Options();
+    const HostProcessOptions* options = DigestOptions();
     if (options == nullptr || options->particleDigest <= 0)
         return;
-    ++g_Frames;
-    if (g_Frames % options->particleDigest != 0 && g_Frames != options->frameLimit)
+    ++g_ParticleFrames;
+    if (g_ParticleFrames % options->particleDigest != 0 && g_ParticleFrames != options->frameLimit)
         return;
     ParticleSystem::SyncJobs();
     for (ParticleSystem* system : ParticleSystem::GetActiveSystems())

@@ -36,7 +36,7 @@ void StoreInteger(const char* key, long long value)
     defaults.Synchronize();
 }
 
-float SystemVersionAsFloat()
+float ReviewSystemVersion()
 {
     return (float)std::atof(HostDevice::Current().SystemVersion().c_str());
 }
@@ -88,7 +88,7 @@ void Review::alertViewClickedButtonAtIndex(HostAlertView*, int buttonIndex)
 void Review::doReview()
 {
     StoreInteger(kDidReviewKey, 1);
-    const float version = SystemVersionAsFloat();
+    const float version = ReviewSystemVersion();
     PrintConsole("%f\n", version);
     const std::string id = std::to_string(kStoreApplicationIdentifier);
     const std::string address =

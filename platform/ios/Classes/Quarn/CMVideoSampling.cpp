@@ -181,3 +181,5 @@ unsigned GetLastSampledTexture(CMVideoSampling* sampling)
         return sampling->cvTextureCacheTexture->Name();
     return sampling->glTex[0];
 }
+
+#undef SAMPLING_CHK

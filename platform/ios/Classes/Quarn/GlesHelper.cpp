@@ -384,3 +384,5 @@ RenderSurfaceBase* GetMainDisplayColorBuffer()
     DisplayConnection* main = DisplayManager::Instance()->mainDisplay();
     return main != nullptr ? main->surface.quarnColorBuffer : nullptr;
 }
+
+#undef GLES_CHK

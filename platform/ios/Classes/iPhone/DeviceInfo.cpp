@@ -7,6 +7,7 @@
 
 #include <sys/xattr.h>
 
+#include "foundation/StringUtils.h"
 #include "platform/host/app/HostBundle.h"
 #include "platform/host/app/HostDevice.h"
 #include "platform/host/app/HostMD5.h"
@@ -32,11 +33,6 @@ LocationFix g_LastLocation;
 HeadingFix g_LastHeading;
 std::vector<uint8_t> g_DeviceToken;
 std::string g_RegistrationError = "unknown error";
-
-bool BeginsWith(const char* text, const char* prefix)
-{
-    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
-}
 
 // The vendor identifier when the device answers the query.
 std::optional<std::string> LoadVendorIdentifier()

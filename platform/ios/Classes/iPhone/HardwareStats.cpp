@@ -18,7 +18,7 @@
 
 namespace
 {
-const char kEngineVersion[] = "4.3.3f1";
+const char kStatsEngineVersion[] = "4.3.3f1";
 
 bool IsReservedFormCharacter(unsigned char c)
 {
@@ -117,7 +117,7 @@ std::string BuildHardwareStatsBody(const HardwareStatsValues& v, const std::stri
     if (v.adid)
         pair("adid", *v.adid);
     pair("adtrack", v.adTracking ? "1" : "0");
-    pair("quarn", kEngineVersion);
+    pair("quarn", kStatsEngineVersion);
     pair("build", v.build);
     return body;
 }
