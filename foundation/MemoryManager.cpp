@@ -110,7 +110,7 @@ MemoryManager& GetMemoryManager()
 MemoryManager::MemoryManager()
     : m_TempAllocator(nullptr),
       m_FallbackAllocator(nullptr),
-      m_Allocators(),
+      m_Allocators{},
       m_AllocatorCount(0),
       m_Retired(),
       m_RetiredCount(0),
@@ -125,7 +125,9 @@ MemoryManager::MemoryManager()
 
 BaseAllocator* MemoryManager::GetAllocatorAt(int index) const
 {
-    return index >= 0 && index < m_AllocatorCount ? m_Allocators[index] : nullptr;
+    return index >= 0 && index < m_AllocatorCount.load(std::memory_order_acquire)
+               ? m_Allocators[index].load(std::memory_order_acquire)
+               : nullptr;
 }
 
 BaseAllocator* MemoryManager::GetFallbackAllocator() const
@@ -223,11 +225,16 @@ size_t GetHeapAllocationCount()
 
 void MemoryManager::CreateAllocators()
 {
-    m_TempAllocator = ConstructInRegion<TempAllocator>("ALLOC_TEMP_THREAD");
+    TempAllocator* temp = ConstructInRegion<TempAllocator>("ALLOC_TEMP_THREAD");
+    m_TempAllocator.store(temp, std::memory_order_release);
 
     auto add = [this](BaseAllocator* allocator) {
-        if (allocator && m_AllocatorCount < kMaxAllocators)
-            m_Allocators[m_AllocatorCount++] = allocator;
+        const int count = m_AllocatorCount.load(std::memory_order_relaxed);
+        if (allocator && count < kMaxAllocators)
+        {
+            m_Allocators[count].store(allocator, std::memory_order_release);
+            m_AllocatorCount.store(count + 1, std::memory_order_release);
+        }
         return allocator;
     };
     DefaultAllocator* defaultHeap = ConstructInRegion<DefaultAllocator>("ALLOC_DEFAULT");
@@ -247,7 +254,7 @@ void MemoryManager::CreateAllocators()
         if (allocator)
             m_LabelAllocators[label] = allocator;
     };
-    map(kMemTempAlloc, m_TempAllocator);
+    map(kMemTempAlloc, temp);
     map(kMemStaticString, m_FallbackAllocator);
     map(kMemNewDelete, newDelete);
     for (MemoryLabel label : {kMemDynamicGeometry, kMemVertexData, kMemImmediateGeometry, kMemGeometry,
@@ -264,18 +271,19 @@ void MemoryManager::CreateAllocators()
 void MemoryManager::TearDownAllocators()
 {
     memory_detail::g_ManagerActive.store(false, std::memory_order_release);
-    m_TempAllocator = nullptr;
+    m_TempAllocator.store(nullptr, std::memory_order_release);
     m_DefaultHeap = nullptr;
     // Retired, not destroyed: what the process frees after this point (static destructors that
     // run after the shutdown, threads that end late) still goes back to the system heap through
     // its allocator's table. The tables stay, reachable from the region, for the rest of the
     // process.
-    for (int i = 0; i < m_AllocatorCount; ++i)
+    const int count = m_AllocatorCount.load(std::memory_order_relaxed);
+    m_AllocatorCount.store(0, std::memory_order_release);
+    for (int i = 0; i < count; ++i)
     {
-        m_Retired[m_RetiredCount++] = m_Allocators[i];
-        m_Allocators[i] = nullptr;
+        m_Retired[m_RetiredCount++] = m_Allocators[i].load(std::memory_order_relaxed);
+        m_Allocators[i].store(nullptr, std::memory_order_release);
     }
-    m_AllocatorCount = 0;
     for (BaseAllocator*& entry : m_LabelAllocators)
         entry = m_FallbackAllocator;
 }
@@ -290,8 +298,10 @@ void MemoryManager::ThreadInitialize(size_t stackSize)
         created = true;
     }
     // After teardown there is no temporary allocator to hand a stack to; a thread that already
-    // has one keeps it.
-    if (manager.m_TempAllocator == nullptr || manager.m_TempAllocator->IsUsableOnCurrentThread())
+    // has one keeps it. A thread that starts while the main thread tears down may still see the
+    // allocator: it gets its stack from the retired one, which serves no request.
+    TLSAllocator<StackAllocator>* temp = manager.m_TempAllocator.load(std::memory_order_acquire);
+    if (temp == nullptr || !manager.IsActive() || temp->IsUsableOnCurrentThread())
         return;
     if (stackSize == 0)
         stackSize = created ? kMainThreadStackSize : kThreadStackSize;
@@ -299,38 +309,44 @@ void MemoryManager::ThreadInitialize(size_t stackSize)
     if (memory == nullptr)
         return;
     StackAllocator* stack = new (memory) StackAllocator(stackSize, "ALLOC_TEMP_THREAD");
-    manager.m_TempAllocator->OnThreadStart(stack);
+    temp->OnThreadStart(stack);
 }
 
 void MemoryManager::ThreadCleanup()
 {
     MemoryManager& manager = GetMemoryManager();
-    for (int i = 0; i < manager.m_AllocatorCount; ++i)
-        manager.m_Allocators[i]->OnThreadEnd();
-    if (manager.m_TempAllocator)
-        manager.m_TempAllocator->OnThreadEnd();
+    const int count = manager.m_AllocatorCount.load(std::memory_order_acquire);
+    for (int i = 0; i < count; ++i)
+        if (BaseAllocator* allocator = manager.m_Allocators[i].load(std::memory_order_acquire))
+            allocator->OnThreadEnd();
+    if (TLSAllocator<StackAllocator>* temp = manager.m_TempAllocator.load(std::memory_order_acquire))
+        temp->OnThreadEnd();
     if (Thread::CurrentThreadIsMainThread() && manager.IsActive())
         manager.TearDownAllocators();
 }
 
 void MemoryManager::NotifyFrameEnd(bool shutdown)
 {
-    if (m_TempAllocator)
-        m_TempAllocator->OnFrameEnd(shutdown);
-    for (int i = 0; i < m_AllocatorCount; ++i)
-        m_Allocators[i]->OnFrameEnd(shutdown);
+    if (TLSAllocator<StackAllocator>* temp = m_TempAllocator.load(std::memory_order_acquire))
+        temp->OnFrameEnd(shutdown);
+    const int count = m_AllocatorCount.load(std::memory_order_acquire);
+    for (int i = 0; i < count; ++i)
+        if (BaseAllocator* allocator = m_Allocators[i].load(std::memory_order_acquire))
+            allocator->OnFrameEnd(shutdown);
 }
 
 BaseAllocator* MemoryManager::FindAllocatorOfPointer(const void* ptr) const
 {
     if (ptr == nullptr)
         return nullptr;
-    if (m_TempAllocator && m_TempAllocator->Contains(ptr))
-        return m_TempAllocator;
-    for (int i = 0; i < m_AllocatorCount; ++i)
+    TLSAllocator<StackAllocator>* temp = m_TempAllocator.load(std::memory_order_acquire);
+    if (temp && temp->Contains(ptr))
+        return temp;
+    const int count = m_AllocatorCount.load(std::memory_order_acquire);
+    for (int i = 0; i < count; ++i)
     {
-        BaseAllocator* allocator = m_Allocators[i];
-        if (allocator->IsUsableOnCurrentThread() && allocator->Contains(ptr))
+        BaseAllocator* allocator = m_Allocators[i].load(std::memory_order_acquire);
+        if (allocator && allocator->IsUsableOnCurrentThread() && allocator->Contains(ptr))
             return allocator;
     }
     if (m_FallbackAllocator && m_FallbackAllocator->Contains(ptr))
@@ -353,8 +369,8 @@ void* MemoryManager::Allocate(size_t size, int alignment, MemoryLabel label, int
 
     if (label == kMemTempAlloc)
     {
-        if (m_TempAllocator)
-            if (void* ptr = m_TempAllocator->Allocate(size, alignment))
+        if (TLSAllocator<StackAllocator>* temp = m_TempAllocator.load(std::memory_order_acquire))
+            if (void* ptr = temp->Allocate(size, alignment))
                 return ptr;
         label = kMemDefault;
     }
@@ -378,7 +394,8 @@ void MemoryManager::Deallocate(void* ptr, MemoryLabel label)
     {
         if (label == kMemTempAlloc)
         {
-            if (m_TempAllocator && m_TempAllocator->TryDeallocate(ptr))
+            TLSAllocator<StackAllocator>* temp = m_TempAllocator.load(std::memory_order_acquire);
+            if (temp && temp->TryDeallocate(ptr))
                 return;
         }
         else if (BaseAllocator* allocator = GetAllocator(label))
@@ -424,8 +441,8 @@ void* MemoryManager::Reallocate(void* ptr, size_t size, int alignment, MemoryLab
 
     if (label == kMemTempAlloc)
     {
-        if (m_TempAllocator)
-            if (void* moved = m_TempAllocator->Reallocate(ptr, size, alignment))
+        if (TLSAllocator<StackAllocator>* temp = m_TempAllocator.load(std::memory_order_acquire))
+            if (void* moved = temp->Reallocate(ptr, size, alignment))
                 return moved;
         label = kMemDefault;
     }
@@ -482,9 +499,12 @@ void MemoryManager::ReportOutOfMemory(size_t size, int alignment, MemoryLabel la
                        LabelNameForReport(label));
         text += format("Allocation happend at: Line:%d in %s\n", line, file);
         text += "Memory overview\n\n";
-        for (int i = 0; i < m_AllocatorCount; ++i)
+        const int count = m_AllocatorCount.load(std::memory_order_acquire);
+        for (int i = 0; i < count; ++i)
         {
-            BaseAllocator* a = m_Allocators[i];
+            BaseAllocator* a = m_Allocators[i].load(std::memory_order_acquire);
+            if (a == nullptr)
+                continue;
             text += format("\n[ %s ] used: %zuB | peak: %zuB | reserved: %zuB \n", a->GetName(), a->GetAllocatedBytes(),
                            a->GetPeakAllocatedBytes(), a->GetReservedBytes());
         }

@@ -68,7 +68,7 @@ public:
     int GetAllocatorCount() const { return m_AllocatorCount; }
     BaseAllocator* GetAllocatorAt(int index) const;
     BaseAllocator* GetFallbackAllocator() const;
-    TLSAllocator<StackAllocator>* GetTempAllocator() const { return m_TempAllocator; }
+    TLSAllocator<StackAllocator>* GetTempAllocator() const { return m_TempAllocator.load(std::memory_order_acquire); }
 
 private:
     friend MemoryManager& CreateMemoryManager();
@@ -78,10 +78,14 @@ private:
     void TearDownAllocators();
     void ReportOutOfMemory(size_t size, int alignment, MemoryLabel label, const char* file, int line);
 
-    TLSAllocator<StackAllocator>* m_TempAllocator;
+    // The temporary allocator and the allocator list are cleared by the main thread's teardown while
+    // other threads may still start, end or free (a worker started just before an early exit): each
+    // reader loads a pointer once and skips a null one. What it loaded stays valid, since a retired
+    // allocator is never destroyed.
+    std::atomic<TLSAllocator<StackAllocator>*> m_TempAllocator;
     DynamicHeapAllocator<LowLevelAllocator>* m_FallbackAllocator;
-    BaseAllocator* m_Allocators[kMaxAllocators];
-    int m_AllocatorCount;
+    std::atomic<BaseAllocator*> m_Allocators[kMaxAllocators];
+    std::atomic<int> m_AllocatorCount;
     // The allocators after the teardown: they serve no request, but free the blocks they hold.
     BaseAllocator* m_Retired[kMaxAllocators];
     int m_RetiredCount;

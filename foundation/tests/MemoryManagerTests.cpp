@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "foundation/BaseAllocator.h"
 #include "foundation/EngineString.h"
@@ -595,6 +599,52 @@ void StressThread(int seed, int iterations, int* faults)
             release(b);
     MemoryManager::ThreadCleanup();
 }
+}
+
+// The main thread tears the allocators down while other threads start, allocate, free and end
+// (a worker started just before an early exit of the player): none of them may find a torn-down
+// allocator half gone. The window is a few instructions wide, so the teardown is raced in several
+// forked copies of this process.
+TEST_F(MemoryManagerTest, TeardownWhileThreadsStartAndEnd)
+{
+    constexpr int kCopies = 24;
+    for (int copy = 0; copy < kCopies; ++copy)
+    {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0)
+        {
+            std::atomic<bool> stop{false};
+            std::atomic<int> started{0};
+            std::vector<std::thread> threads;
+            for (int t = 0; t < 6; ++t)
+                threads.emplace_back([&] {
+                    started.fetch_add(1);
+                    while (!stop.load(std::memory_order_relaxed))
+                    {
+                        MemoryManager::ThreadInitialize(0);
+                        void* scratch = AllocateWithLabel(64, 16, kMemTempAlloc, 0, "", __LINE__);
+                        void* block = AllocateWithLabel(48, 16, kMemTexture, 0, "", __LINE__);
+                        GetMemoryManager().FindAllocatorOfPointer(block);
+                        FreeWithLabel(block, kMemDefault);
+                        FreeWithLabel(scratch, kMemTempAlloc);
+                        MemoryManager::ThreadCleanup();
+                    }
+                });
+            while (started.load() < 6)
+                std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::microseconds(200 + 50 * copy));
+            MemoryManager::ThreadCleanup();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            stop.store(true);
+            for (std::thread& thread : threads)
+                thread.join();
+            _exit(GetMemoryManager().IsActive() ? 2 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "copy " << copy << ": status " << status;
+    }
 }
 
 TEST_F(MemoryManagerTest, EightThreadsWithRandomWrongLabelsBalanceEveryAllocator)
