@@ -112,7 +112,7 @@ MemoryManager::MemoryManager()
       m_FallbackAllocator(nullptr),
       m_Allocators{},
       m_AllocatorCount(0),
-      m_Retired(),
+      m_Retired{},
       m_RetiredCount(0),
       m_AllocatorsCreated(false),
       m_LabelAllocators(),
@@ -277,13 +277,18 @@ void MemoryManager::TearDownAllocators()
     // run after the shutdown, threads that end late) still goes back to the system heap through
     // its allocator's table. The tables stay, reachable from the region, for the rest of the
     // process.
+    // Each allocator joins the retired list before it leaves the active one, so a thread looking
+    // for a block's owner meanwhile finds it in one of the two.
     const int count = m_AllocatorCount.load(std::memory_order_relaxed);
-    m_AllocatorCount.store(0, std::memory_order_release);
     for (int i = 0; i < count; ++i)
     {
-        m_Retired[m_RetiredCount++] = m_Allocators[i].load(std::memory_order_relaxed);
-        m_Allocators[i].store(nullptr, std::memory_order_release);
+        const int retired = m_RetiredCount.load(std::memory_order_relaxed);
+        m_Retired[retired].store(m_Allocators[i].load(std::memory_order_relaxed), std::memory_order_release);
+        m_RetiredCount.store(retired + 1, std::memory_order_release);
     }
+    m_AllocatorCount.store(0, std::memory_order_release);
+    for (int i = 0; i < count; ++i)
+        m_Allocators[i].store(nullptr, std::memory_order_release);
     for (BaseAllocator*& entry : m_LabelAllocators)
         entry = m_FallbackAllocator;
 }
@@ -351,9 +356,13 @@ BaseAllocator* MemoryManager::FindAllocatorOfPointer(const void* ptr) const
     }
     if (m_FallbackAllocator && m_FallbackAllocator->Contains(ptr))
         return m_FallbackAllocator;
-    for (int i = 0; i < m_RetiredCount; ++i)
-        if (m_Retired[i]->Contains(ptr))
-            return m_Retired[i];
+    const int retired = m_RetiredCount.load(std::memory_order_acquire);
+    for (int i = 0; i < retired; ++i)
+    {
+        BaseAllocator* allocator = m_Retired[i].load(std::memory_order_acquire);
+        if (allocator && allocator->Contains(ptr))
+            return allocator;
+    }
     return nullptr;
 }
 

@@ -87,8 +87,8 @@ private:
     std::atomic<BaseAllocator*> m_Allocators[kMaxAllocators];
     std::atomic<int> m_AllocatorCount;
     // The allocators after the teardown: they serve no request, but free the blocks they hold.
-    BaseAllocator* m_Retired[kMaxAllocators];
-    int m_RetiredCount;
+    std::atomic<BaseAllocator*> m_Retired[kMaxAllocators];
+    std::atomic<int> m_RetiredCount;
     bool m_AllocatorsCreated;
     // The active flag is memory_detail::g_ManagerActive (Memory.h), where the inlined temporary path
     // reads it too: set last when the allocators are created (release), read first by every request

@@ -607,7 +607,7 @@ void StressThread(int seed, int iterations, int* faults)
 // forked copies of this process.
 TEST_F(MemoryManagerTest, TeardownWhileThreadsStartAndEnd)
 {
-    constexpr int kCopies = 24;
+    constexpr int kCopies = 64;
     for (int copy = 0; copy < kCopies; ++copy)
     {
         const pid_t pid = fork();
