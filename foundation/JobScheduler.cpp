@@ -203,10 +203,7 @@ void JobScheduler::RunJobs(JobGroup& group, const Claim& claim)
         const JobInfo job = group.jobs[i];
         int value = job.function(job.userData);
         if (job.result)
-        {
-            std::atomic_thread_fence(std::memory_order_release);
             *job.result = value;
-        }
     }
     // The release orders the results before the count the waiter observes.
     if (group.pending.fetch_sub(claim.count, std::memory_order_acq_rel) - claim.count == 0)

@@ -115,12 +115,12 @@ MemoryManager::MemoryManager()
       m_Retired{},
       m_RetiredCount(0),
       m_AllocatorsCreated(false),
-      m_LabelAllocators(),
+      m_LabelAllocators{},
       m_DefaultHeap(nullptr)
 {
     m_FallbackAllocator = ConstructInRegion<FallbackAllocator>(1024 * 1024, 0, true, "ALLOC_FALLBACK");
-    for (BaseAllocator*& entry : m_LabelAllocators)
-        entry = m_FallbackAllocator;
+    for (std::atomic<BaseAllocator*>& entry : m_LabelAllocators)
+        entry.store(m_FallbackAllocator, std::memory_order_relaxed);
 }
 
 BaseAllocator* MemoryManager::GetAllocatorAt(int index) const
@@ -241,9 +241,9 @@ void MemoryManager::CreateAllocators()
     BaseAllocator* defaultAllocator = add(defaultHeap);
     if (defaultAllocator)
     {
-        m_DefaultHeap = defaultHeap;
-        for (BaseAllocator*& entry : m_LabelAllocators)
-            entry = defaultAllocator;
+        m_DefaultHeap.store(defaultHeap, std::memory_order_release);
+        for (std::atomic<BaseAllocator*>& entry : m_LabelAllocators)
+            entry.store(defaultAllocator, std::memory_order_release);
     }
     BaseAllocator* newDelete = add(ConstructInRegion<IphoneNewLabelAllocator>("IOS new_delete"));
     BaseAllocator* gameObject = add(ConstructInRegion<DefaultAllocator>("ALLOC_GAMEOBJECT"));
@@ -252,7 +252,7 @@ void MemoryManager::CreateAllocators()
 
     auto map = [this](MemoryLabel label, BaseAllocator* allocator) {
         if (allocator)
-            m_LabelAllocators[label] = allocator;
+            m_LabelAllocators[label].store(allocator, std::memory_order_release);
     };
     map(kMemTempAlloc, temp);
     map(kMemStaticString, m_FallbackAllocator);
@@ -272,7 +272,7 @@ void MemoryManager::TearDownAllocators()
 {
     memory_detail::g_ManagerActive.store(false, std::memory_order_release);
     m_TempAllocator.store(nullptr, std::memory_order_release);
-    m_DefaultHeap = nullptr;
+    m_DefaultHeap.store(nullptr, std::memory_order_release);
     // Retired, not destroyed: what the process frees after this point (static destructors that
     // run after the shutdown, threads that end late) still goes back to the system heap through
     // its allocator's table. The tables stay, reachable from the region, for the rest of the
@@ -289,8 +289,8 @@ void MemoryManager::TearDownAllocators()
     m_AllocatorCount.store(0, std::memory_order_release);
     for (int i = 0; i < count; ++i)
         m_Allocators[i].store(nullptr, std::memory_order_release);
-    for (BaseAllocator*& entry : m_LabelAllocators)
-        entry = m_FallbackAllocator;
+    for (std::atomic<BaseAllocator*>& entry : m_LabelAllocators)
+        entry.store(m_FallbackAllocator, std::memory_order_release);
 }
 
 void MemoryManager::ThreadInitialize(size_t stackSize)
@@ -543,7 +543,7 @@ void* memory_detail::AllocateWithLabelOutOfLine(size_t size, int alignment, Memo
     MemoryManager& manager = GetMemoryManager();
     if (alignment <= 16 && label != kMemTempAlloc && manager.IsActive())
     {
-        DefaultAllocator* heap = manager.m_DefaultHeap;
+        DefaultAllocator* heap = manager.m_DefaultHeap.load(std::memory_order_acquire);
         if (heap && manager.GetAllocator(label) == heap)
             if (void* ptr = heap->TryAllocateCached(size))
             {
@@ -574,7 +574,7 @@ void memory_detail::FreeWithLabelOutOfLine(void* ptr, MemoryLabel label)
     MemoryManager& manager = GetMemoryManager();
     if (label != kMemTempAlloc && manager.IsActive())
     {
-        DefaultAllocator* heap = manager.m_DefaultHeap;
+        DefaultAllocator* heap = manager.m_DefaultHeap.load(std::memory_order_acquire);
         if (heap && manager.GetAllocator(label) == heap && heap->TryReleaseLive(ptr))
             return;
     }

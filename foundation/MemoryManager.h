@@ -57,7 +57,8 @@ public:
 
     BaseAllocator* GetAllocator(MemoryLabel label) const
     {
-        return label >= 0 && label < kMemLabelCount ? m_LabelAllocators[label] : nullptr;
+        return label >= 0 && label < kMemLabelCount ? m_LabelAllocators[label].load(std::memory_order_acquire)
+                                                    : nullptr;
     }
     // The owner of a block, or null; after the teardown a retired allocator that still holds it.
     BaseAllocator* FindAllocatorOfPointer(const void* ptr) const;
@@ -93,10 +94,12 @@ private:
     // The active flag is memory_detail::g_ManagerActive (Memory.h), where the inlined temporary path
     // reads it too: set last when the allocators are created (release), read first by every request
     // (acquire), so a thread that sees it set also sees the tables it guards.
-    BaseAllocator* m_LabelAllocators[kMemLabelCount];
+    // The label table and the default heap below are rewritten by the teardown too, while other
+    // threads may read them: atomics as well (on this processor their loads are plain loads).
+    std::atomic<BaseAllocator*> m_LabelAllocators[kMemLabelCount];
     // The heap of kMemDefault (and of every label without one of its own), or null; the labelled
     // calls serve its cached sizes without the manager's calls.
-    QuarnDefaultAllocator<LowLevelAllocator>* m_DefaultHeap;
+    std::atomic<QuarnDefaultAllocator<LowLevelAllocator>*> m_DefaultHeap;
 
     friend void* memory_detail::AllocateWithLabelOutOfLine(size_t size, int alignment, MemoryLabel label,
                                                            int options, const char* file, int line);

@@ -90,9 +90,7 @@ void* Thread::RunThreadWrapper(void* self)
     int result = thread->m_EntryPoint(thread->m_UserData);
     thread->m_Result = result;
     // After this store the owner may join and destroy the object: nothing below touches it.
-    std::atomic_thread_fence(std::memory_order_seq_cst);
     thread->m_Running = false;
-    std::atomic_thread_fence(std::memory_order_seq_cst);
     MemoryManager::ThreadCleanup();
     return (void*)(intptr_t)result;
 }

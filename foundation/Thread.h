@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 
+#include <atomic>
+
 enum ThreadPriority
 {
     kLowPriority = 0,
@@ -58,8 +60,10 @@ private:
     int m_Processor;
     void* m_UserData;
     EntryFunction m_EntryPoint;
-    volatile bool m_Running;
-    volatile bool m_QuitRequested;
+    // Written by one thread and read by others (the owner asks whether the thread still runs, the
+    // thread whether it is asked to quit): atomics, so each read sees a whole, ordered store.
+    std::atomic<bool> m_Running;
+    std::atomic<bool> m_QuitRequested;
     ThreadPriority m_Priority;
     const char* m_Name;
     int m_Result;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <set>
 #include <vector>
@@ -62,7 +63,7 @@ private:
     int m_ExpirationDelay;
     Thread m_Worker;
     Mutex m_Lock;
-    volatile bool m_Ready;
+    std::atomic<bool> m_Ready;  // set by the scan's thread, read by the main thread
     std::multiset<CacheEntry> m_Entries;
 };
 

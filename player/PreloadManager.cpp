@@ -160,8 +160,8 @@ PreloadLevelOperation::PreloadLevelOperation(const EngineString& levelPath, cons
 
 void PreloadLevelOperation::SetDone()
 {
+    // The release store orders the progress before the flag a waiter reads.
     m_Progress.store(1.0f, std::memory_order_seq_cst);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
     m_Done.store(true, std::memory_order_release);
 }
 
@@ -426,7 +426,7 @@ void PreloadManager::Step(bool force, bool forceActivation, bool mayStartThread)
     {
         m_AwaitingIntegration.store(nullptr, std::memory_order_seq_cst);
         awaiting->IntegrateMainThread();
-        std::atomic_thread_fence(std::memory_order_seq_cst);
+        // The semaphore's post orders the integration before the loading thread's wake.
         m_IntegrationSignal.Signal();
     }
 

@@ -458,7 +458,7 @@ RenderSurfaceGLES20* CreateColorSurfaceGLES20(GfxDeviceGLES20& device, TextureID
     if (!gGraphicsCaps.hasRenderToTexture || format < 0 || format >= kRTFormatCount ||
         !gGraphicsCaps.supportsRenderTextureFormat[format])
         return nullptr;
-    ColorStorage storage;
+    ColorStorage storage{};  // unused for a depth colour format, which returns before the upload
     if (!IsDepthColorFormat(format) && !ColorStorageOf(format, (flags & kSurfaceFlagSRGB) != 0, storage))
         return nullptr;
     RenderSurfaceGLES20* s = new RenderSurfaceGLES20();
