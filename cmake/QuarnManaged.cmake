@@ -68,7 +68,6 @@ set(QUARN_AOT_MONO_OPTIONS -O=-float32)
 set(QUARN_AOT_OPTIONS full,static)
 # The compiler's assembler text is corrected before it is assembled (cmake/QuarnAotCompile.cmake),
 # so the build runs the assembler the compiler would run, with the compiler's flags.
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
 find_program(QUARN_AOT_ASSEMBLER as REQUIRED)
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
   set(QUARN_AOT_ASSEMBLER_FLAGS --64)
