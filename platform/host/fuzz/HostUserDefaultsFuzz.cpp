@@ -8,12 +8,9 @@
 // aside whole as ".damaged". Then the store is opened over what is not a regular file: a named pipe
 // with no writer, a link to /dev/zero and a folder. Each must be refused at once (a blocking open
 // or an endless read hangs the run) and kept aside, the store empty.
-#include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 #include <fcntl.h>
 #include <map>
 #include <string>
@@ -21,6 +18,7 @@
 #include <unistd.h>
 
 #include "platform/host/HostUserDefaults.h"
+#include "platform/host/fuzz/FuzzScratchFolder.h"
 
 namespace
 {
@@ -115,64 +113,9 @@ std::map<std::string, HostUserDefaults::Value> Open(const std::string& path, con
 }
 
 // The fixture folder: made once, emptied before every input.
-class Fixture
+const FuzzScratchFolder& TheFixture()
 {
-public:
-    // "/tmp/quarn_defaults_fuzz_<pid>". A run stopped by a signal ends without destructors, so the
-    // folders of runs whose process is gone are removed first.
-    Fixture()
-    {
-        const std::string prefix = "quarn_defaults_fuzz_";
-        if (DIR* tmp = opendir("/tmp"))
-        {
-            while (const dirent* entry = readdir(tmp))
-            {
-                const std::string name = entry->d_name;
-                if (name.compare(0, prefix.size(), prefix) != 0)
-                    continue;
-                const int pid = std::atoi(name.c_str() + prefix.size());
-                if (pid > 0 && kill(pid, 0) != 0 && errno == ESRCH)
-                    std::system(("rm -rf '/tmp/" + name + "'").c_str());
-            }
-            closedir(tmp);
-        }
-        m_Folder = "/tmp/" + prefix + std::to_string(getpid());
-        if (mkdir(m_Folder.c_str(), 0700) != 0 && errno != EEXIST)
-            std::abort();
-        Clear();
-    }
-    ~Fixture()
-    {
-        Clear();
-        rmdir(m_Folder.c_str());
-    }
-
-    std::string Path(const char* name) const { return m_Folder + "/" + name; }
-
-    void Clear() const
-    {
-        DIR* dir = opendir(m_Folder.c_str());
-        if (dir == nullptr)
-            return;
-        while (const dirent* entry = readdir(dir))
-        {
-            const std::string name = entry->d_name;
-            if (name == "." || name == "..")
-                continue;
-            const std::string path = m_Folder + "/" + name;
-            if (unlink(path.c_str()) != 0)
-                rmdir(path.c_str());
-        }
-        closedir(dir);
-    }
-
-private:
-    std::string m_Folder;
-};
-
-const Fixture& TheFixture()
-{
-    static const Fixture fixture;
+    static const FuzzScratchFolder fixture("quarn_defaults_fuzz_");
     return fixture;
 }
 
@@ -197,7 +140,7 @@ void ExpectRefused(const std::string& path)
 void ThroughTheStoreFile(const std::string& text, bool parsed, int version,
                          const std::map<std::string, HostUserDefaults::Value>& entries)
 {
-    const Fixture& fixture = TheFixture();
+    const FuzzScratchFolder& fixture = TheFixture();
     fixture.Clear();
     const std::string path = fixture.Path("quarn.defaults");
     WriteFile(path, text);

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "foundation/MemoryManager.h"
 #include "foundation/RuntimeCallbacks.h"
 #include "foundation/Thread.h"
+#include "foundation/tests/TempDirectory.h"
 #include "platform/host/app/HostApplication.h"
 #include "platform/ios/Classes/iPhone/iPhoneTouchInput.h"
 #include "player/InputManager.h"
@@ -86,9 +86,9 @@ protected:
 
 TEST_F(ShellTouchInputTest, AScriptedDragReachesTheEmulatedMouseThroughTheEngineView)
 {
-    const std::string path = ::testing::TempDir() + "shell-drag.txt";
     // 100 points (pixels on this scale-1 screen) to the right, over six refreshes.
-    std::ofstream(path) << "0.5 swipe 100 240 200 240 0.1\n";
+    const TempDirectory folder;
+    const std::string path = folder.WriteFile("drag.txt", "0.5 swipe 100 240 200 240 0.1\n").c_str();
     QuarnAppController controller;
     HostProcessOptions options;
     options.headless = true;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "foundation/tests/TempDirectory.h"
 #include "platform/host/app/HostApplication.h"
 #include "platform/host/app/HostProcess.h"
 #include "platform/host/app/HostScriptedInput.h"
@@ -339,11 +340,10 @@ public:
     }
 };
 
-std::string WriteFile(const std::string& name, const std::string& text)
+// The test's input script, written into its own temporary folder, which goes when the test ends.
+std::string WriteScript(const TempDirectory& folder, const char* text)
 {
-    const std::string path = ::testing::TempDir() + name;
-    std::ofstream(path) << text;
-    return path;
+    return folder.WriteFile("input.txt", text).c_str();
 }
 }
 
@@ -353,8 +353,9 @@ TEST(HostScriptedInput, TheApplicationFeedsItsTouchesBetweenTicks)
     options.headless = true;
     options.home = "/tmp";
     options.frameLimit = 5;
-    options.inputFile = WriteFile("scripted-feed.txt", "0.02 tap 10 20\n0.04 down 1 100 100\n0.05 move 1 150 90\n"
-                                                       "0.06 down 2 5 5\n0.06 up 1 160 80\n");
+    const TempDirectory folder;
+    options.inputFile = WriteScript(folder, "0.02 tap 10 20\n0.04 down 1 100 100\n0.05 move 1 150 90\n"
+                                            "0.06 down 2 5 5\n0.06 up 1 160 80\n");
     ScriptedDelegate d;
     EXPECT_EQ(HostApplication::Run(&d, options), 0);
     // Each event arrives on the first turn after the refresh at or past its time, before the
@@ -394,8 +395,9 @@ TEST(HostScriptedInput, TheApplicationHoldsAKeyFromItsKeydownToItsKeyup)
     options.headless = true;
     options.home = "/tmp";
     options.frameLimit = 6;
+    const TempDirectory folder;
     options.inputFile =
-        WriteFile("scripted-keys.txt", "0.02 keydown Right\n0.04 key Space\n0.06 keyup Right\n0.08 keydown Up\n");
+        WriteScript(folder, "0.02 keydown Right\n0.04 key Space\n0.06 keyup Right\n0.08 keydown Up\n");
     ScriptedKeyDelegate d;
     EXPECT_EQ(HostApplication::Run(&d, options), 0);
     // The key stays down over the ticks between its lines (a "key" line is its down and up at
@@ -411,7 +413,8 @@ TEST(HostScriptedInput, ABadFileStopsTheRunBeforeLaunch)
     HostProcessOptions options;
     options.headless = true;
     options.home = "/tmp";
-    options.inputFile = WriteFile("scripted-bad.txt", "0 tap 1 2\n0.1 wave 1 2\n");
+    const TempDirectory folder;
+    options.inputFile = WriteScript(folder, "0 tap 1 2\n0.1 wave 1 2\n");
     ScriptedDelegate d;
     testing::internal::CaptureStderr();
     EXPECT_EQ(HostApplication::Run(&d, options), 1);

@@ -209,6 +209,8 @@ protected:
         game.reset();
         window.reset();
         SetHostHomeDirectory("");
+        std::error_code ignored;
+        std::filesystem::remove_all(home, ignored);
     }
 
     HostServiceOverlayView& Overlay()

@@ -41,6 +41,8 @@ protected:
         HostAlertView::ClearHostAnswer();
         HostAnalytics::ResetForTesting();
         SetHostHomeDirectory("");
+        std::error_code ignored;
+        std::filesystem::remove_all(home, ignored);
     }
     std::string home;
 };

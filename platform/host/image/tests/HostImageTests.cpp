@@ -39,19 +39,22 @@ const uint8_t kJPEG[] = {
     0xe7, 0xe8, 0xe9, 0xea, 0xf1, 0xf2, 0xf3, 0xf4, 0xf5, 0xf6, 0xf7, 0xf8, 0xf9, 0xfa, 0xff, 0xda,
     0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3f, 0x00, 0xc2, 0xb3, 0xd2, 0xfa, 0x7c, 0xb5, 0xff, 0xd9};
 
-std::string WriteFile(const std::string& name, const void* data, size_t size)
+// The image opened from the bytes written as a file of the given name, the file removed after.
+auto ImageFromFile(const std::string& name, const void* data, size_t size)
 {
     const std::string path = ::testing::TempDir() + "/hostimage-" + std::to_string(getpid()) + "-" + name;
     FILE* f = std::fopen(path.c_str(), "wb");
     std::fwrite(data, 1, size, f);
     std::fclose(f);
-    return path;
+    auto image = HostImage::ImageWithContentsOfFile(path);
+    std::remove(path.c_str());
+    return image;
 }
 }
 
 TEST(HostImage, RecognisesTheFormatByContentNotByName)
 {
-    auto png = HostImage::ImageWithContentsOfFile(WriteFile("scoreShare.jpg", kPNG, sizeof(kPNG)));
+    auto png = ImageFromFile("scoreShare.jpg", kPNG, sizeof(kPNG));
     ASSERT_NE(png, nullptr);
     EXPECT_EQ(png->GetFormat(), HostImage::kPNG);
     EXPECT_STREQ(png->FileExtension(), "png");
@@ -66,7 +69,7 @@ TEST(HostImage, RecognisesTheFormatByContentNotByName)
     EXPECT_EQ((int)bottom[3], 128);
     EXPECT_EQ(png->EncodedData().size(), sizeof(kPNG));
 
-    auto jpeg = HostImage::ImageWithContentsOfFile(WriteFile("picture.png", kJPEG, sizeof(kJPEG)));
+    auto jpeg = ImageFromFile("picture.png", kJPEG, sizeof(kJPEG));
     ASSERT_NE(jpeg, nullptr);
     EXPECT_EQ(jpeg->GetFormat(), HostImage::kJPEG);
     EXPECT_EQ(jpeg->Width(), 8);
@@ -77,7 +80,7 @@ TEST(HostImage, RefusesWhatIsNotAWholeImage)
 {
     const char text[] = "not an image at all";
     EXPECT_EQ(HostImage::ImageWithContentsOfFile(::testing::TempDir() + "/no-such-image.png"), nullptr);
-    EXPECT_EQ(HostImage::ImageWithContentsOfFile(WriteFile("text.png", text, sizeof(text))), nullptr);
+    EXPECT_EQ(ImageFromFile("text.png", text, sizeof(text)), nullptr);
     EXPECT_EQ(HostImage::ImageWithData(kPNG, sizeof(kPNG) - 20), nullptr);
     EXPECT_EQ(HostImage::ImageWithData(kJPEG, sizeof(kJPEG) / 2), nullptr);
     EXPECT_EQ(HostImage::ImageWithData(kPNG, 2), nullptr);

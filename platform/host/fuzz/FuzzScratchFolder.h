@@ -1,0 +1,58 @@
+#pragma once
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+// A fuzz target's scratch folder, "/tmp/<prefix><pid>": made once, emptied before an input by
+// Clear, removed when the run ends normally. A run stopped by a signal ends without destructors
+// (libFuzzer ends an interrupt with _Exit), so the folders of earlier runs with the same prefix
+// whose process is gone are removed when the next run makes its own.
+class FuzzScratchFolder
+{
+public:
+    explicit FuzzScratchFolder(const std::string& prefix)
+    {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator("/tmp", error))
+        {
+            const std::string name = entry.path().filename().string();
+            if (name.compare(0, prefix.size(), prefix) != 0)
+                continue;
+            const int pid = std::atoi(name.c_str() + prefix.size());
+            if (pid > 0 && kill(pid, 0) != 0 && errno == ESRCH)
+                std::filesystem::remove_all(entry.path(), error);
+        }
+        m_Folder = "/tmp/" + prefix + std::to_string(getpid());
+        if (!std::filesystem::create_directory(m_Folder, error) && error)
+            std::abort();
+        std::filesystem::permissions(m_Folder, std::filesystem::perms::owner_all, error);
+        Clear();
+    }
+    ~FuzzScratchFolder()
+    {
+        std::error_code error;
+        std::filesystem::remove_all(m_Folder, error);
+    }
+    FuzzScratchFolder(const FuzzScratchFolder&) = delete;
+    FuzzScratchFolder& operator=(const FuzzScratchFolder&) = delete;
+
+    const std::string& Folder() const { return m_Folder; }
+    std::string Path(const char* name) const { return m_Folder + "/" + name; }
+
+    // Removes everything in the folder, the folder itself staying.
+    void Clear() const
+    {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(m_Folder, error))
+            std::filesystem::remove_all(entry.path(), error);
+    }
+
+private:
+    std::string m_Folder;
+};
