@@ -36,7 +36,8 @@ RULE is one of:
   window-links  FILE is a build folder (Ninja). Its layout/test-executables.txt (test-links) lists
              the test executables with their folders; the link
              line in build.ninja of each one whose unit ranks below the app shell (platform/ios)
-             must not name the window system's library (SDL2). The window system's own stand-in
+             must not name the window system's library (SDL2) nor the app library that opens it
+             on its first call (libquarn_host_app.a). The window system's own stand-in
              (platform/host/app) is exempt: it is built on SDL2.
   test-links  FILE (written by the top-level CMakeLists.txt) lists each test executable: its name,
              its folder, the engine libraries it links with their folders ("text_tests text
@@ -385,6 +386,8 @@ def check_links(root, links_file):
 APP_SHELL = "platform/ios"
 WINDOW_SYSTEM_UNIT = "platform/host/app"
 WINDOW_SYSTEM_LIBRARY = re.compile(r"(?:libSDL2[^/\s]*\.(?:so|a)|-lSDL2)\b")
+# The app library opens SDL2 on its first call rather than linking it (detail/HostSDLLibrary.cpp).
+WINDOW_SYSTEM_OPENER = re.compile(r"(?:^|[/\s])libquarn_host_app\.a\b")
 
 
 def ninja_link_libraries(build_dir):
@@ -423,6 +426,8 @@ def check_window_links(root, build_dir):
             problems.append(f"{name}: no link line in {build_dir}/build.ninja")
         elif WINDOW_SYSTEM_LIBRARY.search(by_name[name]):
             problems.append(f"{name} ({unit}, below {APP_SHELL}) links SDL2")
+        elif WINDOW_SYSTEM_OPENER.search(by_name[name]):
+            problems.append(f"{name} ({unit}, below {APP_SHELL}) links libquarn_host_app.a, which opens SDL2")
     return problems
 
 

@@ -149,6 +149,10 @@ CASES = [
      {"build/build.ninja": "build bin/high_tests: CXX_EXECUTABLE_LINKER__high_tests_Release a.o\n"
                            "  LINK_LIBRARIES = high/libquarn_high.a  /usr/lib/x86_64-linux-gnu/libSDL2.so\n"},
      "high_tests (high, below platform/ios) links SDL2"),
+    ("a subsystem's test executable below the shell links the app library that opens SDL2", "window-links",
+     {"build/build.ninja": "build bin/high_tests: CXX_EXECUTABLE_LINKER__high_tests_Release a.o\n"
+                           "  LINK_LIBRARIES = high/libquarn_high.a  platform/host/app/libquarn_host_app.a\n"},
+     "high_tests (high, below platform/ios) links libquarn_host_app.a, which opens SDL2"),
     ("a test executable without a link line", "window-links",
      {"build/layout/test-executables.txt": "mid_tests mid\n"}, "mid_tests: no link line"),
     ("the runtime's headers outside scripting/", "mono",

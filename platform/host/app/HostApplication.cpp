@@ -562,8 +562,9 @@ void HostApplication::PumpEvents()
         if (m_Delegate != nullptr)
             m_Delegate->DidReceiveReloadRequest(this);
     }
+    // Headless without SDL there are no platform events (the scripted input is read below).
     SDL_Event e;
-    while (!m_Terminating && SDL_PollEvent(&e))
+    while (!m_Terminating && HostPlatform::UsesSDL() && SDL_PollEvent(&e))
     {
         switch (e.type)
         {
@@ -679,15 +680,10 @@ void HostApplication::KeyEvent(const HostKeyEvent& event)
 bool HostApplication::ToKeyWindowPoint(float windowX, float windowY, HostPoint& out) const
 {
     HostWindow* key = HostWindow::KeyWindow();
-    SDL_Window* window = HostPlatform::MainWindow();
     if (key == nullptr)
         return false;
     int w = 0, h = 0, dw = 0, dh = 0;
-    if (window != nullptr)
-    {
-        SDL_GetWindowSize(window, &w, &h);
-        SDL_GL_GetDrawableSize(window, &dw, &dh);
-    }
+    HostPlatform::MainWindowSize(w, h, dw, dh);
     // The picture fills the platform window's letterboxed middle (HostPlatform::FitPicture, in
     // drawable pixels): a point of the window maps through the same picture into the key window's
     // points.

@@ -20,7 +20,7 @@
 struct HostGLSharegroupState
 {
     std::map<unsigned, HostLayer*> layerOfRenderbuffer;
-    SDL_GLContext presenter = nullptr;
+    HostPlatform::GLContext presenter = nullptr;
     unsigned presenterFramebuffer = 0;
     unsigned presenterTexture = 0;
     int presenterTextureWidth = 0;
@@ -35,24 +35,6 @@ HostGLContext* g_Current = nullptr;
 int g_PresentCount = 0;
 double g_FirstPresentTime = -1.0;
 
-SDL_GLContext CreatePlatformContext(SDL_GLContext share)
-{
-    SDL_Window* window = HostPlatform::MainWindow();
-    SDL_GLContext previous = SDL_GL_GetCurrentContext();
-    if (share != nullptr)
-    {
-        SDL_GL_MakeCurrent(window, share);
-        SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
-    }
-    SDL_GLContext context = SDL_GL_CreateContext(window);
-    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
-    if (context == nullptr)
-        std::fprintf(stderr, "host: GL context creation failed: %s\n", SDL_GetError());
-    // Creation makes the new context current; the record of the current context stays the caller's.
-    SDL_GL_MakeCurrent(window, previous);
-    return context;
-}
-
 GLenum RenderbufferFormat(const HostLayer& layer)
 {
     return layer.GetDrawableProperties().colorFormat == kHostColorFormatRGB565 ? GL_RGB565 : GL_RGBA8_OES;
@@ -65,13 +47,13 @@ HostGLContext::HostGLContext(int api, const HostGLContext* share) : m_API(api)
         return;
     if (!HostPlatform::Initialize(HostProcessInfo::Options().headless))
         return;
-    SDL_GLContext shareContext = nullptr;
+    HostPlatform::GLContext shareContext = nullptr;
     if (share != nullptr && share->IsValid())
     {
-        shareContext = (SDL_GLContext)share->m_Context;
+        shareContext = share->m_Context;
         m_Group = share->m_Group;
     }
-    m_Context = CreatePlatformContext(shareContext);
+    m_Context = HostPlatform::CreateGLContext(shareContext);
     if (m_Context != nullptr && m_Group == nullptr)
         m_Group = std::make_shared<HostGLSharegroupState>();
 }
@@ -80,27 +62,26 @@ HostGLContext::~HostGLContext()
 {
     if (m_Context == nullptr)
         return;
-    SDL_Window* window = HostPlatform::MainWindow();
-    SDL_GLContext previous = SDL_GL_GetCurrentContext();
+    HostPlatform::GLContext previous = HostPlatform::CurrentGLContext();
     if (m_Blitter)
     {
-        SDL_GL_MakeCurrent(window, (SDL_GLContext)m_Context);
+        HostPlatform::MakeGLContextCurrent(m_Context);
         m_Blitter.reset();
     }
     // The last context of a group takes the group's presenter with it.
     if (m_Group.use_count() == 1 && m_Group->presenter != nullptr)
     {
-        SDL_GL_MakeCurrent(window, m_Group->presenter);
+        HostPlatform::MakeGLContextCurrent(m_Group->presenter);
         m_Group->presenterBlitter.reset();
         glDeleteFramebuffers(1, &m_Group->presenterFramebuffer);
         glDeleteTextures(1, &m_Group->presenterTexture);
-        SDL_GL_DeleteContext(m_Group->presenter);
+        HostPlatform::DeleteGLContext(m_Group->presenter);
         m_Group->presenter = nullptr;
     }
     if (g_Current == this)
         g_Current = nullptr;
-    SDL_GL_MakeCurrent(window, previous == (SDL_GLContext)m_Context ? nullptr : previous);
-    SDL_GL_DeleteContext((SDL_GLContext)m_Context);
+    HostPlatform::MakeGLContextCurrent(previous == m_Context ? nullptr : previous);
+    HostPlatform::DeleteGLContext(m_Context);
     m_Context = nullptr;
 }
 
@@ -110,7 +91,7 @@ bool HostGLContext::SetCurrentContext(HostGLContext* context)
         return false;
     if (!HostPlatform::IsInitialized())
         return context == nullptr;
-    if (SDL_GL_MakeCurrent(HostPlatform::MainWindow(), context != nullptr ? (SDL_GLContext)context->m_Context : nullptr) != 0)
+    if (!HostPlatform::MakeGLContextCurrent(context != nullptr ? context->m_Context : nullptr))
         return false;
     g_Current = context;
     return true;
@@ -173,7 +154,7 @@ bool HostGLContext::PresentToWindow(unsigned renderbuffer, HostLayer* layer)
     HostGLSharegroupState& group = *m_Group;
     if (group.presenter == nullptr)
     {
-        group.presenter = CreatePlatformContext((SDL_GLContext)m_Context);
+        group.presenter = HostPlatform::CreateGLContext(m_Context);
         if (group.presenter == nullptr)
             return false;
         group.presenterBlitter = std::make_unique<HostTextureBlitter>();
@@ -182,7 +163,7 @@ bool HostGLContext::PresentToWindow(unsigned renderbuffer, HostLayer* layer)
     glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &width);
     glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &height);
 
-    SDL_GL_MakeCurrent(window, group.presenter);
+    HostPlatform::MakeGLContextCurrent(group.presenter);
     if (group.presenterFramebuffer == 0)
         glGenFramebuffers(1, &group.presenterFramebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, group.presenterFramebuffer);
@@ -227,7 +208,7 @@ bool HostGLContext::PresentToWindow(unsigned renderbuffer, HostLayer* layer)
     SDL_GL_SwapWindow(window);
     HostWindowCompositor::NoteFramePresented();
 
-    SDL_GL_MakeCurrent(window, (SDL_GLContext)m_Context);
+    HostPlatform::MakeGLContextCurrent(m_Context);
     return true;
 }
 

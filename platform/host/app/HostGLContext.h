@@ -7,7 +7,8 @@ class HostTextureBlitter;
 struct HostGLSharegroupState;
 
 // Stands for the platform's GL context object: an OpenGL ES 2.0 context (through SDL's EGL
-// backend, on the offscreen driver when headless), the process's current-context record, and the
+// backend in a window, through EGL alone when headless: HostPlatform.h), the process's
+// current-context record, and the
 // bridge between a GL layer and the renderbuffer that holds its pixels.
 //
 // A layer's drawable is a plain GL renderbuffer here: RenderbufferStorageFromDrawable gives the
@@ -58,7 +59,7 @@ public:
 private:
     bool PresentToWindow(unsigned renderbuffer, HostLayer* layer);
 
-    void* m_Context = nullptr;  // SDL_GLContext
+    void* m_Context = nullptr;  // HostPlatform::GLContext
     int m_API = 0;
     std::shared_ptr<HostGLSharegroupState> m_Group;
     std::unique_ptr<HostTextureBlitter> m_Blitter;

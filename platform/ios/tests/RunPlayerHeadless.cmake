@@ -1,7 +1,7 @@
 # cmake -DPLAYER=<Quarn> -DFRAMES=<n> [-DHOME=<home>] -P RunPlayerHeadless.cmake
 # Runs the player headless for n display-link frames and checks that it launched, started the
 # engine, ran exactly those frames from its display link, said how long it took to its first
-# present and ended with status 0.
+# present and ended with status 0, and never loaded SDL (a headless run draws through EGL alone).
 set(_home "")
 if(HOME)
   set(_home --home ${HOME})
@@ -15,11 +15,18 @@ if(HOME)
   # A log of earlier runs must not answer for this one.
   file(REMOVE ${HOME}/Library/Logs/Quarn.log)
 endif()
-execute_process(COMMAND ${PLAYER} --headless --frames ${FRAMES} ${_home}
+# The dynamic loader names every library it loads on standard error (LD_DEBUG=files).
+execute_process(COMMAND ${CMAKE_COMMAND} -E env LD_DEBUG=files ${PLAYER} --headless --frames ${FRAMES} ${_home}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 100)
 message("${out}")
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "player ended with ${rc}:\n${err}")
+endif()
+if(err MATCHES "file=[^ ]*libSDL2")
+  message(FATAL_ERROR "the headless player loaded SDL")
+endif()
+if(NOT err MATCHES "file=[^ ]*libEGL")
+  message(FATAL_ERROR "no library loads named on standard error: LD_DEBUG=files did not reach the player")
 endif()
 # The bundle's data files read whole: a reader that runs past an object's end calls the file corrupted.
 if("${out}${err}" MATCHES "is corrupted!")

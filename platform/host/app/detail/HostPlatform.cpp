@@ -15,6 +15,7 @@
 #include "platform/host/HostUserDefaults.h"
 #include "platform/host/app/HostProcess.h"
 #include "platform/host/app/HostView.h"
+#include "platform/host/app/detail/HostSDLLibrary.h"
 
 namespace
 {
@@ -34,6 +35,19 @@ struct PendingWindow
 };
 PendingWindow g_Pending;
 std::thread g_DriverLoader;
+
+// Headless, the host draws through EGL alone unless SDL is told to choose its own EGL: the display
+// the driver's loading thread initialised, a configuration of the window's RGB888, and a pbuffer of
+// the window's size that the contexts are current with, as SDL's offscreen window would be. SDL is
+// never opened then (HostSDLLibrary.h).
+struct DirectEGL
+{
+    bool active = false;
+    EGLDisplay display = EGL_NO_DISPLAY;  // written by the loading thread, read after the join
+    EGLConfig config = nullptr;
+    EGLSurface surface = EGL_NO_SURFACE;
+};
+DirectEGL g_EGL;
 
 // SDL's offscreen driver opens the first EGL device whose display initialises (of at most eight,
 // in the order EGL lists them). Initialising that same display here loads the GL driver (its
@@ -56,7 +70,10 @@ void LoadOffscreenDriver()
         if (display == EGL_NO_DISPLAY)
             continue;
         if (eglInitialize(display, nullptr, nullptr) == EGL_TRUE)
+        {
+            g_EGL.display = display;
             return;
+        }
         eglTerminate(display);
     }
 }
@@ -82,9 +99,58 @@ struct DriverLoaderJoin
 thread_local DriverLoaderJoin t_JoinAtExit;
 
 // Where SDL would be told to look elsewhere (another EGL library or device), it is left to it.
+// (Read from the environment: asking SDL for its hint would open it.)
 bool SDLChoosesItsOwnEGL()
 {
-    return std::getenv("SDL_VIDEO_EGL_DRIVER") != nullptr || SDL_GetHint("SDL_HINT_EGL_DEVICE") != nullptr;
+    return std::getenv("SDL_VIDEO_EGL_DRIVER") != nullptr || std::getenv("SDL_HINT_EGL_DEVICE") != nullptr;
+}
+
+// The headless window without SDL: the pbuffer every context is current with.
+bool CreateHeadlessSurface()
+{
+    if (g_EGL.display == EGL_NO_DISPLAY)
+    {
+        std::fprintf(stderr, "host: window creation failed: no EGL device's display could be initialised\n");
+        g_Initialized = false;
+        return false;
+    }
+    eglBindAPI(EGL_OPENGL_ES_API);
+    const EGLint wanted[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
+                             EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_NONE};
+    EGLConfig configs[64];
+    EGLint count = 0;
+    if (eglChooseConfig(g_EGL.display, wanted, configs, 64, &count) != EGL_TRUE || count <= 0)
+    {
+        std::fprintf(stderr, "host: window creation failed: no EGL configuration for OpenGL ES 2 (error 0x%x)\n",
+                     eglGetError());
+        g_Initialized = false;
+        return false;
+    }
+    // The window asks for no alpha, depth or stencil (what the contexts draw into is the layers'
+    // renderbuffers): the first configuration that has exactly that, else the nearest EGL lists.
+    g_EGL.config = configs[0];
+    for (EGLint i = 0; i < count; ++i)
+    {
+        EGLint alpha = 0, depth = 0, stencil = 0;
+        eglGetConfigAttrib(g_EGL.display, configs[i], EGL_ALPHA_SIZE, &alpha);
+        eglGetConfigAttrib(g_EGL.display, configs[i], EGL_DEPTH_SIZE, &depth);
+        eglGetConfigAttrib(g_EGL.display, configs[i], EGL_STENCIL_SIZE, &stencil);
+        if (alpha == 0 && depth == 0 && stencil == 0)
+        {
+            g_EGL.config = configs[i];
+            break;
+        }
+    }
+    const EGLint size[] = {EGL_WIDTH, g_Pending.width, EGL_HEIGHT, g_Pending.height, EGL_NONE};
+    g_EGL.surface = eglCreatePbufferSurface(g_EGL.display, g_EGL.config, size);
+    if (g_EGL.surface == EGL_NO_SURFACE)
+    {
+        std::fprintf(stderr, "host: window creation failed: no %d x %d pbuffer (error 0x%x)\n", g_Pending.width,
+                     g_Pending.height, eglGetError());
+        g_Initialized = false;
+        return false;
+    }
+    return true;
 }
 
 bool CreatePendingWindow()
@@ -93,6 +159,8 @@ bool CreatePendingWindow()
         return true;
     g_Pending.pending = false;
     JoinDriverLoader();
+    if (g_EGL.active)
+        return CreateHeadlessSurface();
     g_Window = SDL_CreateWindow(g_Pending.title.c_str(), g_Pending.x, g_Pending.y, g_Pending.width, g_Pending.height,
                                 g_Pending.flags);
     if (g_Window == nullptr)
@@ -137,6 +205,21 @@ bool HostPlatform::Initialize(bool headless)
     g_Tried = true;
     g_Headless = headless;
 
+    const HostRect bounds = HostScreen::MainScreen()->Bounds();
+    int width = (int)bounds.size.width, height = (int)bounds.size.height;
+    if (headless && !SDLChoosesItsOwnEGL())
+    {
+        // The window's pbuffer waits for its first user (MainWindow); the driver loads meanwhile.
+        g_EGL.active = true;
+        g_Pending.pending = true;
+        g_Pending.width = width;
+        g_Pending.height = height;
+        g_DriverLoader = std::thread(LoadOffscreenDriver);
+        t_JoinAtExit.armed = true;
+        g_Initialized = true;
+        return true;
+    }
+
     if (headless)
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     // Mouse and touch events stay separate: the host turns each into touches itself.
@@ -165,8 +248,6 @@ bool HostPlatform::Initialize(bool headless)
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 
-    const HostRect bounds = HostScreen::MainScreen()->Bounds();
-    int width = (int)bounds.size.width, height = (int)bounds.size.height;
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     int minWidth = 0, minHeight = 0;  // in a window: no resizing below MinimumWindowSize
     int x = (int)SDL_WINDOWPOS_CENTERED, y = (int)SDL_WINDOWPOS_CENTERED;
@@ -200,20 +281,6 @@ bool HostPlatform::Initialize(bool headless)
     // "Quarn", or "Quarn - <scene>" for a scene opened by the gallery (./play --scene NAME).
     const std::string& scene = HostProcessInfo::Options().windowTitle;
     const std::string title = scene.empty() ? std::string("Quarn") : "Quarn - " + scene;
-    if (headless && !SDLChoosesItsOwnEGL())
-    {
-        g_Pending.pending = true;
-        g_Pending.title = title;
-        g_Pending.x = x;
-        g_Pending.y = y;
-        g_Pending.width = width;
-        g_Pending.height = height;
-        g_Pending.flags = flags;
-        g_DriverLoader = std::thread(LoadOffscreenDriver);
-        t_JoinAtExit.armed = true;
-        g_Initialized = true;
-        return true;
-    }
     g_Window = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
     if (g_Window == nullptr)
     {
@@ -240,8 +307,100 @@ bool HostPlatform::IsHeadless()
 
 SDL_Window* HostPlatform::MainWindow()
 {
+    if (g_EGL.active)
+        return nullptr;
     CreatePendingWindow();
     return g_Window;
+}
+
+bool HostPlatform::UsesSDL()
+{
+    return HostSDLLibrary::IsLoaded();
+}
+
+bool HostPlatform::MainWindowMade()
+{
+    return g_EGL.active ? g_EGL.surface != EGL_NO_SURFACE : g_Window != nullptr;
+}
+
+void HostPlatform::MainWindowSize(int& width, int& height, int& drawableWidth, int& drawableHeight)
+{
+    width = height = drawableWidth = drawableHeight = 0;
+    if (g_EGL.active)
+    {
+        // The pbuffer's pixels are the window's units.
+        width = drawableWidth = g_Pending.width;
+        height = drawableHeight = g_Pending.height;
+        return;
+    }
+    if (SDL_Window* window = MainWindow())
+    {
+        SDL_GetWindowSize(window, &width, &height);
+        SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
+    }
+}
+
+HostPlatform::GLContext HostPlatform::CreateGLContext(GLContext share)
+{
+    if (!CreatePendingWindow())
+        return nullptr;
+    if (g_EGL.active)
+    {
+        const EGLint attributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+        const EGLContext context = eglCreateContext(g_EGL.display, g_EGL.config,
+                                                    share != nullptr ? (EGLContext)share : EGL_NO_CONTEXT, attributes);
+        if (context == EGL_NO_CONTEXT)
+        {
+            std::fprintf(stderr, "host: GL context creation failed: EGL error 0x%x\n", eglGetError());
+            return nullptr;
+        }
+        return context;
+    }
+    SDL_Window* window = g_Window;
+    SDL_GLContext previous = SDL_GL_GetCurrentContext();
+    if (share != nullptr)
+    {
+        SDL_GL_MakeCurrent(window, (SDL_GLContext)share);
+        SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+    }
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+    if (context == nullptr)
+        std::fprintf(stderr, "host: GL context creation failed: %s\n", SDL_GetError());
+    // Creation makes the new context current; the record of the current context stays the caller's.
+    SDL_GL_MakeCurrent(window, previous);
+    return context;
+}
+
+void HostPlatform::DeleteGLContext(GLContext context)
+{
+    if (context == nullptr)
+        return;
+    if (g_EGL.active)
+        eglDestroyContext(g_EGL.display, (EGLContext)context);
+    else
+        SDL_GL_DeleteContext((SDL_GLContext)context);
+}
+
+bool HostPlatform::MakeGLContextCurrent(GLContext context)
+{
+    if (g_EGL.active)
+    {
+        if (context == nullptr)
+            return eglMakeCurrent(g_EGL.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT) == EGL_TRUE;
+        return eglMakeCurrent(g_EGL.display, g_EGL.surface, g_EGL.surface, (EGLContext)context) == EGL_TRUE;
+    }
+    return SDL_GL_MakeCurrent(MainWindow(), (SDL_GLContext)context) == 0;
+}
+
+HostPlatform::GLContext HostPlatform::CurrentGLContext()
+{
+    if (g_EGL.active)
+    {
+        const EGLContext context = eglGetCurrentContext();
+        return context != EGL_NO_CONTEXT ? context : nullptr;
+    }
+    return SDL_GL_GetCurrentContext();
 }
 
 SDL_Window* HostPlatform::CreatedMainWindow()

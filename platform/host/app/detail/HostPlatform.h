@@ -2,11 +2,13 @@
 
 struct SDL_Window;
 
-// The host's one connection to SDL: video initialisation (the offscreen driver when headless),
-// the GL attributes every context shares (OpenGL ES 2.0 through EGL, RGBA8 window surface) and
-// the platform window of the main screen, created hidden: headless at the screen's size in points,
-// in a window at the screen's pixel size fitted to the desktop (InitialWindowSize), resizable, with
-// the picture letterboxed into it (FitPicture).
+// The host's one connection to SDL: video initialisation, the GL attributes every context shares
+// (OpenGL ES 2.0 through EGL, RGB888 window surface) and the platform window of the main screen,
+// created hidden: in a window at the screen's pixel size fitted to the desktop (InitialWindowSize),
+// resizable, with the picture letterboxed into it (FitPicture). Headless the window has the screen's
+// size in points and is an EGL pbuffer the host makes itself, without SDL (which is then never
+// opened), unless SDL is told to choose its own EGL (SDL_VIDEO_EGL_DRIVER or SDL_HINT_EGL_DEVICE
+// in the environment): then it is SDL's offscreen window.
 namespace HostPlatform
 {
 // Initialises once; later calls return the first result. False when SDL or the window cannot be
@@ -14,9 +16,26 @@ namespace HostPlatform
 bool Initialize(bool headless);
 bool IsInitialized();
 bool IsHeadless();
-// The main window. Headless, it is created on the first call (Initialize loads the GL driver on a
-// thread of its own meanwhile); null when that creation fails (printed as Initialize would).
+// The main window (SDL's). Headless, it is created on the first call (Initialize loads the GL
+// driver on a thread of its own meanwhile); null when that creation fails (printed as Initialize
+// would), and always null headless without SDL.
 SDL_Window* MainWindow();
+// Whether the main window (SDL's, or headless the host's pbuffer) has been made.
+bool MainWindowMade();
+// The main window's size in screen units and its drawable's in pixels (all 0 without a window).
+void MainWindowSize(int& width, int& height, int& drawableWidth, int& drawableHeight);
+// Whether anything in the process has called into SDL (in a window, always): its events are read
+// only then.
+bool UsesSDL();
+
+// The main window's GL contexts (SDL's, or headless EGL's own). A new context shares its objects
+// with `share` when given and leaves the current context as it was; null when it cannot be made
+// (the reason printed). MakeGLContextCurrent(nullptr) leaves none current on this thread.
+using GLContext = void*;
+GLContext CreateGLContext(GLContext share);
+void DeleteGLContext(GLContext context);
+bool MakeGLContextCurrent(GLContext context);
+GLContext CurrentGLContext();
 // The main window if it has been created, without creating it (for the event pump, which runs
 // before anything draws).
 SDL_Window* CreatedMainWindow();

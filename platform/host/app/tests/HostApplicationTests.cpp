@@ -95,7 +95,12 @@ public:
         window->MakeKeyAndVisible();
         app->SetKeyEventHandler(this);
 
-        const Uint32 id = SDL_GetWindowID(HostPlatform::MainWindow());
+        // Headless the host leaves SDL alone and reads its events once something has opened it;
+        // these need its queue. There is no SDL window: its events name window 0, as the pump
+        // expects then.
+        EXPECT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
+        EXPECT_EQ(HostPlatform::MainWindow(), nullptr);
+        const Uint32 id = 0;
         auto windowEvent = [id](Uint8 what) {
             SDL_Event e{};
             e.type = SDL_WINDOWEVENT;

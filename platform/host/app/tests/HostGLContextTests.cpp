@@ -26,19 +26,27 @@ GLint RenderbufferParameter(GLenum name)
 }
 
 // Headless, Initialize loads the GL driver on a thread of its own by initialising the display of
-// the first EGL device, and the window waits for its first user: the event pump's look at it makes
-// none (alone in its process this test starts with none; after other tests it may exist), the
-// contexts' ask does, and the screen knows it from then on. The window's contexts must live on
-// that same display; another one would be a second driver screen set up for nothing.
+// the first EGL device, and the window (a pbuffer of the screen's size in points) waits for its
+// first user: the event pump's look at it makes none (alone in its process this test starts with
+// none; after other tests it may exist), the contexts' ask does. The window's contexts must live on
+// that same display; another one would be a second driver screen set up for nothing. SDL is never
+// opened: with the fifty libraries it brings it would cost the start its time on the loader lock.
 TEST_F(HostGLContextTest, TheHeadlessWindowIsMadeForItsFirstUserOnTheDisplayLoadedBeforehand)
 {
-    EXPECT_EQ(HostScreen::MainScreen()->PlatformWindow(), HostPlatform::CreatedMainWindow());
+    // Alone in its process nothing has opened SDL; after other tests something may have.
+    const bool sdlOpenedBefore = HostPlatform::UsesSDL();
     HostGLContext context(2);
     ASSERT_TRUE(context.IsValid());
-    SDL_Window* window = HostPlatform::CreatedMainWindow();
-    ASSERT_NE(window, nullptr);
-    EXPECT_EQ(HostPlatform::MainWindow(), window);
-    EXPECT_EQ(HostScreen::MainScreen()->PlatformWindow(), window);
+    EXPECT_TRUE(HostPlatform::MainWindowMade());
+    EXPECT_EQ(HostPlatform::MainWindow(), nullptr);
+    EXPECT_EQ(HostScreen::MainScreen()->PlatformWindow(), nullptr);
+    int width = 0, height = 0, drawableWidth = 0, drawableHeight = 0;
+    HostPlatform::MainWindowSize(width, height, drawableWidth, drawableHeight);
+    const HostRect bounds = HostScreen::MainScreen()->Bounds();
+    EXPECT_EQ(width, (int)bounds.size.width);
+    EXPECT_EQ(height, (int)bounds.size.height);
+    EXPECT_EQ(drawableWidth, width);
+    EXPECT_EQ(drawableHeight, height);
 
     ASSERT_TRUE(HostGLContext::SetCurrentContext(&context));
     auto queryDevices = reinterpret_cast<PFNEGLQUERYDEVICESEXTPROC>(eglGetProcAddress("eglQueryDevicesEXT"));
@@ -51,7 +59,14 @@ TEST_F(HostGLContextTest, TheHeadlessWindowIsMadeForItsFirstUserOnTheDisplayLoad
     ASSERT_EQ(queryDevices(8, devices, &count), EGL_TRUE);
     ASSERT_GT(count, 0);
     EXPECT_EQ(eglGetCurrentDisplay(), platformDisplay(EGL_PLATFORM_DEVICE_EXT, devices[0], nullptr));
+    EGLint surfaceWidth = 0, surfaceHeight = 0;
+    eglQuerySurface(eglGetCurrentDisplay(), eglGetCurrentSurface(EGL_DRAW), EGL_WIDTH, &surfaceWidth);
+    eglQuerySurface(eglGetCurrentDisplay(), eglGetCurrentSurface(EGL_DRAW), EGL_HEIGHT, &surfaceHeight);
+    EXPECT_EQ(surfaceWidth, width);
+    EXPECT_EQ(surfaceHeight, height);
     HostGLContext::SetCurrentContext(nullptr);
+    EXPECT_EQ(eglGetCurrentContext(), EGL_NO_CONTEXT);
+    EXPECT_EQ(HostPlatform::UsesSDL(), sdlOpenedBefore);
 }
 
 TEST_F(HostGLContextTest, OnlyTheES2InterfaceIsOffered)
