@@ -156,7 +156,7 @@ bool CreateHeadlessSurface()
 bool CreatePendingWindow()
 {
     if (!g_Pending.pending)
-        return true;
+        return !g_EGL.active || g_EGL.surface != EGL_NO_SURFACE;
     g_Pending.pending = false;
     JoinDriverLoader();
     if (g_EGL.active)
@@ -386,6 +386,11 @@ bool HostPlatform::MakeGLContextCurrent(GLContext context)
 {
     if (g_EGL.active)
     {
+        // Before the window nothing can be current, and the display is the loading thread's.
+        if (context == nullptr && g_Pending.pending)
+            return true;
+        if (!CreatePendingWindow())
+            return false;
         if (context == nullptr)
             return eglMakeCurrent(g_EGL.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT) == EGL_TRUE;
         return eglMakeCurrent(g_EGL.display, g_EGL.surface, g_EGL.surface, (EGLContext)context) == EGL_TRUE;

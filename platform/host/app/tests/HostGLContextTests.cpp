@@ -35,6 +35,12 @@ TEST_F(HostGLContextTest, TheHeadlessWindowIsMadeForItsFirstUserOnTheDisplayLoad
 {
     // Alone in its process nothing has opened SDL; after other tests something may have.
     const bool sdlOpenedBefore = HostPlatform::UsesSDL();
+    if (!HostPlatform::MainWindowMade())
+    {
+        // Leaving no context current asks nothing of the window.
+        EXPECT_TRUE(HostGLContext::SetCurrentContext(nullptr));
+        EXPECT_FALSE(HostPlatform::MainWindowMade());
+    }
     HostGLContext context(2);
     ASSERT_TRUE(context.IsValid());
     EXPECT_TRUE(HostPlatform::MainWindowMade());
