@@ -96,11 +96,12 @@ public:
         app->SetKeyEventHandler(this);
 
         // Headless the host leaves SDL alone and reads its events once something has opened it;
-        // these need its queue. There is no SDL window: its events name window 0, as the pump
+        // these need its queue. There is no SDL window: the events name window 0, as the pump
         // expects then.
         EXPECT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
         EXPECT_EQ(HostPlatform::MainWindow(), nullptr);
-        const Uint32 id = 0;
+        SDL_Window* const window = HostPlatform::CreatedMainWindow();
+        const Uint32 id = window != nullptr ? SDL_GetWindowID(window) : 0;
         auto windowEvent = [id](Uint8 what) {
             SDL_Event e{};
             e.type = SDL_WINDOWEVENT;
