@@ -7,7 +7,9 @@
 #      own -max_total_time is only a cap (three corpus passes and the new inputs); a run that
 #      reaches the cap before its SECONDS fails. libFuzzer ends an interrupt from its signal
 #      handler, which allocates: a run stopped while a thread held the allocator's lock can hang
-#      there, after its last words. Such a run is killed 20 s after the stop and counts as stopped.
+#      there, after its last words. Such a run is killed 20 s after the stop and counts as stopped;
+#      so does one whose hang libFuzzer's own -timeout ends first (its report's stack runs through
+#      the interrupt handler).
 # New inputs go to WORK/scratch; a crash leaves its input in WORK (crash-<hash>). Any failure of
 # either run fails the test.
 set -eu
@@ -22,8 +24,9 @@ echo "== corpus pass done in at most $corpus_seconds s; fuzzing $seconds s beyon
 status_file="$work/status"
 inited_file="$work/inited"
 stopped_file="$work/stopped"
+hung_file="$work/hung"
 fifo="$work/output"
-rm -f "$status_file" "$inited_file" "$stopped_file" "$fifo"
+rm -f "$status_file" "$inited_file" "$stopped_file" "$hung_file" "$fifo"
 mkfifo "$fifo"
 "$target" -seed="$seed" -max_total_time="$cap" -timeout=10 -print_final_stats=1 \
   -artifact_prefix="$work/" "$work/scratch" "$corpus" >"$fifo" 2>&1 &
@@ -44,6 +47,9 @@ while IFS= read -r line; do
     *"libFuzzer: run interrupted; exiting"*)
       [ -e "$inited_file" ] && : > "$stopped_file"
       ;;
+    *"in fuzzer::Fuzzer::InterruptCallback"*)
+      [ -e "$stopped_file" ] && : > "$hung_file"
+      ;;
   esac
 done <"$fifo"
 if wait "$fuzzer"; then echo 0 > "$status_file"; else echo $? > "$status_file"; fi
@@ -63,7 +69,10 @@ if [ -e "$stopped_file" ]; then
   case $status in
     72) ;;
     137) echo "== the run did not end within 20 s of its stop; killed after its new inputs had run" ;;
-    *) exit "$status" ;;
+    *)
+      [ -e "$hung_file" ] || exit "$status"
+      echo "== the run hung in its interrupt handler after its stop (ended by its timeout, status $status)"
+      ;;
   esac
   [ "$ran" -ge "$seconds" ] && exit 0
   exit 1
