@@ -9,10 +9,12 @@
 #include <string>
 #include <system_error>
 
-// A fuzz target's scratch folder, "/tmp/<prefix><pid>": made once, emptied before an input by
-// Clear, removed when the run ends normally. A run stopped by a signal ends without destructors
-// (libFuzzer ends an interrupt with _Exit), so the folders of earlier runs with the same prefix
-// whose process is gone are removed when the next run makes its own.
+// A fuzz target's scratch folder, "/tmp/<prefix><pid>-XXXXXX": made once by mkdtemp (a new folder
+// only its owner may enter, never one that was there before, so nobody else's folder or link is
+// written through), emptied before an input by Clear, removed when the run ends normally. A run
+// stopped by a signal ends without destructors (libFuzzer ends an interrupt with _Exit), so the
+// folders of earlier runs with the same prefix whose process is gone are removed when the next run
+// makes its own.
 class FuzzScratchFolder
 {
 public:
@@ -28,11 +30,10 @@ public:
             if (pid > 0 && kill(pid, 0) != 0 && errno == ESRCH)
                 std::filesystem::remove_all(entry.path(), error);
         }
-        m_Folder = "/tmp/" + prefix + std::to_string(getpid());
-        if (!std::filesystem::create_directory(m_Folder, error) && error)
+        std::string pattern = "/tmp/" + prefix + std::to_string(getpid()) + "-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr)
             std::abort();
-        std::filesystem::permissions(m_Folder, std::filesystem::perms::owner_all, error);
-        Clear();
+        m_Folder = pattern;
     }
     ~FuzzScratchFolder()
     {
