@@ -547,7 +547,7 @@ void HostApplication::EnterForeground()
 
 void HostApplication::PumpEvents()
 {
-    SDL_Window* window = HostPlatform::CreatedMainWindow();
+    SDL_Window* window = HostPlatform::MainWindow();
     const Uint32 windowID = window != nullptr ? SDL_GetWindowID(window) : 0;
     if (g_TerminationSignal != 0)
     {

@@ -24,14 +24,12 @@ bool g_Initialized = false;
 bool g_Headless = false;
 SDL_Window* g_Window = nullptr;
 
-// Headless, the window is made when it is first asked for (MainWindow); until then its
-// arguments wait here while the GL driver loads on g_DriverLoader.
+// Headless without SDL, the window's pbuffer is made when a context first needs it; until then its
+// size waits here while the GL driver loads on g_DriverLoader.
 struct PendingWindow
 {
     bool pending = false;
-    std::string title;
-    int x = 0, y = 0, width = 0, height = 0;
-    Uint32 flags = 0;
+    int width = 0, height = 0;
 };
 PendingWindow g_Pending;
 std::thread g_DriverLoader;
@@ -153,25 +151,14 @@ bool CreateHeadlessSurface()
     return true;
 }
 
+// SDL's window is made by Initialize; only the headless pbuffer waits for its first user.
 bool CreatePendingWindow()
 {
     if (!g_Pending.pending)
         return !g_EGL.active || g_EGL.surface != EGL_NO_SURFACE;
     g_Pending.pending = false;
     JoinDriverLoader();
-    if (g_EGL.active)
-        return CreateHeadlessSurface();
-    g_Window = SDL_CreateWindow(g_Pending.title.c_str(), g_Pending.x, g_Pending.y, g_Pending.width, g_Pending.height,
-                                g_Pending.flags);
-    if (g_Window == nullptr)
-    {
-        std::fprintf(stderr, "host: window creation failed: %s\n", SDL_GetError());
-        SDL_Quit();
-        g_Initialized = false;
-        return false;
-    }
-    HostScreen::MainScreen()->SetPlatformWindow(g_Window);
-    return true;
+    return CreateHeadlessSurface();
 }
 
 // The window's last frame lives in a small store of the host's own beside the game's preferences,
@@ -307,9 +294,6 @@ bool HostPlatform::IsHeadless()
 
 SDL_Window* HostPlatform::MainWindow()
 {
-    if (g_EGL.active)
-        return nullptr;
-    CreatePendingWindow();
     return g_Window;
 }
 
@@ -406,11 +390,6 @@ HostPlatform::GLContext HostPlatform::CurrentGLContext()
         return context != EGL_NO_CONTEXT ? context : nullptr;
     }
     return SDL_GL_GetCurrentContext();
-}
-
-SDL_Window* HostPlatform::CreatedMainWindow()
-{
-    return g_Window;
 }
 
 void HostPlatform::SaveMainWindowFrame()

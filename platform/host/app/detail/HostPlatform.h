@@ -16,9 +16,8 @@ namespace HostPlatform
 bool Initialize(bool headless);
 bool IsInitialized();
 bool IsHeadless();
-// The main window (SDL's). Headless, it is created on the first call (Initialize loads the GL
-// driver on a thread of its own meanwhile); null when that creation fails (printed as Initialize
-// would), and always null headless without SDL.
+// The main window (SDL's, made by Initialize); null before it or when Initialize failed, and always
+// null headless without SDL.
 SDL_Window* MainWindow();
 // Whether the main window (SDL's, or headless the host's pbuffer) has been made.
 bool MainWindowMade();
@@ -36,9 +35,6 @@ GLContext CreateGLContext(GLContext share);
 void DeleteGLContext(GLContext context);
 bool MakeGLContextCurrent(GLContext context);
 GLContext CurrentGLContext();
-// The main window if it has been created, without creating it (for the event pump, which runs
-// before anything draws).
-SDL_Window* CreatedMainWindow();
 // Keeps the main window's size and place (in screen units) in the home, in
 // <preferences>/quarn.window.defaults, for the next run's window (nothing when headless, minimised,
 // maximised or full screen).

@@ -99,8 +99,8 @@ public:
         // these need its queue. There is no SDL window: the events name window 0, as the pump
         // expects then.
         EXPECT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
-        EXPECT_EQ(HostPlatform::MainWindow(), nullptr);
-        SDL_Window* const window = HostPlatform::CreatedMainWindow();
+        SDL_Window* const window = HostPlatform::MainWindow();
+        EXPECT_EQ(window, nullptr);
         const Uint32 id = window != nullptr ? SDL_GetWindowID(window) : 0;
         auto windowEvent = [id](Uint8 what) {
             SDL_Event e{};
