@@ -14,7 +14,8 @@
 // $QUARN_GLCOUNT_OUT/draws.txt as the raw replay reads them: per draw its texture, blend state and
 // triangles already in normalised device coordinates (position attribute 0 times the program's
 // "glstate_matrix_mvp"; uv from attribute 3), and each texture's level-0 upload as
-// tex-<id>.bin. Buffer contents and uploads are shadowed all the time for that, a copy per upload.
+// tex-<id>.bin. In such a run buffer contents and uploads are shadowed from the start for that, a
+// copy per upload; a run without QUARN_GLCOUNT_CAPTURE copies nothing.
 #include <dlfcn.h>
 
 #include "bench/game/GLCountState.h"

@@ -104,6 +104,10 @@ struct State
     }
 
     bool Capturing() const { return captureFrame > 0 && (int)presents.size() + 1 == captureFrame; }
+    // Buffer contents, uploads and matrices are copied only in a run that captures a frame: a run
+    // that only counts and times its presents leaves the player's own work as it is (the copies of
+    // its texture uploads took milliseconds of its start-up, and its batches' refills each frame).
+    bool Shadowing() const { return captureFrame > 0; }
 
     ~State()
     {
@@ -291,6 +295,8 @@ void glBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage
 {
     QUARN_REAL(glBufferData);
     real(target, size, data, usage);
+    if (!S().Shadowing())
+        return;
     std::vector<unsigned char>& b = S().buffers[target == GL_ARRAY_BUFFER ? S().arrayBuffer : S().elementBuffer];
     b.assign((size_t)size, 0);
     if (data != nullptr)
@@ -301,6 +307,8 @@ void glBufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, const void
 {
     QUARN_REAL(glBufferSubData);
     real(target, offset, size, data);
+    if (!S().Shadowing())
+        return;
     std::vector<unsigned char>& b = S().buffers[target == GL_ARRAY_BUFFER ? S().arrayBuffer : S().elementBuffer];
     if (b.size() < (size_t)(offset + size))
         b.resize((size_t)(offset + size));
@@ -328,6 +336,8 @@ void glUniformMatrix4fv(GLint location, GLsizei count, GLboolean transpose, cons
     QUARN_REAL(glUniformMatrix4fv);
     real(location, count, transpose, value);
     State& s = S();
+    if (!s.Shadowing())
+        return;
     if (auto it = s.mvpLocation.find(s.program); it != s.mvpLocation.end() && it->second == location)
         s.matrices[{s.program, location}].assign(value, value + 16);
 }
@@ -353,7 +363,7 @@ void glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei widt
     QUARN_REAL(glTexImage2D);
     real(target, level, internalFormat, width, height, border, format, type, pixels);
     State& s = S();
-    if (target != GL_TEXTURE_2D || level != 0)
+    if (!s.Shadowing() || target != GL_TEXTURE_2D || level != 0)
         return;
     Upload& u = s.uploads[s.textureOfUnit[(GLuint)s.activeUnit]];
     u.width = width, u.height = height, u.internalFormat = (GLenum)internalFormat, u.format = format, u.type = type;
