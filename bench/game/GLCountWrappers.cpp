@@ -105,8 +105,8 @@ struct State
 
     bool Capturing() const { return captureFrame > 0 && (int)presents.size() + 1 == captureFrame; }
     // Buffer contents, uploads and matrices are copied only in a run that captures a frame: a run
-    // that only counts and times its presents leaves the player's own work as it is (the copies of
-    // its texture uploads took milliseconds of its start-up, and its batches' refills each frame).
+    // that only counts and times its presents adds no copy of the player's texture uploads or of
+    // its batches' refills each frame, work the baselines it is compared with do not do.
     bool Shadowing() const { return captureFrame > 0; }
 
     ~State()
