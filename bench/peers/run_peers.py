@@ -207,6 +207,13 @@ def main():
     scratch = args.out or tempfile.mkdtemp(prefix="peers-")
     shutil.rmtree(scratch, ignore_errors=True)
     os.makedirs(scratch)
+    compare_and_time(args, scratch)
+    # A failed run exits before this and keeps its folder to look at.
+    if not args.out:
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+def compare_and_time(args, scratch):
     pictures = os.path.join(scratch, "pictures")
 
     engine = Engine(os.path.abspath(args.build), scratch)
