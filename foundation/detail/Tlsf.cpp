@@ -121,6 +121,9 @@ Block* FindFree(Control* c, size_t size)
     int fl, sl;
     if (!MapSearch(size, fl, sl))
         return nullptr;
+    // MapSearch keeps fl below kFirstLevelCount and sl below 32. A first-level bit is set exactly
+    // while its second-level word is non-zero (InsertFree and RemoveFree keep that between calls,
+    // tlsf_check verifies it), so the word found through it has a bit.
     uint32_t slMap = c->secondLevelBitmap[fl] & (~0u << sl);
     if (slMap == 0)
     {
@@ -292,10 +295,15 @@ int tlsf_check(tlsf_t pool)
     Control* c = (Control*)pool;
     int faults = 0;
 
-    // The physical chain: links, flags and the no-adjacent-free rule.
+    // The physical chain: links, flags, the no-adjacent-free rule, and every free block reachable
+    // from its class's list head or from the block before it in that list.
     size_t freeInChain = 0;
     Block* prev = nullptr;
     Block* b = c->first;
+    auto inPool = [c](const Block* p) {
+        return (uintptr_t)p >= (uintptr_t)c->first && (uintptr_t)p < (uintptr_t)c->sentinel &&
+               ((uintptr_t)p & (kAlign - 1)) == 0;
+    };
     while (b != c->sentinel)
     {
         if (b->prevPhys != prev)
@@ -306,6 +314,13 @@ int tlsf_check(tlsf_t pool)
         {
             ++freeInChain;
             if (prev && IsFree(prev))
+                ++faults;
+            int fl, sl;
+            MapInsert(SizeOf(b), fl, sl);
+            if (fl >= kFirstLevelCount)
+                ++faults;
+            else if (b->prevFree == nullptr ? c->heads[fl][sl] != b
+                                            : !inPool(b->prevFree) || b->prevFree->nextFree != b)
                 ++faults;
         }
         prev = b;
@@ -318,7 +333,11 @@ int tlsf_check(tlsf_t pool)
     if (prev && IsFree(prev) && IsFree(c->sentinel))
         ++faults;
 
-    // The free lists: membership, class, links and bitmaps.
+    // The bitmaps against each other and against the list heads: a first-level bit exactly when
+    // its second-level word is non-zero (none beyond the classes), a second-level bit exactly
+    // when its list has a head. Then the lists: members free, of their class, linked both ways.
+    if ((c->firstLevelBitmap >> (kFirstLevelCount - 1) >> 1) != 0)
+        ++faults;
     size_t freeInLists = 0;
     for (int fl = 0; fl < kFirstLevelCount; ++fl)
     {
@@ -334,6 +353,11 @@ int tlsf_check(tlsf_t pool)
             Block* prevFree = nullptr;
             for (Block* f = head; f; f = f->nextFree)
             {
+                if (!inPool(f))
+                {
+                    ++faults;  // not a block of this pool: the list cannot be followed
+                    break;
+                }
                 ++freeInLists;
                 int mfl, msl;
                 MapInsert(SizeOf(f), mfl, msl);
@@ -348,6 +372,12 @@ int tlsf_check(tlsf_t pool)
     if (freeInLists != freeInChain)
         ++faults;
     return faults;
+}
+
+tlsf_classes tlsf_classes_of(tlsf_t pool)
+{
+    Control* c = (Control*)pool;
+    return {&c->firstLevelBitmap, c->secondLevelBitmap, (void**)&c->heads[0][0], kFirstLevelCount, kSecondLevelCount};
 }
 
 void tlsf_walk_pool(tlsf_t pool, tlsf_walker walker, void* user)

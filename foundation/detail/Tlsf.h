@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // Two-level segregated-fit pool allocator: constant-time malloc and free over one caller-supplied
 // memory block. The first level splits block sizes by powers of two, the second level splits each
@@ -18,7 +19,11 @@ tlsf_t tlsf_create(void* mem, size_t bytes);
 // Forgets the pool; the memory block belongs to the caller again.
 void tlsf_destroy(tlsf_t pool);
 
-// Null when no free block is large enough (or size is 0).
+// Null when size is 0 or when no free block is found. The search is constant-time: it takes the
+// first non-empty size class at or above the smallest one whose every block holds `size` bytes,
+// and does not look through the class `size` falls in, where some blocks would hold it and some
+// not (above 512 bytes a class spans 1/32 of a power of two). So an empty pool serves requests up
+// to the lower bound of its free block's class, and none above, though the block is larger.
 void* tlsf_malloc(tlsf_t pool, size_t size);
 // Null is ignored. `ptr` must come from this pool.
 void tlsf_free(tlsf_t pool, void* ptr);
@@ -31,6 +36,19 @@ size_t tlsf_block_size(const void* ptr);
 // Consistency check of the block chain, the free lists and the bitmaps: 0 when sound, otherwise
 // the number of faults found.
 int tlsf_check(tlsf_t pool);
+
+// Where a pool keeps its search structure, for tests that damage it on purpose. Bit fl of the
+// first-level bitmap says that secondLevelBitmaps[fl] is not zero; bit sl of that word says that
+// heads[fl * secondLevelCount + sl], the first free block of class (fl, sl), is not null.
+struct tlsf_classes
+{
+    uint32_t* firstLevelBitmap;
+    uint32_t* secondLevelBitmaps;
+    void** heads;
+    int firstLevelCount;
+    int secondLevelCount;
+};
+tlsf_classes tlsf_classes_of(tlsf_t pool);
 
 // Calls `walker` for every block of the pool in address order.
 typedef void (*tlsf_walker)(void* ptr, size_t size, int used, void* user);

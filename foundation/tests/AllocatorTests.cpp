@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <random>
 #include <thread>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "foundation/QuarnDefaultAllocator.h"
 #include "foundation/detail/BlockHeader.h"
 #include "foundation/tests/ConsoleCapture.h"
+#include "foundation/tests/HeapOperationMix.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -637,6 +639,93 @@ TEST(DynamicHeapAllocator, SmallRequestsUseTheirOwnPools)
     heap.Deallocate(small);
     heap.Deallocate(big);
     EXPECT_EQ(heap.GetPoolCount(), 0);
+}
+
+namespace
+{
+struct PooledHeap
+{
+    HeapAllocator& heap;
+    int mostPools = 0;
+    bool largeSeen = false;
+    void* Allocate(size_t size) { return heap.Allocate(size, 16); }
+    void Free(void* p) { heap.Deallocate(p); }
+    void* Reallocate(void* p, size_t size) { return heap.Reallocate(p, size, 16); }
+    size_t UsableSize(const void* p) const { return heap.GetBlockSize(p); }
+    bool Consistent()
+    {
+        mostPools = std::max(mostPools, heap.GetPoolCount());
+        largeSeen = largeSeen || heap.GetLargeAllocationCount() > 0;
+        return heap.CheckIntegrity();
+    }
+};
+
+// The heap's own limits around a 64 KiB pool and a small-request threshold of 256 (a request's
+// raw length is its size + 23): the small/other list split, half a pool (the smallest pool the
+// system can refuse to), a quarter of a pool (the start of large requests), whole pools; and the
+// TLSF class boundaries in between.
+std::vector<size_t> PooledHeapEdges(std::initializer_list<size_t> more)
+{
+    std::vector<size_t> sizes = {1, 232, 233, 234};
+    for (size_t power = 512; power <= 128 * 1024; power *= 2)
+        for (size_t k = 0; k < 32; k += 3)
+        {
+            size_t bound = power + k * (power / 32);
+            for (size_t size : {bound - 24, bound - 23, bound - 22})
+                sizes.push_back(size);
+        }
+    for (size_t size : {8 * 1024, 16 * 1024, 32 * 1024, 64 * 1024, 128 * 1024})
+        for (size_t near : {size - 1, size, size + 1})
+            sizes.push_back(near);
+    sizes.insert(sizes.end(), more);
+    return sizes;
+}
+}
+
+// The same mix as the TLSF pool's, through the heap over many pools: pools are added as the
+// front ones fill and given back as they empty, large requests get blocks of their own, and every
+// pool stays consistent after every operation.
+TEST(DynamicHeapAllocator, RandomOperationsKeepEveryPoolConsistent)
+{
+    {
+        HeapAllocator heap(64 * 1024, 256, true, "mix");
+        PooledHeap adaptor{heap};
+        HeapMixResult result;
+        RunHeapOperationMix(adaptor, 11, 20000, 150, PooledHeapEdges({}), result);
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ(result.refused, 0u);
+        EXPECT_GE(adaptor.mostPools, 3) << adaptor.mostPools;
+        EXPECT_TRUE(adaptor.largeSeen);
+        EXPECT_EQ(heap.GetPoolCount(), 0);
+        EXPECT_EQ(heap.GetLargeAllocationCount(), 0);
+        EXPECT_EQ(heap.GetReservedBytes(), 0u);
+        EXPECT_EQ(heap.GetAllocatedBytes(), 0u);
+    }
+    // With the system refusing anything above 20 KiB, pools shrink to 16 KiB, a request of 8 to
+    // 16 KiB that no pool has room for gets a block of its own, and one above 20 KiB (or beyond
+    // what any size can be) is refused with the out-of-memory line: the pools stay consistent.
+    {
+        HeapAllocator heap(64 * 1024, 256, true, "mix");
+        PooledHeap adaptor{heap};
+        HeapMixResult result;
+        ConsoleCapture capture;
+        {
+            LimitGuard limit(20 * 1024);
+            RunHeapOperationMix(adaptor, 12, 20000, 150, PooledHeapEdges({20 * 1024, 20 * 1024 + 1, SIZE_MAX / 2, SIZE_MAX}),
+                                result);
+        }
+        if (HasFatalFailure())
+            return;
+        EXPECT_GT(result.refused, 0u);
+        EXPECT_GE(adaptor.mostPools, 3) << adaptor.mostPools;
+        EXPECT_TRUE(adaptor.largeSeen);
+        EXPECT_GT(capture.size(), 0u);
+        EXPECT_EQ(capture.Count("DynamicHeapAllocator out of memory - Could not get memory for large allocation"),
+                  capture.size());
+        EXPECT_EQ(heap.GetPoolCount(), 0);
+        EXPECT_EQ(heap.GetReservedBytes(), 0u);
+    }
 }
 
 TEST(DynamicHeapAllocator, HistogramsCountTlsfBlocks)
