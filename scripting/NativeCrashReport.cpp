@@ -41,6 +41,23 @@ void WriteHex(uintptr_t value)
     WriteText(at);
 }
 
+void WriteDecimal(long value)
+{
+    char digits[24];
+    char* at = digits + sizeof(digits) - 1;
+    *at = '\0';
+    const bool negative = value < 0;
+    unsigned long magnitude = negative ? 0ul - (unsigned long)value : (unsigned long)value;
+    do
+    {
+        *--at = (char)('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (negative)
+        *--at = '-';
+    WriteText(at);
+}
+
 const char* SignalName(int signal)
 {
     switch (signal)
@@ -53,13 +70,27 @@ const char* SignalName(int signal)
     }
 }
 
-// Runs inside the fault: only writes to a descriptor, the unwinder (loaded beforehand) and abort.
+// Runs inside the fault, so it calls only what is safe in a signal handler: write on a descriptor,
+// text it formats in buffers on its own stack, backtrace (whose unwinder the installer loaded),
+// backtrace_symbols_fd (which writes each line itself, without allocating), signal and abort. No
+// heap, no stdio, no lock the interrupted code may hold.
 void ReportNativeCrash(int signal, siginfo_t* info, void*)
 {
     WriteText("\nNative crash: ");
     WriteText(SignalName(signal));
-    WriteText(" at address ");
-    WriteHex(reinterpret_cast<uintptr_t>(info != nullptr ? info->si_addr : nullptr));
+    // The kernel's own codes are positive and come with the faulting address; a signal a process
+    // sent (kill, raise, sigqueue: a code of zero or below) carries the sender's process ID in the
+    // place of the address.
+    if (info != nullptr && info->si_code <= 0)
+    {
+        WriteText(" sent by process ");
+        WriteDecimal(info->si_pid);
+    }
+    else
+    {
+        WriteText(" at address ");
+        WriteHex(reinterpret_cast<uintptr_t>(info != nullptr ? info->si_addr : nullptr));
+    }
     WriteText("; the native stack, innermost first:\n");
     void* frames[128];
     const int count = backtrace(frames, 128);

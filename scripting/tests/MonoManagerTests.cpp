@@ -1,7 +1,9 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdint>
+#include <regex>
 #include <string>
 #include <unistd.h>
 
@@ -121,6 +123,30 @@ TEST(MonoManagerStartDeathTest, ANativeFaultReportsItsStack)
     EXPECT_EXIT(fault(), ::testing::KilledBySignal(SIGABRT),
                 "Native crash: SIGSEGV at address 0x10; the native stack, innermost first:\n"
                 "[^\n]*scripting_(aot_)?tests\\(\\+0x[0-9a-f]+\\)\\[0x[0-9a-f]+\\]\n");
+#endif
+}
+
+// A fault signal the process sends itself (raise, kill, as CommitSuicide does) has no faulting
+// address: the report names the sending process, here the one that printed its ID first.
+TEST(MonoManagerStartDeathTest, ARaisedFaultSignalNamesItsSender)
+{
+#if defined(QUARN_TEST_SANITIZED)
+    GTEST_SKIP() << "the sanitizer's handler, there before the runtime's, reports the signal itself";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto raiseFault = []
+    {
+        const std::string line = "process " + std::to_string(getpid()) + "\n";
+        (void)!write(STDERR_FILENO, line.data(), line.size());
+        std::raise(SIGSEGV);
+    };
+    auto namesTheProcess = [](const std::string& output)
+    {
+        static const std::regex report(
+            "process ([0-9]+)\n\nNative crash: SIGSEGV sent by process \\1; the native stack, innermost first:\n");
+        return std::regex_search(output, report);
+    };
+    EXPECT_EXIT(raiseFault(), ::testing::KilledBySignal(SIGABRT), ::testing::Truly(namesTheProcess));
 #endif
 }
 
