@@ -27,6 +27,10 @@ namespace QuarnUI.Tests
                 bar.ScrollFraction = 1f;
                 Check.Equal(1f, bar.ScrollFraction, "clamped");
                 Check.Equal(1, changes, "one change for 1.5 then 1");
+                bar.ScrollFraction = float.NaN;
+                Check.Equal(0f, bar.ScrollFraction, "NaN sets 0");
+                bar.ScrollFraction = float.NaN;
+                Check.Equal(2, changes, "one change, then none for a second NaN");
 
                 bar.TrackWidget = Quad(go, "track", 200f, 20f, UIPivot.Left);
                 bar.ThumbWidget = Quad(go, "thumb", 10f, 10f, UIPivot.Left);
