@@ -38,7 +38,9 @@ namespace QuarnEngine
 
         internal static object QueryStateObject(Type t, int controlID)
         {
-            object o = s_StateCache[controlID];
+            object o;
+            if (!s_StateCache.TryGetValue(controlID, out o))
+                return null;
             return t.IsInstanceOfType(o) ? o : null;
         }
     }
@@ -124,8 +126,8 @@ namespace QuarnEngine
             return GUIControlStateCache.GetStateObject(t, controlID);
         }
 
-        /// The state object kept for a control ID when it is a t, else null; an ID that has none
-        /// throws KeyNotFoundException.
+        /// The state object kept for a control ID when it is a t, else null (also for an ID that
+        /// has none).
         public static object QueryStateObject(Type t, int controlID)
         {
             return GUIControlStateCache.QueryStateObject(t, controlID);
