@@ -109,7 +109,7 @@ namespace QuarnUI.Tests
         }
 
         [Test]
-        public void RandomIsInclusiveAndTheClipboardStaysEmpty()
+        public void RandomIsInclusiveAndTheClipboardReachesTextFields()
         {
             Check.Equal(3, UIKitHelpers.RandomInclusive(3, 3), "min = max");
             bool seen1 = false, seen2 = false;
