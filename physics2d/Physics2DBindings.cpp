@@ -15,6 +15,7 @@
 void RegisterCollider2DBindings();
 void RegisterPolygonCollider2DBindings();
 void RegisterRigidbody2DBindings();
+void RegisterPhysicsMaterial2DBindings();
 
 namespace
 {
@@ -65,4 +66,5 @@ void RegisterPhysics2DBindings()
     RegisterCollider2DBindings();
     RegisterPolygonCollider2DBindings();
     RegisterRigidbody2DBindings();
+    RegisterPhysicsMaterial2DBindings();
 }

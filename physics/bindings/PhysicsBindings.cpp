@@ -18,6 +18,7 @@ void RegisterBoxColliderBindings();
 void RegisterCharacterControllerBindings();
 void RegisterMeshColliderBindings();
 void RegisterRigidbodyBindings();
+void RegisterPhysicMaterialBindings();
 
 namespace
 {
@@ -107,4 +108,5 @@ void RegisterPhysicsBindings()
     RegisterMeshColliderBindings();
     RegisterPhysicsQueryBindings();
     RegisterRigidbodyBindings();
+    RegisterPhysicMaterialBindings();
 }

@@ -39,8 +39,8 @@ namespace QuarnEngine
             this.style = style ?? GUIStyle.none;
         }
 
-        /// Makes an entry with these size limits, its stretch from the style (which must not be
-        /// null), then applies the layout options.
+        /// Makes an entry with these size limits and a style (null: GUIStyle.none), its stretch
+        /// from the style, then applies the layout options.
         public GUIAutoLayoutEntry(float minWidth, float maxWidth, float minHeight, float maxHeight, GUIStyle style,
                                   GUIAutoLayoutOption[] options)
         {
@@ -48,7 +48,7 @@ namespace QuarnEngine
             this.maxWidth = maxWidth;
             this.minHeight = minHeight;
             this.maxHeight = maxHeight;
-            this.style = style;
+            this.style = style ?? GUIStyle.none;
             ApplyLayoutOptions(options);
         }
 

@@ -38,7 +38,9 @@ namespace QuarnEngine
 
         internal static object QueryStateObject(Type t, int controlID)
         {
-            object o = s_StateCache[controlID];
+            object o;
+            if (!s_StateCache.TryGetValue(controlID, out o))
+                return null;
             return t.IsInstanceOfType(o) ? o : null;
         }
     }
@@ -124,8 +126,8 @@ namespace QuarnEngine
             return GUIControlStateCache.GetStateObject(t, controlID);
         }
 
-        /// The state object kept for a control ID when it is a t, else null; an ID that has none
-        /// throws KeyNotFoundException.
+        /// The state object kept for a control ID when it is a t, else null (also for an ID that
+        /// has none).
         public static object QueryStateObject(Type t, int controlID)
         {
             return GUIControlStateCache.QueryStateObject(t, controlID);
@@ -214,7 +216,27 @@ namespace QuarnEngine
         /// True while a modal window is open.
         public static extern bool hasModalWindow { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         internal static extern bool textFieldInput { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        // The host's clipboard: where the host has none it reads empty and drops what it is given.
         internal static extern string systemCopyBuffer { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+
+        static string s_CopyBuffer = "";
+
+        // The copy buffer of text fields: the host's clipboard when it holds text, else the text
+        // last copied in this process, so that what a field cuts can be pasted back on a host
+        // without a clipboard. Setting it sets both.
+        internal static string copyBuffer
+        {
+            get
+            {
+                string host = systemCopyBuffer;
+                return string.IsNullOrEmpty(host) ? s_CopyBuffer : host;
+            }
+            set
+            {
+                s_CopyBuffer = value ?? "";
+                systemCopyBuffer = s_CopyBuffer;
+            }
+        }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal static extern void UpdateUndoName();

@@ -112,12 +112,12 @@ namespace QuarnEngine
             DeleteWordForward,
             /// Deletes the selection, or back to the start of the cursor's line.
             DeleteLineBack,
-            /// Copies the selection to the system copy buffer and deletes it (not in a password
+            /// Copies the selection to the copy buffer and deletes it (not in a password
             /// field).
             Cut,
-            /// Copies the selection to the system copy buffer (not in a password field).
+            /// Copies the selection to the copy buffer (not in a password field).
             Copy,
-            /// Replaces the selection with the system copy buffer's text.
+            /// Replaces the selection with the copy buffer's text.
             Paste,
             /// Selects the whole text.
             SelectAll,
@@ -442,10 +442,11 @@ namespace QuarnEngine
             return true;
         }
 
-        /// True when the system copy buffer holds text; never on this platform, which keeps no copy buffer.
+        /// True when the copy buffer holds text: the host's clipboard, or what a field copied last
+        /// where the host has none.
         public bool CanPaste()
         {
-            return GUIUtility.systemCopyBuffer.Length != 0;
+            return GUIUtility.copyBuffer.Length != 0;
         }
 
         /// Deletes the selection, or the character before the cursor; false at the start of the
@@ -581,7 +582,7 @@ namespace QuarnEngine
             ClearDropCursor();
         }
 
-        /// Copies the selection to the system copy buffer and deletes it; in a password field does
+        /// Copies the selection to the copy buffer and deletes it; in a password field does
         /// nothing and answers false.
         public bool Cut()
         {
@@ -591,21 +592,20 @@ namespace QuarnEngine
             return DeleteSelection();
         }
 
-        /// Copies the selection to the system copy buffer (this platform keeps none: the text is
-        /// dropped); nothing when nothing is selected or in a password field.
+        /// Copies the selection to the copy buffer (the host's clipboard where it has one, and kept
+        /// in the process for Paste); nothing when nothing is selected or in a password field.
         public void Copy()
         {
             if (selectIndex == cursorIndex || passwordField)
                 return;
             int lo = Math.Min(cursorIndex, selectIndex), hi = Math.Max(cursorIndex, selectIndex);
-            GUIUtility.systemCopyBuffer = text.Substring(lo, hi - lo);
+            GUIUtility.copyBuffer = text.Substring(lo, hi - lo);
         }
 
-        /// Replaces the selection with the system copy buffer's text; false when the buffer is empty, as
-        /// it always is on this platform.
+        /// Replaces the selection with the copy buffer's text; false when the buffer is empty.
         public bool Paste()
         {
-            string pasted = GUIUtility.systemCopyBuffer;
+            string pasted = GUIUtility.copyBuffer;
             if (pasted == "")
                 return false;
             ReplaceSelection(pasted);

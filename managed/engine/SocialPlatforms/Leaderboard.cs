@@ -60,8 +60,11 @@ namespace QuarnEngine.SocialPlatforms
         public Range range { get { return m_Range; } set { m_Range = value; } }
         /// The period of the scores to load (all time by default).
         public LeaderboardTimeSpan timeSpan { get { return m_TimeSpan; } set { m_TimeSpan = value; } }
-        /// Always false: nothing sets it (ask the platform's IsLeaderboardLoading).
+        /// True from the moment the platform sends a load for this request until the last load sent
+        /// for it has answered.
         public bool loading { get { return m_Loading; } }
+
+        internal void SetLoading(bool value) { m_Loading = value; }
         /// The local player's own score on the board, from the last load (a zero score until then).
         public IScore localUserScore { get { return m_LocalUserScore; } }
         /// The number of scores on the board, from the last load (0 until then).

@@ -45,6 +45,24 @@ namespace QuarnEngine.Tests
         }
 
         [Test]
+        public void AnEntryWithoutAStyleTakesTheEmptyOne()
+        {
+            GUIAutoLayoutEntry[] entries =
+            {
+                new GUIAutoLayoutEntry(10, 20, 10, 10, null),
+                new GUIAutoLayoutEntry(10, 20, 10, 10, null, null),
+                new GUIAutoLayoutEntry(10, 20, 10, 10, null, new[] { GUIAutoLayout.Width(15) }),
+            };
+            foreach (GUIAutoLayoutEntry e in entries)
+            {
+                Check.True(e.style == GUIStyle.none, "the empty style");
+                GUIAutoLayoutGroup g = Horizontal(e);
+                PlaceAcross(g, 0, 100);
+                Check.True(e.rect.width >= 10, "measured and placed: " + e.rect);
+            }
+        }
+
+        [Test]
         public void HorizontalGroupsCollapseMarginsStretchAndShareByTheSameFraction()
         {
             // Margins: the larger of two neighbours' margins between them; the outer ones become

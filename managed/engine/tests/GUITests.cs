@@ -179,6 +179,16 @@ namespace QuarnEngine.Tests
             }
         }
 
+        [Test]
+        public void StateObjectsAreKeptPerControlAndQueriedByType()
+        {
+            const int id = 987654321;  // far past the IDs the other tests take
+            Check.True(GUIUtility.QueryStateObject(typeof(TextEditor), id) == null, "an ID with no state object: none");
+            TextEditor e = (TextEditor)GUIUtility.GetStateObject(typeof(TextEditor), id);
+            Check.True(GUIUtility.QueryStateObject(typeof(TextEditor), id) == e, "the kept one");
+            Check.True(GUIUtility.QueryStateObject(typeof(GUIStyle), id) == null, "of another type: none");
+        }
+
         // A behaviour's control-ID table lives as long as the behaviour, however the behaviour goes:
         // its game object destroyed at once, the behaviour alone, or a destruction at the end of
         // the frame.

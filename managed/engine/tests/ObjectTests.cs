@@ -67,6 +67,31 @@ namespace QuarnEngine.Tests
         }
 
         [Test]
+        public void NewAssetHandlesStandForEngineObjects()
+        {
+            Object[] made = { new PhysicMaterial(), new PhysicsMaterial2D(), new RenderTexture() };
+            foreach (Object o in made)
+            {
+                string kind = o.GetType().Name;
+                Check.True(o, kind + ": a live engine object");
+                Check.True(o.GetInstanceID() != 0 && (IntPtr)PointerField.GetValue(o) != IntPtr.Zero, kind + ": bound");
+                o.name = "made";
+                Check.Equal("made", o.name, kind + ": named");
+            }
+            RenderTexture texture = (RenderTexture)made[2];
+            Check.Equal(256, texture.width, "a new render texture's width");
+            Check.Equal(256, ((Texture)texture).height, "and height");
+
+            Transform owner = Native.NewTransform("surface", null);
+            BoxCollider box = (BoxCollider)Native.AddComponent(owner, 65);
+            box.sharedMaterial = (PhysicMaterial)made[0];
+            Check.True(box.sharedMaterial == made[0], "a collider takes the new material");
+            Object.DestroyImmediate(owner.gameObject);
+            foreach (Object o in made)
+                Object.DestroyImmediate(o);
+        }
+
+        [Test]
         public void NameAndTextForm()
         {
             GameObject go = new GameObject("Player");

@@ -224,16 +224,26 @@ namespace QuarnEngine.Tests
             Check.Equal(0L, board.localUserScore.value, "no local score");
         }
 
+        static List<GcLeaderboard> Requests()
+        {
+            FieldInfo list = typeof(GameCenterPlatform).GetField("Leaderboards", BindingFlags.NonPublic | BindingFlags.Static);
+            return (List<GcLeaderboard>)list.GetValue(null);
+        }
+
         [Test]
-        public void LeaderboardLoadsFillTheRecordAndTheFirstRequestAnswersLoading()
+        public void LeaderboardLoadsFillTheRecordAndTheNewestRequestAnswersLoading()
         {
             GameCenterPlatform platform = SignedIn();
             SocialNative.AddScore("speed", "G:7", 900);
             SocialNative.AddScore("speed", "G:1", 300);
             Leaderboard board = (Leaderboard)platform.CreateLeaderboard();
             board.id = "speed";
+            int before = Requests().Count;
             bool? result = null;
-            platform.LoadLeaderboardScores(board, ok => result = ok);
+            bool loadingInCallback = true;
+            platform.LoadLeaderboardScores(board, ok => { result = ok; loadingInCallback = board.loading; });
+            Check.True(board.loading, "loading once the load is out");
+            Check.Equal(before + 1, Requests().Count, "one request");
             FramesUntil(() => result.HasValue);
             Check.True(result.Value, "loaded");
             Check.Equal(2, board.scores.Length, "two scores");
@@ -241,21 +251,53 @@ namespace QuarnEngine.Tests
             Check.Equal(2, board.localUserScore.rank, "the local player ranks second");
             Check.Equal(2u, board.maxRange, "two entries");
             Check.Equal("speed", board.title, "title");
+            Check.Equal(before, Requests().Count, "the request went with the answer");
             Check.False(platform.IsLeaderboardLoading(board), "done");
+            Check.False(board.loading, "and no longer loading");
+            Check.False(loadingInCallback, "by the time the answer is heard");
 
-            FieldInfo list = typeof(GameCenterPlatform).GetField("Leaderboards", BindingFlags.NonPublic | BindingFlags.Static);
-            int before = ((List<GcLeaderboard>)list.GetValue(null)).Count;
             SocialNative.HoldService(true);
             bool? late = null;
             platform.LoadLeaderboardScores(board, ok => late = ok);
-            List<GcLeaderboard> boards = (List<GcLeaderboard>)list.GetValue(null);
-            Check.Equal(before + 1, boards.Count, "a second GcLeaderboard");
-            Check.False(platform.IsLeaderboardLoading(board), "the first request answers: not loading");
+            List<GcLeaderboard> boards = Requests();
+            Check.Equal(before + 1, boards.Count, "a request while the load is out");
+            Check.True(platform.IsLeaderboardLoading(board), "the newest request answers: loading");
+            Check.True(board.loading, "the record says so too");
             // Its request freed while the load is still out: the load still completes.
             boards[boards.Count - 1].Dispose();
             SocialNative.HoldService(false);
             FramesUntil(() => late.HasValue);
             Check.True(late.Value, "the late load answers");
+            Check.Equal(before, Requests().Count, "and its request goes");
+            Check.False(board.loading, "not loading");
+        }
+
+        [Test]
+        public void RequestsGoOnceTheirLoadsAnswerAndFailuresClearTheFlag()
+        {
+            GameCenterPlatform platform = SignedIn();
+            SocialNative.AddScore("speed", "G:7", 900);
+            int before = Requests().Count;
+            Leaderboard good = (Leaderboard)platform.CreateLeaderboard();
+            good.id = "speed";
+            Leaderboard bad = (Leaderboard)platform.CreateLeaderboard();
+            bad.id = "speed";
+            int answers = 0;
+            for (int i = 0; i < 12; ++i)
+                platform.LoadLeaderboardScores(good, ok => ++answers);
+            FramesUntil(() => answers == 12);
+            Check.Equal(before, Requests().Count, "twelve loads, no request left");
+            Check.False(good.loading, "the record is done");
+
+            SocialNative.SetFailing(SocialNative.LoadScores, true);
+            bool? failed = null;
+            platform.LoadLeaderboardScores(bad, ok => failed = ok);
+            Check.True(bad.loading, "loading");
+            FramesUntil(() => failed.HasValue);
+            Check.False(failed.Value, "answered with 0");
+            Check.False(bad.loading, "a failed load ends the loading too");
+            Check.Equal(before, Requests().Count, "and takes its request with it");
+            SocialNative.SetFailing(SocialNative.LoadScores, false);
         }
     }
 }

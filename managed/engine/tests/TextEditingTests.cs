@@ -111,10 +111,49 @@ namespace QuarnEngine.Tests
             e.cursorIndex = 1;
             e.selectIndex = 4;
             Check.False(e.PerformOperation(TextEditor.TextEditOp.Copy), "Copy answers false");
-            Check.False(e.Paste(), "an empty copy buffer does not paste");
+            e.cursorIndex = e.selectIndex = 5;
+            Check.True(e.Paste(), "although it copies");
+            Check.Equal("helloell", e.content.text, "the copied text pasted at the end");
+            e.content.text = "hello";
+            e.cursorIndex = 1;
+            e.selectIndex = 4;
             e.passwordField = true;
             Check.False(e.Cut(), "no cut in a password field");
             Check.Equal("hello", e.content.text, "nothing cut");
+        }
+
+        [Test]
+        public void WhatACutTakesPastesBackInAnyField()
+        {
+            TextEditor e = Editor("hello world");
+            e.SelectAll();
+            Check.True(e.Cut(), "cut");
+            Check.Equal("", e.content.text, "the text went");
+            Check.True(e.CanPaste(), "something to paste");
+            Check.True(e.Paste(), "and pasted");
+            Check.Equal("hello world", e.content.text, "back whole");
+
+            // Another field, through the keys: select all, copy, then paste over a selection.
+            TextEditor other = Editor("say: !");
+            other.cursorIndex = 5;
+            other.selectIndex = 6;
+            Check.True(other.HandleKeyEvent(Event.KeyboardEvent("^v")), "bound");
+            Check.Equal("say: hello world", other.content.text, "pasted over the selection");
+            other.cursorIndex = 0;
+            other.selectIndex = 3;
+            other.HandleKeyEvent(Event.KeyboardEvent("^c"));
+            e.SelectAll();
+            Check.True(e.Paste(), "the newer copy");
+            Check.Equal("say", e.content.text, "replaces the older");
+
+            TextEditor secret = Editor("pin");
+            secret.passwordField = true;
+            secret.SelectAll();
+            secret.Copy();
+            Check.False(secret.Cut(), "no cut in a password field");
+            e.SelectAll();
+            e.Paste();
+            Check.Equal("say", e.content.text, "a password field copies nothing");
         }
 
         [Test]

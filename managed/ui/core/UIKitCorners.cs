@@ -105,7 +105,9 @@ public static partial class UIKitMath
             b.y /= scale.y;
             b.w /= scale.y;
         }
-        float left = cx - hx + b.x, right = cx + hx - b.z, bottom = cy - hy + b.y, top = cy + hy - b.w;
+        // The insets run left, top, right, bottom: the bottom border (w) raises the lower edge and
+        // the top border (y) lowers the upper one, as the sprite draws its cells.
+        float left = cx - hx + b.x, right = cx + hx - b.z, bottom = cy - hy + b.w, top = cy + hy - b.y;
         Bounds box = new Bounds(m.MultiplyPointAffine(t.TransformPoint(new Vector3(left, bottom, 0f))), Vector3.zero);
         box.GrowToInclude(m.MultiplyPointAffine(t.TransformPoint(new Vector3(left, top, 0f))));
         box.GrowToInclude(m.MultiplyPointAffine(t.TransformPoint(new Vector3(right, top, 0f))));

@@ -13,6 +13,12 @@ public static partial class UIKitMath
         return from * (1f - factor) + to * factor;
     }
 
+    /// The value kept within 0..1, NaN as 0: for fractions a control stores and lays out with.
+    public static float ClampFraction(float value)
+    {
+        return float.IsNaN(value) ? 0f : Mathf.Clamp01(value);
+    }
+
     /// The index kept within 0..count - 1 (a negative index gives 0; a count of 0 gives -1 for any
     /// other index).
     public static int ClampIndexToCount(int index, int count)

@@ -139,8 +139,9 @@ public static class UIKitNames
     // The preference key of the effects volume and the engine's non-public clipboard property.
     /// The preference key the effects volume is stored under.
     public const string EffectsVolumeKey = "UIKitEffectsVolume";
-    /// The name of the engine's non-public clipboard property.
-    public const string CopyBufferPropertyName = "systemCopyBuffer";
+    /// The name of the engine's non-public clipboard property: the copy buffer its text fields
+    /// share (the host's clipboard where it has one, else kept in the process).
+    public const string CopyBufferPropertyName = "copyBuffer";
     /// The tick box's state message, which the play triggers also answer.
     public const string CheckedMessage = "OnCheckedChanged";
     // Key-equals-value texts: comment lines start with "//"; the two characters \ n in a value

@@ -46,8 +46,11 @@ public class UIList<T>
     }
 
     /// Puts the item at index, shifting the later elements up; an index at or past count appends.
+    /// A negative index throws before the list changes.
     public void Insert(int index, T item)
     {
+        if (index < 0)
+            throw new IndexOutOfRangeException("the index is negative: " + index);
         if (items == null || count == items.Length)
             Grow();
         if (index < count)
@@ -94,9 +97,11 @@ public class UIList<T>
     }
 
     /// Removes the element at index, shifting the later ones down; nothing when index is at or past
-    /// count.
+    /// count. A negative index throws before the list changes.
     public void RemoveAt(int index)
     {
+        if (index < 0)
+            throw new IndexOutOfRangeException("the index is negative: " + index);
         if (items != null && index < count)
             RemoveFound(index);
     }
@@ -136,13 +141,15 @@ public class UIList<T>
         }
     }
 
-    /// Shrinks the storage to count and returns the storage itself (not a copy); null for an empty
-    /// list.
+    /// Shrinks the storage to count and returns the storage itself (not a copy); an empty list
+    /// drops its storage and gives an empty array.
     public T[] ToArray()
     {
         ShrinkToFit();
-        return items;
+        return items ?? NoItems;
     }
+
+    static readonly T[] NoItems = new T[0];
 
     /// Bubble sort: equal elements never swap, so the order is stable.
     public void Sort(Comparison<T> comparison)

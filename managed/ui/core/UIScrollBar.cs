@@ -130,24 +130,24 @@ public class UIScrollBar : MonoBehaviour
         }
     }
 
-    /// The bar's value, kept in 0..1: where the thumb sits along the track.
+    /// The bar's value, kept in 0..1 (NaN sets 0): where the thumb sits along the track.
     public float ScrollFraction
     {
         get { return scrollFraction; }
         set { SetFraction(ref scrollFraction, value); }
     }
 
-    /// The thumb's length as a share of the track, kept in 0..1; 1 by default.
+    /// The thumb's length as a share of the track, kept in 0..1 (NaN sets 0); 1 by default.
     public float ThumbFraction
     {
         get { return thumbFraction; }
         set { SetFraction(ref thumbFraction, value); }
     }
 
-    // Clamps to 0..1; a changed value marks the layout and is reported.
+    // Clamps to 0..1 (NaN as 0); a changed value marks the layout and is reported.
     void SetFraction(ref float field, float value)
     {
-        float v = Mathf.Clamp01(value);
+        float v = UIKitMath.ClampFraction(value);
         if (field == v)
             return;
         field = v;

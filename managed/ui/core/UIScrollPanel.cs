@@ -148,8 +148,9 @@ public class UIScrollPanel : UIRealTimeBehaviour
             return false;
         Vector4 clip = clipPanel.ClipRegion;
         Bounds b = GetContentBounds();
-        float hx = clip.z == 0f ? Screen.width : clip.z * 0.5f;
-        float hy = clip.w == 0f ? Screen.height : clip.w * 0.5f;
+        // A clip size of 0 is the whole screen, so its half is half the screen, as the panel takes it.
+        float hx = (clip.z == 0f ? Screen.width : clip.z) * 0.5f;
+        float hy = (clip.w == 0f ? Screen.height : clip.w) * 0.5f;
         if (!Mathf.NearlyEqual(axisWeights.x, 0f) && (b.min.x < clip.x - hx || b.max.x > clip.x + hx))
             return true;
         if (Mathf.NearlyEqual(axisWeights.y, 0f))

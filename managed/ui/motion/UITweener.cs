@@ -40,7 +40,7 @@ public abstract class UITweener : UIRealTimeBehaviour
     {
         /// Stops at the end, notifies and switches itself off.
         PlayOnce = 0,
-        /// Starts again from the beginning.
+        /// Starts again from the beginning (from the end when playing backward).
         Repeat = 1,
         /// Turns round at each end and plays back.
         BackAndForth = 2,
@@ -82,7 +82,7 @@ public abstract class UITweener : UIRealTimeBehaviour
         return new AnimationCurve(new Keyframe(0f, 0f, 0f, 1f), new Keyframe(1f, 1f, 1f, 0f));
     }
 
-    /// The share of the run covered in a second: one over the duration (1000 for no duration), negative while running backward.
+    /// The share of the run covered in a second: one over the duration (1000 for no duration), negative while running backward; a new duration keeps the direction.
     public float StepPerSecond
     {
         get
@@ -90,7 +90,8 @@ public abstract class UITweener : UIRealTimeBehaviour
             if (durationSeconds != cachedDuration)
             {
                 cachedDuration = durationSeconds;
-                stepPerSecond = Mathf.Abs(durationSeconds > 0f ? 1f / durationSeconds : 1000f);
+                float step = Mathf.Abs(durationSeconds > 0f ? 1f / durationSeconds : 1000f);
+                stepPerSecond = stepPerSecond < 0f ? -step : step;
             }
             return stepPerSecond;
         }
@@ -181,7 +182,8 @@ public abstract class UITweener : UIRealTimeBehaviour
         progress += StepPerSecond * delta;
         if (playStyle == PlayStyle.Repeat)
         {
-            if (progress > 1f)
+            // Onward a run wraps past 1 back to the start, backward past 0 back to the end.
+            if (progress > 1f || progress < 0f)
                 progress -= Mathf.Floor(progress);
         }
         else if (playStyle == PlayStyle.BackAndForth)

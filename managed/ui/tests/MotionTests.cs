@@ -119,9 +119,13 @@ namespace QuarnUI.Tests
             t.Step(1.25f, 3.5f);
             Check.Near(0.25f, t.Progress, 1e-5f, "repeat wraps 1.25 to 0.25");
             t.Run(false);
-            t.Step(2f, 5.5f);
-            Check.Equal(0f, t.lastValue, "a backward repeat holds at its start");
-            Check.True(t.enabled, "and stays enabled");
+            t.Step(0.5f, 4f);
+            Check.Near(0.75f, t.Progress, 1e-5f, "backward from 0.25 by 0.5 wraps to 0.75");
+            t.Step(2f, 6f);
+            Check.Near(0.75f, t.Progress, 1e-5f, "two whole runs later it is there again");
+            Check.Near(0.75f, t.lastValue, 1e-5f, "and applied");
+            Check.Equal(PlayDirection.Backward, t.PlayingDirection, "still going backward");
+            Check.True(t.enabled, "and enabled");
             Object.DestroyImmediate(go);
         }
 
@@ -174,8 +178,13 @@ namespace QuarnUI.Tests
             t.FlipDirection();
             Check.Equal(PlayDirection.Backward, t.PlayingDirection, "flip at 0.5 onward runs backward");
             t.durationSeconds = 2f;
-            Check.Equal(0.5f, t.StepPerSecond, "a new duration recomputes the step");
-            Check.Equal(PlayDirection.Onward, t.PlayingDirection, "and turns the run onward");
+            Check.Equal(-0.5f, t.StepPerSecond, "a new duration recomputes the step");
+            Check.Equal(PlayDirection.Backward, t.PlayingDirection, "and keeps the run going backward");
+            t.Step(0.5f, 8f);
+            Check.Near(0.25f, t.Progress, 1e-5f, "half a second back at the new pace");
+            t.Run(true);
+            t.durationSeconds = 4f;
+            Check.Equal(0.25f, t.StepPerSecond, "onward stays onward");
             t.Rewind();
             Check.Equal(0f, t.lastValue, "rewind applies the start");
             Object.DestroyImmediate(go);

@@ -27,6 +27,10 @@ namespace QuarnUI.Tests
                 bar.ScrollFraction = 1f;
                 Check.Equal(1f, bar.ScrollFraction, "clamped");
                 Check.Equal(1, changes, "one change for 1.5 then 1");
+                bar.ScrollFraction = float.NaN;
+                Check.Equal(0f, bar.ScrollFraction, "NaN sets 0");
+                bar.ScrollFraction = float.NaN;
+                Check.Equal(2, changes, "one change, then none for a second NaN");
 
                 bar.TrackWidget = Quad(go, "track", 200f, 20f, UIPivot.Left);
                 bar.ThumbWidget = Quad(go, "thumb", 10f, 10f, UIPivot.Left);
@@ -148,6 +152,39 @@ namespace QuarnUI.Tests
             finally
             {
                 s.Dispose();
+            }
+        }
+
+        [Test]
+        public void AClipOfNoSizeScrollsContentPastHalfTheScreen()
+        {
+            // Content centred on a panel whose clip has no size (the whole 640 x 960 screen):
+            // width, height, whether it can scroll. Half the screen is 320 across and 480 down.
+            object[][] cases =
+            {
+                new object[] { 600f, 900f, false },
+                new object[] { 600f, 1200f, true },
+                new object[] { 600f, 1900f, true },
+                new object[] { 700f, 900f, true },
+                new object[] { 1270f, 900f, true },
+            };
+            foreach (object[] c in cases)
+            {
+                GameObject area = new GameObject("area");
+                try
+                {
+                    UIDrawPanel panel = area.AddComponent<UIDrawPanel>();
+                    panel.ClipRegion = Vector4.zero;
+                    UIScrollPanel scroll = area.AddComponent<UIScrollPanel>();
+                    scroll.dragOnlyIfOverflowing = true;
+                    Quad(area, "content", (float)c[0], (float)c[1], UIPivot.Center);
+                    string label = c[0] + " x " + c[1] + " on " + Screen.width + " x " + Screen.height;
+                    Check.Equal((bool)c[2], scroll.CanScroll(), label);
+                }
+                finally
+                {
+                    Object.DestroyImmediate(area);
+                }
             }
         }
 

@@ -109,7 +109,7 @@ namespace QuarnUI.Tests
         }
 
         [Test]
-        public void RandomIsInclusiveAndTheClipboardStaysEmpty()
+        public void RandomIsInclusiveAndTheClipboardReachesTextFields()
         {
             Check.Equal(3, UIKitHelpers.RandomInclusive(3, 3), "min = max");
             bool seen1 = false, seen2 = false;
@@ -124,7 +124,10 @@ namespace QuarnUI.Tests
 
             UIKitHelpers.ForgetServiceState();
             UIKitHelpers.SetClipboardText("copied");
-            Check.True(UIKitHelpers.GetClipboardText() == null, "the device clipboard stays empty: none");
+            Check.Equal("copied", UIKitHelpers.GetClipboardText(), "the text fields' copy buffer keeps it");
+            TextEditor field = new TextEditor();
+            Check.True(field.Paste(), "a text field pastes it");
+            Check.Equal("copied", field.content.text, "whole");
         }
     }
 }

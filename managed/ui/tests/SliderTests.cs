@@ -45,6 +45,10 @@ namespace QuarnUI.Tests
             Check.Equal(0f, bar.transform.localScale.x, "and has no length");
             slider.SetValue(0.5f, false);
             Check.True(bar.enabled && bar.transform.localScale.x == 24f, "half a 48-unit bar: " + bar.transform.localScale);
+            slider.SteppedValue = float.NaN;
+            Check.Equal(0f, slider.rawValue, "NaN stores 0");
+            Check.Equal(0f, slider.SteppedValue, "and reads 0");
+            Check.Equal(0f, bar.transform.localScale.x, "the bar is empty");
             Object.DestroyImmediate(slider.gameObject);
         }
 

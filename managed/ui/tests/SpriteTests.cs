@@ -90,6 +90,28 @@ namespace QuarnUI.Tests
         }
 
         [Test]
+        public void NineSliceInnerBoundsKeepEachBorderOnItsSide()
+        {
+            // Borders 8 left and right, 4 on top and 12 at the bottom, on a centred 200 x 100 sprite:
+            // the cell inside them runs from 12 px above the bottom to 4 px below the top.
+            UISpriteAtlas atlas = Atlas("Quarn/UI");
+            UISpriteRecord r = new UISpriteRecord();
+            r.recordName = "lopsided";
+            r.outerArea = new Rect(0f, 32f, 32f, 32f);
+            r.innerArea = new Rect(8f, 36f, 16f, 16f);
+            atlas.SpriteRecords.Add(r);
+            UIFramedSprite s = Sprite<UIFramedSprite>(atlas, "lopsided", new Vector3(200f, 100f, 1f));
+            Check.True(s.EdgeInsets() == new Vector4(8f, 4f, 8f, 12f), "left, top, right, bottom: " + s.EdgeInsets());
+            Transform parent = s.GetCachedTransform().parent;
+            Bounds inner = UIKitMath.GetNineSliceInnerBoundsIn(parent, s);
+            Check.Near(-38f, inner.min.y, 1e-4f, "the bottom border raises the lower edge");
+            Check.Near(46f, inner.max.y, 1e-4f, "the top border lowers the upper edge");
+            Check.Near(-92f, inner.min.x, 1e-4f, "left");
+            Check.Near(92f, inner.max.x, 1e-4f, "right");
+            Clean(s, atlas);
+        }
+
+        [Test]
         public void PartialBarsAndSweeps()
         {
             UISpriteAtlas atlas = Atlas("Quarn/UI");

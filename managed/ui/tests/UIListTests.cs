@@ -57,7 +57,10 @@ namespace QuarnUI.Tests
             UIList<int> empty = new UIList<int>();
             empty.Add(1);
             empty.Clear();
-            Check.True(empty.ToArray() == null && empty.items == null, "an empty list gives none and drops its storage");
+            int[] none = empty.ToArray();
+            Check.True(none != null && none.Length == 0, "an empty list gives an empty array");
+            Check.True(empty.items == null, "and drops its storage");
+            Check.True(new UIList<int>().ToArray().Length == 0, "a new list too");
             UIList<int> full = new UIList<int>();
             for (int i = 0; i < 32; ++i)
                 full.Add(i);
@@ -88,6 +91,47 @@ namespace QuarnUI.Tests
             UIList<Vector3> points = new UIList<Vector3>();
             points.Add(Vector3.one);
             Check.True(points.Contains(new Vector3(1f, 1f, 1f)), "vectors compare by value");
+        }
+
+        [Test]
+        public void AnIndexOutsideTheListLeavesItAsItWas()
+        {
+            // operation, index, the list after it, whether it throws; each starts from [1 2 3].
+            object[][] cases =
+            {
+                new object[] { "RemoveAt", -1, "1,2,3", true },
+                new object[] { "RemoveAt", -5, "1,2,3", true },
+                new object[] { "RemoveAt", 3, "1,2,3", false },
+                new object[] { "RemoveAt", 2, "1,2", false },
+                new object[] { "Insert", -1, "1,2,3", true },
+                new object[] { "Insert", -5, "1,2,3", true },
+                new object[] { "Insert", 3, "1,2,3,9", false },
+                new object[] { "Insert", 0, "9,1,2,3", false },
+            };
+            foreach (object[] c in cases)
+            {
+                UIList<int> list = Of(1, 2, 3);
+                string op = (string)c[0];
+                int index = (int)c[1];
+                string label = op + "(" + index + ")";
+                bool threw = false;
+                try
+                {
+                    if (op == "RemoveAt")
+                        list.RemoveAt(index);
+                    else
+                        list.Insert(index, 9);
+                }
+                catch (System.IndexOutOfRangeException)
+                {
+                    threw = true;
+                }
+                Check.Equal((bool)c[3], threw, label + " throws");
+                Check.Equal((string)c[2], Text(list), label);
+            }
+            UIList<int> unstored = new UIList<int>();
+            Check.Throws<System.IndexOutOfRangeException>(() => unstored.Insert(-1, 9), "a negative index on a new list");
+            Check.True(unstored.items == null && unstored.count == 0, "which stays without storage");
         }
 
         [Test]

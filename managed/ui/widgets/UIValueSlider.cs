@@ -130,12 +130,12 @@ public class UIValueSlider : UIRealTimeBehaviour
         }
     }
 
-    /// Sets the value (clamped to 0 to 1, under 0.001 as 0), redraws the bar and the thumb and announces it when the stepped value changed, or always with force.
+    /// Sets the value (clamped to 0 to 1, under 0.001 and NaN as 0), redraws the bar and the thumb and announces it when the stepped value changed, or always with force.
     public void SetValue(float value, bool force)
     {
         if (!initialized)
             Initialize();
-        float v = Mathf.Clamp01(value);
+        float v = UIKitMath.ClampFraction(value);
         if (v < 0.001f)
             v = 0f;
         float before = SteppedValue;

@@ -181,6 +181,7 @@ namespace QuarnEngine.SocialPlatforms.GameCenter
             Leaderboard genericBoard = (Leaderboard)board;
             GcLeaderboard gcBoard = new GcLeaderboard(genericBoard);
             Leaderboards.Add(gcBoard);
+            genericBoard.SetLoading(true);
             if (genericBoard.GetUserIDs().Length > 0)
                 gcBoard.Internal_LoadScoresWithUsers(board.id, (int)board.timeScope, genericBoard.GetUserIDs());
             else
@@ -188,16 +189,16 @@ namespace QuarnEngine.SocialPlatforms.GameCenter
                                             (int)board.timeScope);
         }
 
-        /// True while the game service is loading scores into this Leaderboard request; false when
-        /// not signed in or never loaded.
+        /// True while the game service is loading the newest load sent for this Leaderboard
+        /// request; false when not signed in, or when no load for it is out.
         public bool IsLeaderboardLoading(ILeaderboard board)
         {
             if (!VerifyAuthentication())
                 return false;
-            foreach (GcLeaderboard gcBoard in Leaderboards)
+            for (int i = Leaderboards.Count - 1; i >= 0; --i)
             {
-                if (gcBoard.Contains((Leaderboard)board))
-                    return gcBoard.Loading();
+                if (Leaderboards[i].Contains((Leaderboard)board))
+                    return Leaderboards[i].Loading();
             }
             return false;
         }
@@ -365,8 +366,27 @@ namespace QuarnEngine.SocialPlatforms.GameCenter
 
         static void LeaderboardCallbackWrapper(bool success)
         {
+            DropAnsweredLeaderboards();
             if (LeaderboardCallback != null)
                 LeaderboardCallback(success);
+        }
+
+        // Drops the requests whose loads no longer run and clears the loading flag of each record
+        // left with none out. An answer is delivered after the service has gone idle and the
+        // results of finished loads have been handed to their requests, so a request that no
+        // longer loads has nothing more coming.
+        static void DropAnsweredLeaderboards()
+        {
+            List<Leaderboard> records = new List<Leaderboard>();
+            Leaderboards.RemoveAll(request => {
+                if (request.Loading())
+                    return false;
+                if (request.record != null)
+                    records.Add(request.record);
+                return true;
+            });
+            foreach (Leaderboard record in records)
+                record.SetLoading(Leaderboards.Exists(request => request.Contains(record)));
         }
 
         static void TriggerResetAchievementCallback(bool result)

@@ -19,6 +19,8 @@ namespace QuarnEngine.SocialPlatforms.GameCenter
             m_GenericLeaderboard = board;
         }
 
+        internal Leaderboard record { get { return m_GenericLeaderboard; } }
+
         ~GcLeaderboard()
         {
             Dispose();
