@@ -362,10 +362,25 @@ public partial class HashTween : MonoBehaviour
         Begin();
     }
 
+    // Waits delaySeconds from delayBegan: a WaitForSeconds in game time, or, while the tests
+    // drive the clock by hand, a frame-by-frame look at that clock (the engine's waits cannot
+    // see it).
+    IEnumerator WaitDelay()
+    {
+        if (!clockOverridden)
+        {
+            yield return new WaitForSeconds(delaySeconds);
+            yield break;
+        }
+        while (GameTime() - delayBegan < delaySeconds)
+            yield return null;
+    }
+
     IEnumerator WaitThenBegin()
     {
         delayBegan = GameTime();
-        yield return new WaitForSeconds(delaySeconds);
+        for (IEnumerator wait = WaitDelay(); wait.MoveNext();)
+            yield return wait.Current;
         if (resumedInDelay)
         {
             resumedInDelay = false;
@@ -378,7 +393,8 @@ public partial class HashTween : MonoBehaviour
         if (delaySeconds > 0f)
         {
             delayBegan = GameTime();
-            yield return new WaitForSeconds(delaySeconds);
+            for (IEnumerator wait = WaitDelay(); wait.MoveNext();)
+                yield return wait.Current;
         }
         loopRestart = true;
         Begin();
