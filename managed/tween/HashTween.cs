@@ -78,7 +78,7 @@ public partial class HashTween : MonoBehaviour
     public EaseType easing;
     /// The run's length in seconds: the table's "time" (default 1), or the distance over a "speed", or a one-shot sound's clip length over its pitch; a run of zero or less jumps to its end after one frame.
     public float duration;
-    /// Seconds waited before the run begins and before each loop's restart, the table's "delay" (default 0); pausing in the delay keeps what is left of it here.
+    /// Seconds waited before the run begins and before each loop's restart, the table's "delay" (default 0); pausing in the delay keeps what is left of it here (0 at least).
     public float delaySeconds;
     /// What follows a run, the table's "looptype" (default None).
     public LoopKind loopKind;
@@ -116,6 +116,8 @@ public partial class HashTween : MonoBehaviour
     public Vector3 afterStep;
     // Set by Discard: a generator that found nothing to animate stops its tween from running.
     bool disposed;
+    // True while the wait before the first run is pending (also while it is stopped by a pause).
+    bool inStartDelay;
 
     // The table of the launch whose component is being added: Awake takes it, so a component
     // never reads a table another launch made for the same object.
@@ -379,8 +381,10 @@ public partial class HashTween : MonoBehaviour
     IEnumerator WaitThenBegin()
     {
         delayBegan = GameTime();
+        inStartDelay = true;
         for (IEnumerator wait = WaitDelay(); wait.MoveNext();)
             yield return wait.Current;
+        inStartDelay = false;
         if (resumedInDelay)
         {
             resumedInDelay = false;
@@ -435,6 +439,12 @@ public partial class HashTween : MonoBehaviour
         {
             resumedInDelay = true;
             RestartDelayWait();
+        }
+        else if (inStartDelay)
+        {
+            // Paused with none of its delay left: the stopped wait will not begin it, so it begins now.
+            inStartDelay = false;
+            Begin();
         }
     }
 

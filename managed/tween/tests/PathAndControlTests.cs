@@ -105,6 +105,59 @@ namespace QuarnTween.Tests
             TweenFrames.End();
         }
 
+        // Two tweens on one object, each waiting a 1 s delay; pause is called half a second after
+        // the launch (a quarter of the way into the delay, which began at the first frame).
+        sealed class PauseCase
+        {
+            public string what;
+            public System.Action<GameObject> pause, resume;
+            public float lateBy;
+            public float left;
+        }
+
+        [Test]
+        public void TwoDelayedTweensPausedAndResumedBothEndOnTheirTargets()
+        {
+            PauseCase[] cases =
+            {
+                new PauseCase { what = "all, a quarter in", left = 0.75f, pause = o => HashTween.PauseTweens(), resume = o => HashTween.ResumeTweens() },
+                new PauseCase { what = "all, halfway in", lateBy = 0.25f, left = 0.5f, pause = o => HashTween.PauseTweens(), resume = o => HashTween.ResumeTweens() },
+                new PauseCase { what = "the moves, then all", left = 0.75f,
+                                pause = o => { HashTween.PauseTweens("move"); HashTween.PauseTweens(); }, resume = o => HashTween.ResumeTweens(o) },
+                new PauseCase { what = "the object, as its delay runs out", lateBy = 0.75f, left = 0f,
+                                pause = o => HashTween.PauseTweens(o), resume = o => HashTween.ResumeTweens(o) },
+            };
+            foreach (PauseCase c in cases)
+            {
+                TweenFrames.Begin();
+                GameObject owner = new GameObject(c.what);
+                TweenReceiver receiver = owner.AddComponent<TweenReceiver>();
+                HashTween.SnapshotTweenA(owner, HashTween.Hash("x", 2f, "time", 0.5f, "delay", 1f, "oncomplete", "OnFinish"));
+                HashTween.SnapshotTweenB(owner, HashTween.Hash("x", 3f, "time", 0.5f, "delay", 1f, "oncomplete", "OnFinish"));
+                TweenFrames.Frame(0.25f, owner);
+                TweenFrames.Frame(0.25f, owner);
+                // The clock moves on without a frame: the delay waits have not looked at it yet.
+                HashTween.overrideGameTime += c.lateBy;
+                c.pause(owner);
+                foreach (HashTween tween in owner.GetComponents<HashTween>())
+                    Check.Equal(c.left, tween.delaySeconds, c.what + ": " + tween.kind + " keeps the rest of its delay once");
+                for (int frame = 0; frame < 20; ++frame)
+                    TweenFrames.Frame(0.25f, owner);
+                Check.Equal(Vector3.zero, owner.transform.position, c.what + ": nothing moves while paused");
+                Check.Equal(2, TweenFrames.Count(owner), c.what + ": both wait");
+                c.resume(owner);
+                for (int frame = 0; frame < 20; ++frame)
+                    TweenFrames.Frame(0.25f, owner);
+                Check.Equal(2f, owner.transform.position.x, c.what + ": the move ends on its target");
+                Check.Equal(new Vector3(3f, 1f, 1f), owner.transform.localScale, c.what + ": the scale ends on its target");
+                Check.Equal(2, receiver.completes, c.what + ": both complete");
+                Check.Equal(0, TweenFrames.Count(owner), c.what + ": no component is left");
+                Check.Equal(0, HashTween.registry.Count, c.what + ": no registry entry is left");
+                Object.DestroyImmediate(owner);
+                TweenFrames.End();
+            }
+        }
+
         [Test]
         public void StoppingAndCountingByKindNameAndTarget()
         {
