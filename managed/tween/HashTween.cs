@@ -54,7 +54,7 @@ public partial class HashTween : MonoBehaviour
     public string tweenName;
     /// The tween's argument table, taken as the component wakes; the tween also writes into it (a value tween's current value, a path move's look target).
     public Hashtable args;
-    /// The curve of easing, chosen by SelectEasing; null for Punch, whose appliers use PunchCurve without it.
+    /// The curve of easing, chosen by SelectEasing; null for a punch, whose appliers use PunchCurve without it.
     public EaseFunction easeFunction;
     /// The kind's applier, run every frame while the tween runs; null until the set-up, and when no applier matches the kind and method.
     public ApplyStep applyStep;
@@ -76,7 +76,7 @@ public partial class HashTween : MonoBehaviour
     public Transform cachedTransform;
     /// The easing, the table's "easetype" (default ExponentialOut).
     public EaseType easing;
-    /// The run's length in seconds: the table's "time" (default 1), or the distance over a "speed", or a one-shot sound's clip length over its pitch; a run of zero or less jumps to its end after one frame.
+    /// The run's length in seconds: the table's "time" (default 1), or the distance over a "speed" above 0, or a one-shot sound's clip length over its pitch; a run of zero or less jumps to its end after one frame.
     public float duration;
     /// Seconds waited before the run begins and before each loop's restart, the table's "delay" (default 0); pausing in the delay keeps what is left of it here (0 at least).
     public float delaySeconds;
@@ -132,6 +132,8 @@ public partial class HashTween : MonoBehaviour
 
     const string OddCountError = "HashTween.Hash needs key/value pairs: an even number of arguments.";
     const string CallbackTypeError = "A tween callback must name a method as text.";
+    const string EasingWarning = "The ease argument names no ease type; using the default.";
+    const string StartFailedError = "A tween that could not start was discarded: ";
 
     // ---- Argument tables and launching ----
 
@@ -236,8 +238,7 @@ public partial class HashTween : MonoBehaviour
         colorProperty = ReadEnum(TweenKeys.colorProperty, (ColorProperty)DefaultValues.defaultColorProperty, (ColorProperty)0,
                                  "The colour-property argument names no colour property; using the default.");
         loopKind = ReadEnum(TweenKeys.loop, LoopKind.None, LoopKind.None, "The loop argument names no loop kind; using none.");
-        easing = ReadEnum(TweenKeys.ease, (EaseType)DefaultValues.defaultEasing, (EaseType)DefaultValues.defaultEasing,
-                          "The ease argument names no ease type; using the default.");
+        easing = ReadEnum(TweenKeys.ease, (EaseType)DefaultValues.defaultEasing, (EaseType)DefaultValues.defaultEasing, EasingWarning);
         moveSpace = ReadEnum(TweenKeys.space, (TransformSpace)DefaultValues.defaultSpace, (TransformSpace)DefaultValues.defaultSpace,
                              "The space argument names no space; using the default.");
         localSpace = args.Contains(TweenKeys.local) ? (bool)args[TweenKeys.local] : DefaultValues.defaultLocal;
@@ -263,9 +264,14 @@ public partial class HashTween : MonoBehaviour
         return failed;
     }
 
-    /// Sets easeFunction to the curve of easing (null for Punch).
+    /// Sets easeFunction to the curve of easing (null for a punch, whose appliers use PunchCurve). Punch on any other kind, and a number that is no curve's, are an unknown easing: they warn and take the default.
     public void SelectEasing()
     {
+        easeFunction = CurveOf((int)easing);
+        if (easeFunction != null || kind == TweenKeys.punchKind)
+            return;
+        Debug.LogWarning(EasingWarning);
+        easing = (EaseType)DefaultValues.defaultEasing;
         easeFunction = CurveOf((int)easing);
     }
 
@@ -554,8 +560,22 @@ public partial class HashTween : MonoBehaviour
 
     // ---- Run steps ----
 
-    /// Begins a run after the delay: fires the on-start callback; on the first run resolves duplicates and runs the set-up; a one-shot sound plays its clip; then the tween runs.
+    /// Begins a run after the delay: fires the on-start callback; on the first run resolves duplicates and runs the set-up; a one-shot sound plays its clip; then the tween runs. A run that cannot begin (an argument of the wrong type, a callback target that is gone) logs why and discards the tween.
     public void Begin()
+    {
+        try
+        {
+            BeginRun();
+        }
+        catch (Exception e)
+        {
+            // Left as it is, the tween would stay registered, never running and never completing.
+            Debug.LogError(StartFailedError + e.GetType().Name + ": " + e.Message);
+            Discard();
+        }
+    }
+
+    void BeginRun()
     {
         FireCallback(TweenKeys.onStart);
         if (disposed)

@@ -128,8 +128,9 @@ public partial class HashTween
         System.Array.Copy(points, 0, vectorValues, offset, points.Length);
         PadEnds(vectorValues);
         path = new CurvePath(vectorValues);
-        if (args.Contains(TweenKeys.speed))
-            duration = CurveLength(vectorValues) / (float)args[TweenKeys.speed];
+        float speed;
+        if (SpeedGiven(out speed))
+            duration = CurveLength(vectorValues) / speed;
     }
 
     void StepPathMove()
