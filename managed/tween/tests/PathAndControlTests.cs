@@ -208,5 +208,39 @@ namespace QuarnTween.Tests
             Object.DestroyImmediate(owner);
             TweenFrames.End();
         }
+
+        [Test]
+        public void FollowAlphaFindsItsKeyInAnyCaseAndLeavesTheCallersTableAlone()
+        {
+            TweenFrames.Begin();
+            HashTween.overrideDeltaTime = 1f / 60f;
+            object[][] cases = { new object[] { "alpha", 0f }, new object[] { "Alpha", 0f }, new object[] { "time", 1f } };
+            foreach (object[] pairs in cases)
+            {
+                GameObject owner = new GameObject("lamp");
+                Light lamp = owner.AddComponent<Light>();
+                lamp.color = Color.white;
+                Hashtable given = HashTween.Hash(pairs);
+                bool keyed = ((string)pairs[0]).ToLower() == "alpha";
+                CapturedLog log = null;
+                System.Exception thrown = null;
+                try
+                {
+                    log = CapturedLog.Of(() => HashTween.FollowAlpha(owner, given));
+                }
+                catch (System.Exception e)
+                {
+                    thrown = e;
+                }
+                string what = "the key " + pairs[0];
+                Check.True(thrown == null, what + ": no throw (" + thrown + ")");
+                Check.True(given.Count == 1 && given.Contains(pairs[0]), what + ": the caller's table is as given");
+                Check.Equal(keyed ? 0 : 1, log.Texts.Length, what + (keyed ? ": nothing logged" : ": the missing key logged"));
+                Check.Equal(keyed, lamp.color.a < 1f, what + (keyed ? ": the alpha follows" : ": nothing changes"));
+                Check.True(lamp.color.r == 1f && lamp.color.g == 1f && lamp.color.b == 1f, what + ": only the alpha");
+                Object.DestroyImmediate(owner);
+            }
+            TweenFrames.End();
+        }
     }
 }
