@@ -78,7 +78,7 @@ public partial class HashTween : MonoBehaviour
     public EaseType easing;
     /// The run's length in seconds: the table's "time" (default 1), or the distance over a "speed" above 0, or a one-shot sound's clip length over its pitch; a run of zero or less jumps to its end after one frame.
     public float duration;
-    /// Seconds waited before the run begins and before each loop's restart, the table's "delay" (default 0); pausing in the delay keeps what is left of it here (0 at least).
+    /// Seconds waited before the run begins and before each loop's restart, the table's "delay" (default 0); pausing in a delay wait keeps what is left of that wait here (0 at least) until it has been waited out, and the next wait is the whole delay again.
     public float delaySeconds;
     /// What follows a run, the table's "looptype" (default None).
     public LoopKind loopKind;
@@ -116,8 +116,12 @@ public partial class HashTween : MonoBehaviour
     public Vector3 afterStep;
     // Set by Discard: a generator that found nothing to animate stops its tween from running.
     bool disposed;
-    // True while the wait before the first run is pending (also while it is stopped by a pause).
-    bool inStartDelay;
+    // The table's delay: a pause shortens only the wait it stops, so each later wait is this long.
+    float wholeDelay;
+    // Which delay wait is pending: the one before the first run or a loop's restart wait (also
+    // while a pause has stopped it); none while the tween runs.
+    enum PendingWait { None, First, Restart }
+    PendingWait pendingWait;
 
     // The table of the launch whose component is being added: Awake takes it, so a component
     // never reads a table another launch made for the same object.
@@ -202,6 +206,9 @@ public partial class HashTween : MonoBehaviour
     {
         cachedTransform = transform;
         ReadArgs();
+        wholeDelay = delaySeconds;
+        if (delaySeconds > 0f)
+            pendingWait = PendingWait.First;
         realTimeMark = RealTime();
     }
 
@@ -375,6 +382,8 @@ public partial class HashTween : MonoBehaviour
     // see it).
     IEnumerator WaitDelay()
     {
+        if (delaySeconds <= 0f)
+            yield break;
         if (!clockOverridden)
         {
             yield return new WaitForSeconds(delaySeconds);
@@ -387,10 +396,10 @@ public partial class HashTween : MonoBehaviour
     IEnumerator WaitThenBegin()
     {
         delayBegan = GameTime();
-        inStartDelay = true;
+        pendingWait = PendingWait.First;
         for (IEnumerator wait = WaitDelay(); wait.MoveNext();)
             yield return wait.Current;
-        inStartDelay = false;
+        EndDelayWait();
         if (resumedInDelay)
         {
             resumedInDelay = false;
@@ -403,11 +412,30 @@ public partial class HashTween : MonoBehaviour
         if (delaySeconds > 0f)
         {
             delayBegan = GameTime();
+            pendingWait = PendingWait.Restart;
             for (IEnumerator wait = WaitDelay(); wait.MoveNext();)
                 yield return wait.Current;
         }
+        EndDelayWait();
         loopRestart = true;
         Begin();
+    }
+
+    // A wait is over: none is pending, and a wait a pause shortened leaves the whole delay for the next.
+    void EndDelayWait()
+    {
+        pendingWait = PendingWait.None;
+        delaySeconds = wholeDelay;
+    }
+
+    // Stops the pending delay wait (for a pause) and keeps what is left of it in delaySeconds: the
+    // delay less the time since this wait began.
+    internal void StopDelayWait()
+    {
+        if (pendingWait == PendingWait.None)
+            return;
+        delaySeconds = Mathf.Max(0f, delaySeconds - (GameTime() - delayBegan));
+        StopCoroutine(pendingWait == PendingWait.Restart ? "WaitThenRestart" : "WaitThenBegin");
     }
 
     internal void Update()
@@ -441,27 +469,22 @@ public partial class HashTween : MonoBehaviour
         if (!paused)
             return;
         paused = false;
-        if (delaySeconds > 0f)
-        {
+        // A tween paused while it ran simply goes on.
+        if (pendingWait == PendingWait.None)
+            return;
+        if (pendingWait == PendingWait.First)
             resumedInDelay = true;
-            RestartDelayWait();
-        }
-        else if (inStartDelay)
-        {
-            // Paused with none of its delay left: the stopped wait will not begin it, so it begins now.
-            inStartDelay = false;
-            Begin();
-        }
+        RestartDelayWait();
     }
 
     internal void OnDisable()
     {
     }
 
-    /// Starts the delay wait again (after a resume in the delay); the run begins when it ends.
+    /// Starts the delay wait a pause stopped again, for what is left of it (after a resume in the delay): the wait before the first run, or a loop's restart wait; the run begins when it ends, once.
     public void RestartDelayWait()
     {
-        StartCoroutine("WaitThenBegin");
+        StartCoroutine(pendingWait == PendingWait.Restart ? "WaitThenRestart" : "WaitThenBegin");
     }
 
     /// Adds the frame's time (the real time passed, in real-time mode) to elapsed and works out fraction from it; a run of zero or negative duration jumps to its end.

@@ -106,13 +106,16 @@ namespace QuarnTween.Tests
         }
 
         // Two tweens on one object, each waiting a 1 s delay; pause is called half a second after
-        // the launch (a quarter of the way into the delay, which began at the first frame).
+        // the launch (a quarter of the way into the delay, which began at the first frame) and
+        // lateBy later. Each must keep `left` of its delay, and begin once, beginsAfter seconds
+        // after the resume.
         sealed class PauseCase
         {
             public string what;
             public System.Action<GameObject> pause, resume;
             public float lateBy;
             public float left;
+            public float beginsAfter;
         }
 
         [Test]
@@ -120,11 +123,13 @@ namespace QuarnTween.Tests
         {
             PauseCase[] cases =
             {
-                new PauseCase { what = "all, a quarter in", left = 0.75f, pause = o => HashTween.PauseTweens(), resume = o => HashTween.ResumeTweens() },
-                new PauseCase { what = "all, halfway in", lateBy = 0.25f, left = 0.5f, pause = o => HashTween.PauseTweens(), resume = o => HashTween.ResumeTweens() },
-                new PauseCase { what = "the moves, then all", left = 0.75f,
+                new PauseCase { what = "all, a quarter in", left = 0.75f, beginsAfter = 0.75f,
+                                pause = o => HashTween.PauseTweens(), resume = o => HashTween.ResumeTweens() },
+                new PauseCase { what = "all, halfway in", lateBy = 0.25f, left = 0.5f, beginsAfter = 0.5f,
+                                pause = o => HashTween.PauseTweens(), resume = o => HashTween.ResumeTweens() },
+                new PauseCase { what = "the moves, then all", left = 0.75f, beginsAfter = 0.75f,
                                 pause = o => { HashTween.PauseTweens("move"); HashTween.PauseTweens(); }, resume = o => HashTween.ResumeTweens(o) },
-                new PauseCase { what = "the object, as its delay runs out", lateBy = 0.75f, left = 0f,
+                new PauseCase { what = "the object, as its delay runs out", lateBy = 0.75f, left = 0f, beginsAfter = 0f,
                                 pause = o => HashTween.PauseTweens(o), resume = o => HashTween.ResumeTweens(o) },
             };
             foreach (PauseCase c in cases)
@@ -132,8 +137,8 @@ namespace QuarnTween.Tests
                 TweenFrames.Begin();
                 GameObject owner = new GameObject(c.what);
                 TweenReceiver receiver = owner.AddComponent<TweenReceiver>();
-                HashTween.SnapshotTweenA(owner, HashTween.Hash("x", 2f, "time", 0.5f, "delay", 1f, "oncomplete", "OnFinish"));
-                HashTween.SnapshotTweenB(owner, HashTween.Hash("x", 3f, "time", 0.5f, "delay", 1f, "oncomplete", "OnFinish"));
+                HashTween.SnapshotTweenA(owner, HashTween.Hash("x", 2f, "time", 0.5f, "delay", 1f, "oncomplete", "OnFinish", "onstart", "OnBegin"));
+                HashTween.SnapshotTweenB(owner, HashTween.Hash("x", 3f, "time", 0.5f, "delay", 1f, "oncomplete", "OnFinish", "onstart", "OnBegin"));
                 TweenFrames.Frame(0.25f, owner);
                 TweenFrames.Frame(0.25f, owner);
                 // The clock moves on without a frame: the delay waits have not looked at it yet.
@@ -145,14 +150,57 @@ namespace QuarnTween.Tests
                     TweenFrames.Frame(0.25f, owner);
                 Check.Equal(Vector3.zero, owner.transform.position, c.what + ": nothing moves while paused");
                 Check.Equal(2, TweenFrames.Count(owner), c.what + ": both wait");
+                Check.Equal(0, receiver.starts, c.what + ": neither begins while paused");
+                float resumedAt = HashTween.overrideGameTime;
                 c.resume(owner);
                 for (int frame = 0; frame < 20; ++frame)
                     TweenFrames.Frame(0.25f, owner);
+                Check.Equal(2, receiver.starts, c.what + ": each begins once");
+                foreach (float at in receiver.startedAt)
+                    Check.Equal(c.beginsAfter, at - resumedAt, c.what + ": begins when the rest of its delay has passed");
                 Check.Equal(2f, owner.transform.position.x, c.what + ": the move ends on its target");
                 Check.Equal(new Vector3(3f, 1f, 1f), owner.transform.localScale, c.what + ": the scale ends on its target");
                 Check.Equal(2, receiver.completes, c.what + ": both complete");
                 Check.Equal(0, TweenFrames.Count(owner), c.what + ": no component is left");
                 Check.Equal(0, HashTween.registry.Count, c.what + ": no registry entry is left");
+                Object.DestroyImmediate(owner);
+                TweenFrames.End();
+            }
+        }
+
+        // A restart loop of 0.5 s runs with a 1 s delay before every run, in frames of 0.25 s:
+        // unpaused it begins at 1.25 s (the first delay counts from the first frame), 2.75 s, 4.25 s
+        // and so on. A pause cuts the wait it stops, never the waits of later runs, and the loop
+        // begins once per run.
+        [Test]
+        public void APausedLoopCutsOnlyTheWaitItStopsAndBeginsOncePerRun()
+        {
+            object[][] cases =
+            {
+                // what, paused at, resumed at, the game times of the begins up to 6.75 s
+                new object[] { "in a restart wait, a quarter in", 2f, 4f, "1.25,4.75,6.25" },
+                new object[] { "while a run goes on", 1.5f, 3f, "1.25,4.25,5.75" },
+                new object[] { "in the first wait, halfway in", 0.75f, 2f, "2.5,4,5.5" },
+            };
+            foreach (object[] c in cases)
+            {
+                TweenFrames.Begin();
+                GameObject owner = new GameObject((string)c[0]);
+                TweenReceiver receiver = owner.AddComponent<TweenReceiver>();
+                HashTween.SnapshotTweenA(owner, HashTween.Hash("x", 1f, "time", 0.5f, "delay", 1f, "looptype", HashTween.LoopKind.Restart,
+                                                              "onstart", "OnBegin"));
+                for (int frame = 1; frame <= 27; ++frame)
+                {
+                    TweenFrames.Frame(0.25f, owner);
+                    if (HashTween.overrideGameTime == (float)c[1])
+                        HashTween.PauseTweens(owner);
+                    if (HashTween.overrideGameTime == (float)c[2])
+                        HashTween.ResumeTweens(owner);
+                }
+                Check.Equal((string)c[3], string.Join(",", receiver.startedAt.ConvertAll(t => t.ToString()).ToArray()), (string)c[0] + ": the begins");
+                Check.Equal(1f, owner.GetComponent<HashTween>().delaySeconds, (string)c[0] + ": the delay is whole again");
+                HashTween.StopTweens();
+                TweenFrames.Frame(0f, owner);
                 Object.DestroyImmediate(owner);
                 TweenFrames.End();
             }

@@ -11,9 +11,11 @@ namespace QuarnTween.Tests
         public List<object> updates = new List<object>();
         public int starts, completes;
         public object completeArgument;
+        // The hand-set game time of every on-start message.
+        public List<float> startedAt = new List<float>();
 
         void OnValue(object value) { updates.Add(value); }
-        void OnBegin() { starts++; }
+        void OnBegin() { starts++; startedAt.Add(HashTween.overrideGameTime); }
         void OnFinish() { completes++; }
         void OnDone(object argument) { completes++; completeArgument = argument; }
     }
