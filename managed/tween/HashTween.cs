@@ -122,6 +122,11 @@ public partial class HashTween : MonoBehaviour
     // while a pause has stopped it); none while the tween runs.
     enum PendingWait { None, First, Restart }
     PendingWait pendingWait;
+    // True while a delay wait is counting, from delayBegan; false before the tween's first frame
+    // (its Start has not begun the wait yet) and while a pause has stopped the wait.
+    bool waitCounting;
+    // True once Start has run: a tween paused before it leaves the first wait to Start.
+    bool started;
 
     // The table of the launch whose component is being added: Awake takes it, so a component
     // never reads a table another launch made for the same object.
@@ -372,6 +377,7 @@ public partial class HashTween : MonoBehaviour
 
     internal IEnumerator Start()
     {
+        started = true;
         if (delaySeconds > 0f)
             yield return StartCoroutine("WaitThenBegin");
         Begin();
@@ -397,6 +403,7 @@ public partial class HashTween : MonoBehaviour
     {
         delayBegan = GameTime();
         pendingWait = PendingWait.First;
+        waitCounting = true;
         for (IEnumerator wait = WaitDelay(); wait.MoveNext();)
             yield return wait.Current;
         EndDelayWait();
@@ -413,6 +420,7 @@ public partial class HashTween : MonoBehaviour
         {
             delayBegan = GameTime();
             pendingWait = PendingWait.Restart;
+            waitCounting = true;
             for (IEnumerator wait = WaitDelay(); wait.MoveNext();)
                 yield return wait.Current;
         }
@@ -425,17 +433,21 @@ public partial class HashTween : MonoBehaviour
     void EndDelayWait()
     {
         pendingWait = PendingWait.None;
+        waitCounting = false;
         delaySeconds = wholeDelay;
     }
 
     // Stops the pending delay wait (for a pause) and keeps what is left of it in delaySeconds: the
-    // delay less the time since this wait began.
+    // delay less the time this wait has counted, nothing of it before the tween's first frame.
     internal void StopDelayWait()
     {
         if (pendingWait == PendingWait.None)
             return;
-        delaySeconds = Mathf.Max(0f, delaySeconds - (GameTime() - delayBegan));
-        StopCoroutine(pendingWait == PendingWait.Restart ? "WaitThenRestart" : "WaitThenBegin");
+        float waited = waitCounting ? GameTime() - delayBegan : 0f;
+        delaySeconds = Mathf.Max(0f, delaySeconds - waited);
+        if (waitCounting)
+            StopCoroutine(pendingWait == PendingWait.Restart ? "WaitThenRestart" : "WaitThenBegin");
+        waitCounting = false;
     }
 
     internal void Update()
@@ -469,8 +481,10 @@ public partial class HashTween : MonoBehaviour
         if (!paused)
             return;
         paused = false;
-        // A tween paused while it ran simply goes on.
-        if (pendingWait == PendingWait.None)
+        // Paused before its first frame, the tween has not begun its wait: Start, which the engine
+        // runs once the component is enabled again, waits what is left. A tween paused while it ran
+        // simply goes on.
+        if (!started || pendingWait == PendingWait.None)
             return;
         if (pendingWait == PendingWait.First)
             resumedInDelay = true;

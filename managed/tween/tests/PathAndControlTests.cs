@@ -105,14 +105,16 @@ namespace QuarnTween.Tests
             TweenFrames.End();
         }
 
-        // Two tweens on one object, each waiting a 1 s delay; pause is called half a second after
-        // the launch (a quarter of the way into the delay, which began at the first frame) and
-        // lateBy later. Each must keep `left` of its delay, and begin once, beginsAfter seconds
-        // after the resume.
+        // Two tweens on one object, each waiting a 1 s delay, launched at launchAt; pause is called
+        // framesBefore frames of 0.25 s after the launch (by default half a second: a quarter of the
+        // way into the delay, which began at the first frame) and lateBy later. Each must keep
+        // `left` of its delay, and begin once, beginsAfter seconds after the resume.
         sealed class PauseCase
         {
             public string what;
             public System.Action<GameObject> pause, resume;
+            public float launchAt;
+            public int framesBefore = 2;
             public float lateBy;
             public float left;
             public float beginsAfter;
@@ -131,16 +133,21 @@ namespace QuarnTween.Tests
                                 pause = o => { HashTween.PauseTweens("move"); HashTween.PauseTweens(); }, resume = o => HashTween.ResumeTweens(o) },
                 new PauseCase { what = "the object, as its delay runs out", lateBy = 0.75f, left = 0f, beginsAfter = 0f,
                                 pause = o => HashTween.PauseTweens(o), resume = o => HashTween.ResumeTweens(o) },
+                // Nothing of the delay was waited: all of it is left, and it is waited from the first
+                // frame after the resume, as from the first frame after a launch.
+                new PauseCase { what = "the object, before its first frame", launchAt = 5f, framesBefore = 0, left = 1f, beginsAfter = 1.25f,
+                                pause = o => HashTween.PauseTweens(o), resume = o => HashTween.ResumeTweens(o) },
             };
             foreach (PauseCase c in cases)
             {
                 TweenFrames.Begin();
+                HashTween.overrideGameTime = c.launchAt;
                 GameObject owner = new GameObject(c.what);
                 TweenReceiver receiver = owner.AddComponent<TweenReceiver>();
                 HashTween.SnapshotTweenA(owner, HashTween.Hash("x", 2f, "time", 0.5f, "delay", 1f, "oncomplete", "OnFinish", "onstart", "OnBegin"));
                 HashTween.SnapshotTweenB(owner, HashTween.Hash("x", 3f, "time", 0.5f, "delay", 1f, "oncomplete", "OnFinish", "onstart", "OnBegin"));
-                TweenFrames.Frame(0.25f, owner);
-                TweenFrames.Frame(0.25f, owner);
+                for (int frame = 0; frame < c.framesBefore; ++frame)
+                    TweenFrames.Frame(0.25f, owner);
                 // The clock moves on without a frame: the delay waits have not looked at it yet.
                 HashTween.overrideGameTime += c.lateBy;
                 c.pause(owner);
