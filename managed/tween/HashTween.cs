@@ -127,6 +127,8 @@ public partial class HashTween : MonoBehaviour
     bool waitCounting;
     // True once Start has run: a tween paused before it leaves the first wait to Start.
     bool started;
+    // True once a callback whose receiver is gone has been reported.
+    bool reportedGoneReceiver;
 
     // The table of the launch whose component is being added: Awake takes it, so a component
     // never reads a table another launch made for the same object.
@@ -143,6 +145,7 @@ public partial class HashTween : MonoBehaviour
     const string CallbackTypeError = "A tween callback must name a method as text.";
     const string EasingWarning = "The ease argument names no ease type; using the default.";
     const string StartFailedError = "A tween that could not start was discarded: ";
+    const string GoneReceiverWarning = "The receiver of a tween callback is gone; the callback is skipped: ";
 
     // ---- Argument tables and launching ----
 
@@ -518,7 +521,7 @@ public partial class HashTween : MonoBehaviour
         realTimeMark = RealTime();
     }
 
-    /// Sends the method named under the callback key (as "oncomplete") to the key's receiver ("oncompletetarget", else this object) with its "params" value, if the table names one; a child's copy of a colour tween sends nothing, and a name that is not text logs an error and discards the tween.
+    /// Sends the method named under the callback key (as "oncomplete") to the key's receiver ("oncompletetarget", else this object) with its "params" value, if the table names one; a child's copy of a colour tween sends nothing, a name that is not text logs an error and discards the tween, and a receiver that is gone (destroyed) is skipped, with one warning for the tween.
     public void FireCallback(string callbackKey)
     {
         if (!args.Contains(callbackKey) || args.Contains(TweenKeys.isChild))
@@ -531,6 +534,13 @@ public partial class HashTween : MonoBehaviour
             Debug.LogError(CallbackTypeError);
             // The tween leaves the registry with its component, so no ghost entry stays behind.
             Discard();
+            return;
+        }
+        if (receiver == null)
+        {
+            if (!reportedGoneReceiver)
+                Debug.LogWarning(GoneReceiverWarning + callbackKey);
+            reportedGoneReceiver = true;
             return;
         }
         receiver.SendMessage(message, args[callbackKey + TweenKeys.parameterSuffix], SendMessageOptions.DontRequireReceiver);
@@ -597,7 +607,7 @@ public partial class HashTween : MonoBehaviour
 
     // ---- Run steps ----
 
-    /// Begins a run after the delay: fires the on-start callback; on the first run resolves duplicates and runs the set-up; a one-shot sound plays its clip; then the tween runs. A run that cannot begin (an argument of the wrong type, a callback target that is gone) logs why and discards the tween.
+    /// Begins a run after the delay: fires the on-start callback; on the first run resolves duplicates and runs the set-up; a one-shot sound plays its clip; then the tween runs. A run that cannot begin (an argument of the wrong type, values of two types) logs why and discards the tween.
     public void Begin()
     {
         try

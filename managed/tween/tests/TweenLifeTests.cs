@@ -200,6 +200,14 @@ namespace QuarnTween.Tests
             public bool stillRunsAtQuarterSecond;
         }
 
+        // A callback receiver that is already destroyed.
+        static GameObject Gone()
+        {
+            GameObject gone = new GameObject("gone");
+            Object.DestroyImmediate(gone);
+            return gone;
+        }
+
         [Test]
         public void LaunchesThatCannotRunAsAskedEndAndLeaveNothingBehind()
         {
@@ -212,13 +220,12 @@ namespace QuarnTween.Tests
                 new Launch { what = "a null x", logType = 0, start = o => HashTween.SnapshotTweenA(o, HashTween.Hash("x", null, "time", 0.5f)) },
                 new Launch { what = "a value tween from a float to a Vector3", logType = 0,
                              start = o => HashTween.TweenValue(o, HashTween.Hash("from", 0f, "to", Vector3.one, "onupdate", "OnValue", "time", 0.5f)) },
-                new Launch { what = "an on-start target destroyed before the start", logType = 0,
-                             start = o =>
-                             {
-                                 GameObject gone = new GameObject("gone");
-                                 HashTween.SnapshotTweenA(o, HashTween.Hash("x", 1f, "time", 0.5f, "onstart", "OnBegin", "onstarttarget", gone));
-                                 Object.DestroyImmediate(gone);
-                             } },
+                new Launch { what = "an on-start target destroyed before the start", logType = 2, endX = 1f,
+                             start = o => HashTween.SnapshotTweenA(o, HashTween.Hash("x", 1f, "time", 0.5f, "onstart", "OnBegin", "onstarttarget", Gone())) },
+                new Launch { what = "an on-update target destroyed before the start", logType = 2, endX = 1f, stillRunsAtQuarterSecond = true,
+                             start = o => HashTween.SnapshotTweenA(o, HashTween.Hash("x", 1f, "time", 0.5f, "onupdate", "OnValue", "onupdatetarget", Gone())) },
+                new Launch { what = "an on-complete target destroyed before the end", logType = 2, endX = 1f,
+                             start = o => HashTween.SnapshotTweenA(o, HashTween.Hash("x", 1f, "time", 0.5f, "oncomplete", "OnFinish", "oncompletetarget", Gone())) },
                 new Launch { what = "a one-shot sound without a clip", logType = 0,
                              start = o => HashTween.TweenOneShotSound(o, HashTween.Hash("volume", 1f)) },
                 new Launch { what = "Punch on a move", logType = 2, endX = 1f,
