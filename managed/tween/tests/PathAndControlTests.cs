@@ -42,11 +42,20 @@ namespace QuarnTween.Tests
             TweenFrames.Begin();
             GameObject owner = new GameObject("walker");
             Vector3[] points = { new Vector3(0f, 0f, 0f), new Vector3(2f, 2f, 0f), new Vector3(4f, 0f, 0f) };
-            HashTween.SnapshotTweenA(owner, HashTween.Hash("path", points, "time", 0.5f, "easetype", "linear"));
-            for (int frame = 0; frame < 8; ++frame)
-                TweenFrames.Frame(0.1f, owner);
-            Check.Equal(points[2], owner.transform.position, "on the last point");
-            Check.Equal(0, TweenFrames.Count(owner), "and done");
+            // The default easing ends 2^-10 short of 1: the last frame still lands on the point itself.
+            foreach (string easing in new[] { "linear", null })
+            {
+                owner.transform.position = points[0];
+                Hashtable table = HashTween.Hash("path", points, "time", 0.5f);
+                if (easing != null)
+                    table["easetype"] = easing;
+                HashTween.SnapshotTweenA(owner, table);
+                for (int frame = 0; frame < 8; ++frame)
+                    TweenFrames.Frame(0.1f, owner);
+                string what = easing ?? "the default easing";
+                Check.Bits(points[2], owner.transform.position, what + ": exactly on the last point");
+                Check.Equal(0, TweenFrames.Count(owner), what + ": and done");
+            }
 
             CapturedLog log = CapturedLog.Of(() =>
             {
