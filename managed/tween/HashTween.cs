@@ -54,7 +54,7 @@ public partial class HashTween : MonoBehaviour
     public string tweenName;
     /// The tween's argument table, taken as the component wakes; the tween also writes into it (a value tween's current value, a path move's look target).
     public Hashtable args;
-    /// The curve of easing, chosen by SelectEasing; null for Punch, whose appliers use PunchCurve without it.
+    /// The curve of easing, chosen by SelectEasing; null for a punch, whose appliers use PunchCurve without it.
     public EaseFunction easeFunction;
     /// The kind's applier, run every frame while the tween runs; null until the set-up, and when no applier matches the kind and method.
     public ApplyStep applyStep;
@@ -76,9 +76,9 @@ public partial class HashTween : MonoBehaviour
     public Transform cachedTransform;
     /// The easing, the table's "easetype" (default ExponentialOut).
     public EaseType easing;
-    /// The run's length in seconds: the table's "time" (default 1), or the distance over a "speed", or a one-shot sound's clip length over its pitch; a run of zero or less jumps to its end after one frame.
+    /// The run's length in seconds: the table's "time" (default 1), or the distance over a "speed" above 0, or a one-shot sound's clip length over its pitch; a run of zero or less jumps to its end after one frame.
     public float duration;
-    /// Seconds waited before the run begins and before each loop's restart, the table's "delay" (default 0); pausing in the delay keeps what is left of it here.
+    /// Seconds waited before the run begins and before each loop's restart, the table's "delay" (default 0); pausing in a delay wait keeps what is left of that wait here (0 at least) until it has been waited out, and the next wait is the whole delay again.
     public float delaySeconds;
     /// What follows a run, the table's "looptype" (default None).
     public LoopKind loopKind;
@@ -116,6 +116,19 @@ public partial class HashTween : MonoBehaviour
     public Vector3 afterStep;
     // Set by Discard: a generator that found nothing to animate stops its tween from running.
     bool disposed;
+    // The table's delay: a pause shortens only the wait it stops, so each later wait is this long.
+    float wholeDelay;
+    // Which delay wait is pending: the one before the first run or a loop's restart wait (also
+    // while a pause has stopped it); none while the tween runs.
+    enum PendingWait { None, First, Restart }
+    PendingWait pendingWait;
+    // True while a delay wait is counting, from delayBegan; false before the tween's first frame
+    // (its Start has not begun the wait yet) and while a pause has stopped the wait.
+    bool waitCounting;
+    // True once Start has run: a tween paused before it leaves the first wait to Start.
+    bool started;
+    // True once a callback whose receiver is gone has been reported.
+    bool reportedGoneReceiver;
 
     // The table of the launch whose component is being added: Awake takes it, so a component
     // never reads a table another launch made for the same object.
@@ -130,6 +143,9 @@ public partial class HashTween : MonoBehaviour
 
     const string OddCountError = "HashTween.Hash needs key/value pairs: an even number of arguments.";
     const string CallbackTypeError = "A tween callback must name a method as text.";
+    const string EasingWarning = "The ease argument names no ease type; using the default.";
+    const string StartFailedError = "A tween that could not start was discarded: ";
+    const string GoneReceiverWarning = "The receiver of a tween callback is gone; the callback is skipped: ";
 
     // ---- Argument tables and launching ----
 
@@ -198,6 +214,9 @@ public partial class HashTween : MonoBehaviour
     {
         cachedTransform = transform;
         ReadArgs();
+        wholeDelay = delaySeconds;
+        if (delaySeconds > 0f)
+            pendingWait = PendingWait.First;
         realTimeMark = RealTime();
     }
 
@@ -234,8 +253,7 @@ public partial class HashTween : MonoBehaviour
         colorProperty = ReadEnum(TweenKeys.colorProperty, (ColorProperty)DefaultValues.defaultColorProperty, (ColorProperty)0,
                                  "The colour-property argument names no colour property; using the default.");
         loopKind = ReadEnum(TweenKeys.loop, LoopKind.None, LoopKind.None, "The loop argument names no loop kind; using none.");
-        easing = ReadEnum(TweenKeys.ease, (EaseType)DefaultValues.defaultEasing, (EaseType)DefaultValues.defaultEasing,
-                          "The ease argument names no ease type; using the default.");
+        easing = ReadEnum(TweenKeys.ease, (EaseType)DefaultValues.defaultEasing, (EaseType)DefaultValues.defaultEasing, EasingWarning);
         moveSpace = ReadEnum(TweenKeys.space, (TransformSpace)DefaultValues.defaultSpace, (TransformSpace)DefaultValues.defaultSpace,
                              "The space argument names no space; using the default.");
         localSpace = args.Contains(TweenKeys.local) ? (bool)args[TweenKeys.local] : DefaultValues.defaultLocal;
@@ -261,9 +279,14 @@ public partial class HashTween : MonoBehaviour
         return failed;
     }
 
-    /// Sets easeFunction to the curve of easing (null for Punch).
+    /// Sets easeFunction to the curve of easing (null for a punch, whose appliers use PunchCurve). Punch on any other kind, and a number that is no curve's, are an unknown easing: they warn and take the default.
     public void SelectEasing()
     {
+        easeFunction = CurveOf((int)easing);
+        if (easeFunction != null || kind == TweenKeys.punchKind)
+            return;
+        Debug.LogWarning(EasingWarning);
+        easing = (EaseType)DefaultValues.defaultEasing;
         easeFunction = CurveOf((int)easing);
     }
 
@@ -357,15 +380,36 @@ public partial class HashTween : MonoBehaviour
 
     internal IEnumerator Start()
     {
+        started = true;
         if (delaySeconds > 0f)
             yield return StartCoroutine("WaitThenBegin");
         Begin();
     }
 
+    // Waits delaySeconds from delayBegan: a WaitForSeconds in game time, or, while the tests
+    // drive the clock by hand, a frame-by-frame look at that clock (the engine's waits cannot
+    // see it).
+    IEnumerator WaitDelay()
+    {
+        if (delaySeconds <= 0f)
+            yield break;
+        if (!clockOverridden)
+        {
+            yield return new WaitForSeconds(delaySeconds);
+            yield break;
+        }
+        while (GameTime() - delayBegan < delaySeconds)
+            yield return null;
+    }
+
     IEnumerator WaitThenBegin()
     {
         delayBegan = GameTime();
-        yield return new WaitForSeconds(delaySeconds);
+        pendingWait = PendingWait.First;
+        waitCounting = true;
+        for (IEnumerator wait = WaitDelay(); wait.MoveNext();)
+            yield return wait.Current;
+        EndDelayWait();
         if (resumedInDelay)
         {
             resumedInDelay = false;
@@ -378,10 +422,35 @@ public partial class HashTween : MonoBehaviour
         if (delaySeconds > 0f)
         {
             delayBegan = GameTime();
-            yield return new WaitForSeconds(delaySeconds);
+            pendingWait = PendingWait.Restart;
+            waitCounting = true;
+            for (IEnumerator wait = WaitDelay(); wait.MoveNext();)
+                yield return wait.Current;
         }
+        EndDelayWait();
         loopRestart = true;
         Begin();
+    }
+
+    // A wait is over: none is pending, and a wait a pause shortened leaves the whole delay for the next.
+    void EndDelayWait()
+    {
+        pendingWait = PendingWait.None;
+        waitCounting = false;
+        delaySeconds = wholeDelay;
+    }
+
+    // Stops the pending delay wait (for a pause) and keeps what is left of it in delaySeconds: the
+    // delay less the time this wait has counted, nothing of it before the tween's first frame.
+    internal void StopDelayWait()
+    {
+        if (pendingWait == PendingWait.None)
+            return;
+        float waited = waitCounting ? GameTime() - delayBegan : 0f;
+        delaySeconds = Mathf.Max(0f, delaySeconds - waited);
+        if (waitCounting)
+            StopCoroutine(pendingWait == PendingWait.Restart ? "WaitThenRestart" : "WaitThenBegin");
+        waitCounting = false;
     }
 
     internal void Update()
@@ -415,21 +484,24 @@ public partial class HashTween : MonoBehaviour
         if (!paused)
             return;
         paused = false;
-        if (delaySeconds > 0f)
-        {
+        // Paused before its first frame, the tween has not begun its wait: Start, which the engine
+        // runs once the component is enabled again, waits what is left. A tween paused while it ran
+        // simply goes on.
+        if (!started || pendingWait == PendingWait.None)
+            return;
+        if (pendingWait == PendingWait.First)
             resumedInDelay = true;
-            RestartDelayWait();
-        }
+        RestartDelayWait();
     }
 
     internal void OnDisable()
     {
     }
 
-    /// Starts the delay wait again (after a resume in the delay); the run begins when it ends.
+    /// Starts the delay wait a pause stopped again, for what is left of it (after a resume in the delay): the wait before the first run, or a loop's restart wait; the run begins when it ends, once.
     public void RestartDelayWait()
     {
-        StartCoroutine("WaitThenBegin");
+        StartCoroutine(pendingWait == PendingWait.Restart ? "WaitThenRestart" : "WaitThenBegin");
     }
 
     /// Adds the frame's time (the real time passed, in real-time mode) to elapsed and works out fraction from it; a run of zero or negative duration jumps to its end.
@@ -449,7 +521,7 @@ public partial class HashTween : MonoBehaviour
         realTimeMark = RealTime();
     }
 
-    /// Sends the method named under the callback key (as "oncomplete") to the key's receiver ("oncompletetarget", else this object) with its "params" value, if the table names one; a child's copy of a colour tween sends nothing, and a name that is not text logs an error and discards the tween.
+    /// Sends the method named under the callback key (as "oncomplete") to the key's receiver ("oncompletetarget", else this object) with its "params" value, if the table names one; a child's copy of a colour tween sends nothing, a name that is not text logs an error and discards the tween, and a receiver that is gone (destroyed) is skipped, with one warning for the tween.
     public void FireCallback(string callbackKey)
     {
         if (!args.Contains(callbackKey) || args.Contains(TweenKeys.isChild))
@@ -462,6 +534,13 @@ public partial class HashTween : MonoBehaviour
             Debug.LogError(CallbackTypeError);
             // The tween leaves the registry with its component, so no ghost entry stays behind.
             Discard();
+            return;
+        }
+        if (receiver == null)
+        {
+            if (!reportedGoneReceiver)
+                Debug.LogWarning(GoneReceiverWarning + callbackKey);
+            reportedGoneReceiver = true;
             return;
         }
         receiver.SendMessage(message, args[callbackKey + TweenKeys.parameterSuffix], SendMessageOptions.DontRequireReceiver);
@@ -528,8 +607,22 @@ public partial class HashTween : MonoBehaviour
 
     // ---- Run steps ----
 
-    /// Begins a run after the delay: fires the on-start callback; on the first run resolves duplicates and runs the set-up; a one-shot sound plays its clip; then the tween runs.
+    /// Begins a run after the delay: fires the on-start callback; on the first run resolves duplicates and runs the set-up; a one-shot sound plays its clip; then the tween runs. A run that cannot begin (an argument of the wrong type, values of two types) logs why and discards the tween.
     public void Begin()
+    {
+        try
+        {
+            BeginRun();
+        }
+        catch (Exception e)
+        {
+            // Left as it is, the tween would stay registered, never running and never completing.
+            Debug.LogError(StartFailedError + e.GetType().Name + ": " + e.Message);
+            Discard();
+        }
+    }
+
+    void BeginRun()
     {
         FireCallback(TweenKeys.onStart);
         if (disposed)

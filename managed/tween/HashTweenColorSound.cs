@@ -4,6 +4,7 @@ using QuarnEngine;
 public partial class HashTween
 {
     const string AudioSourceError = "An audio tween needs an audio source.";
+    const string AudioClipError = "A one-shot sound tween needs an audio clip.";
 
     // The colour kind's target, the first the object has: a GUI texture, a GUI text (its
     // material's colour), a renderer (one row per material) or a light; with none, one transparent
@@ -133,16 +134,25 @@ public partial class HashTween
         audioSource.pitch = written.y;
     }
 
-    // The clip plays when the run begins; the tween lasts as long as the clip at its pitch.
+    // The clip plays when the run begins; the tween lasts as long as the clip at its pitch. Without
+    // a clip there is nothing to play and no length: the tween is discarded before a source is
+    // added for it.
     void PrepareOneShotSound()
     {
+        AudioClip clip = args[TweenKeys.audioClip] as AudioClip;
+        if (clip == null)
+        {
+            Debug.LogError(AudioClipError);
+            Discard();
+            return;
+        }
         audioSource = SourceOf(args);
         if (!audioSource)
         {
             audioSource = gameObject.AddComponent<AudioSource>();
             audioSource.playOnAwake = false;
         }
-        audioSource.clip = (AudioClip)args[TweenKeys.audioClip];
+        audioSource.clip = clip;
         if (args.Contains(TweenKeys.pitch)) audioSource.pitch = (float)args[TweenKeys.pitch];
         if (args.Contains(TweenKeys.volume)) audioSource.volume = (float)args[TweenKeys.volume];
         duration = audioSource.clip.length / audioSource.pitch;

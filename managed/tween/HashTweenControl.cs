@@ -44,14 +44,16 @@ public partial class HashTween
 
     static void StopOne(HashTween tween) { tween.Discard(); }
 
-    // Keeps what is left of a pending delay, stops the delay wait and disables the component.
+    // Keeps what is left of a pending delay wait (the first or a loop's restart), stops that wait
+    // and disables the component. A paused tween is left as it is: the forms over the registry
+    // reach an object once for each of its tweens, and a second pause would cut the delay again.
+    // What is left is never below nothing (a pause in the frame the delay runs out leaves 0, and
+    // resuming then begins it); a tween that is running has no wait to cut.
     static void PauseOne(HashTween tween)
     {
-        if (tween.delaySeconds > 0f)
-        {
-            tween.delaySeconds -= GameTime() - tween.delayBegan;
-            tween.StopCoroutine("WaitThenBegin");
-        }
+        if (tween.paused)
+            return;
+        tween.StopDelayWait();
         tween.paused = true;
         tween.enabled = false;
     }

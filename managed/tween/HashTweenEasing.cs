@@ -75,7 +75,7 @@ public partial class HashTween
         ElasticOut,
         /// Elastic at both ends (EaseElasticInOut).
         ElasticInOut,
-        /// The punch kinds' easing, which they set themselves; it selects no ease function, so any other kind given it fails with a NullReferenceException on every frame.
+        /// The punch kinds' easing, which they set themselves; it selects no ease function. Any other kind given it (or a number beyond the members) warns and takes the default easing.
         Punch
     }
 

@@ -6,6 +6,8 @@ using QuarnEngine;
 // starts at zero every call).
 public partial class HashTween
 {
+    const string AlphaMissingError = "An alpha follow needs an alpha.";
+
     static float Damp(float current, float target, float smoothTime)
     {
         float velocity = 0f;
@@ -177,9 +179,15 @@ public partial class HashTween
         FollowColor(target, Hash(TweenKeys.color, color, TweenKeys.duration, time));
     }
 
-    /// Moves the alpha of the target and its children one smoothing step toward the table's "alpha", as FollowColor does; a table without a lower-case "alpha" key throws a NullReferenceException.
+    /// Moves the alpha of the target and its children one smoothing step toward the table's "alpha" (in any case), as FollowColor does; without it, it logs an error. The caller's table is not written to.
     public static void FollowAlpha(GameObject target, Hashtable table)
     {
+        table = NormalizeArgs(table);
+        if (!table.Contains(TweenKeys.alpha))
+        {
+            Debug.LogError(AlphaMissingError);
+            return;
+        }
         table[TweenKeys.a] = table[TweenKeys.alpha];
         FollowColor(target, table);
     }

@@ -5,10 +5,19 @@ using QuarnEngine;
 // move and scale kinds.
 public partial class HashTween
 {
+    // The table's speed when it is above 0; a speed of 0 or less would make the run endless or
+    // over at once, so the tween keeps its duration.
+    bool SpeedGiven(out float speed)
+    {
+        speed = args.Contains(TweenKeys.speed) ? (float)args[TweenKeys.speed] : 0f;
+        return speed > 0f;
+    }
+
     void SpeedRule(float distance)
     {
-        if (args.Contains(TweenKeys.speed))
-            duration = Mathf.Abs(distance) / (float)args[TweenKeys.speed];
+        float speed;
+        if (SpeedGiven(out speed))
+            duration = Mathf.Abs(distance) / speed;
     }
 
     // ---- Value kind: eases a plain value and hands it back under the current-value key ----

@@ -128,8 +128,9 @@ public partial class HashTween
         System.Array.Copy(points, 0, vectorValues, offset, points.Length);
         PadEnds(vectorValues);
         path = new CurvePath(vectorValues);
-        if (args.Contains(TweenKeys.speed))
-            duration = CurveLength(vectorValues) / (float)args[TweenKeys.speed];
+        float speed;
+        if (SpeedGiven(out speed))
+            duration = CurveLength(vectorValues) / speed;
     }
 
     void StepPathMove()
@@ -137,6 +138,10 @@ public partial class HashTween
         beforeStep = cachedTransform.position;
         float t = easeFunction(0f, 1f, fraction);
         Vector3 at = path.Evaluate(Mathf.Clamp(t, 0f, 1f));
+        // The run's last frame lands on the last point itself, whatever the easing gives at 1
+        // (the default stops 2^-10 of the way short of it), as the other kinds end on their targets.
+        if (fraction == 1f)
+            at = path.points[path.points.Length - 2];
         if (localSpace)
             cachedTransform.localPosition = at;
         else

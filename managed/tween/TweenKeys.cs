@@ -29,7 +29,7 @@ public static class TweenKeys
     public const string local = "islocal";
     /// True to advance the run by real time instead of the frame time, so the time scale does not slow it (default false).
     public const string realTime = "ignoretimescale";
-    /// Units per second (degrees per second for turns): a move, scale, turn or float or vector value tween then lasts its distance over this speed.
+    /// Units per second (degrees per second for turns): a move, scale, turn or float or vector value tween then lasts its distance over this speed; a speed of 0 or less is ignored.
     public const string speed = "speed";
     /// The Vector3 of a relative move, scale, turn, shake or punch; for a colour tween or a screen fade, the alpha.
     public const string amount = "amount";

@@ -11,16 +11,20 @@ namespace QuarnTween.Tests
         public List<object> updates = new List<object>();
         public int starts, completes;
         public object completeArgument;
+        // The hand-set game time of every on-start message.
+        public List<float> startedAt = new List<float>();
 
         void OnValue(object value) { updates.Add(value); }
-        void OnBegin() { starts++; }
+        void OnBegin() { starts++; startedAt.Add(HashTween.overrideGameTime); }
         void OnFinish() { completes++; }
         void OnDone(object argument) { completes++; completeArgument = argument; }
     }
 
     // Drives tweens frame by frame with a hand-set clock. The engine starts a new component's Start
-    // coroutine from its delayed calls, so a frame first runs those (starting the tweens launched
-    // since the last frame), then updates every tween, then runs them again (delayed destruction).
+    // coroutine from its delayed calls, so a frame first moves the engine on a frame (coroutines
+    // that wait for the next frame, as the delay waits do on this clock, go on only then) and runs
+    // those calls (starting the tweens launched since the last frame), then updates every enabled
+    // tween, then runs them again (delayed destruction).
     public static class TweenFrames
     {
         public static void Begin()
@@ -43,10 +47,11 @@ namespace QuarnTween.Tests
             HashTween.overrideDeltaTime = deltaTime;
             HashTween.overrideGameTime += deltaTime;
             HashTween.overrideRealTime += deltaTime;
+            Native.UpdateTime();
             Native.RunDelayedCalls();
             foreach (GameObject owner in objects)
                 foreach (HashTween tween in owner.GetComponents<HashTween>())
-                    if (tween)
+                    if (tween && tween.enabled)
                         tween.Update();
             Native.RunDelayedCalls();
         }

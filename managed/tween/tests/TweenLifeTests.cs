@@ -46,8 +46,11 @@ namespace QuarnTween.Tests
             Check.Equal(HashTween.LoopKind.None, plain.loopKind, "no loop");
             Check.Equal(TransformSpace.OwnAxes, plain.moveSpace, "own axes");
             Check.Equal(HashTween.LoopKind.Alternate, Launched(owner, "LoopType", "alternate").loopKind, "a mixed-case key");
-            HashTween punch = Launched(owner, "easetype", HashTween.EaseType.Punch);
-            Check.True(punch.easeFunction == null, "punch has no curve");
+            HashTween punch = null;
+            CapturedLog punchLog = CapturedLog.Of(() => punch = Launched(owner, "easetype", HashTween.EaseType.Punch));
+            Check.Equal(HashTween.EaseType.ExponentialOut, punch.easing, "punch on a move is an unknown easing: the default");
+            Check.True(punch.easeFunction != null, "with its curve");
+            Check.Equal(1, punchLog.Texts.Length, "and one warning");
             string id = plain.id;
             Check.True(id != null && id.Length == 36 && id[8] == '-' && id[23] == '-', "a fresh GUID text");
             Check.Equal("mine", Launched(owner, "id", "mine").id, "a given id stays");
@@ -182,6 +185,98 @@ namespace QuarnTween.Tests
             Check.Equal(3f, owner.transform.position.x, "duration 0 finishes at its end");
             Check.Equal(0, TweenFrames.Count(owner), "and is gone");
             Object.DestroyImmediate(owner);
+            TweenFrames.End();
+        }
+
+        // A launch the tween cannot run as asked: after its time it has ended, with no component
+        // and no registry entry left, and no frame threw. logType is what it logs once (0 an error,
+        // 2 a warning, -1 nothing); endX, where set, is where the move must have ended.
+        sealed class Launch
+        {
+            public string what;
+            public System.Action<GameObject> start;
+            public int logType = -1;
+            public float? endX;
+            public bool stillRunsAtQuarterSecond;
+        }
+
+        // A callback receiver that is already destroyed.
+        static GameObject Gone()
+        {
+            GameObject gone = new GameObject("gone");
+            Object.DestroyImmediate(gone);
+            return gone;
+        }
+
+        [Test]
+        public void LaunchesThatCannotRunAsAskedEndAndLeaveNothingBehind()
+        {
+            TweenFrames.Begin();
+            Native.StartAudio();
+            Vector3[] points = { Vector3.zero, new Vector3(0.5f, 0.5f, 0f), new Vector3(1f, 0f, 0f) };
+            Launch[] cases =
+            {
+                new Launch { what = "x as text", logType = 0, start = o => HashTween.SnapshotTweenA(o, HashTween.Hash("x", "1", "time", 0.5f)) },
+                new Launch { what = "a null x", logType = 0, start = o => HashTween.SnapshotTweenA(o, HashTween.Hash("x", null, "time", 0.5f)) },
+                new Launch { what = "a value tween from a float to a Vector3", logType = 0,
+                             start = o => HashTween.TweenValue(o, HashTween.Hash("from", 0f, "to", Vector3.one, "onupdate", "OnValue", "time", 0.5f)) },
+                new Launch { what = "an on-start target destroyed before the start", logType = 2, endX = 1f,
+                             start = o => HashTween.SnapshotTweenA(o, HashTween.Hash("x", 1f, "time", 0.5f, "onstart", "OnBegin", "onstarttarget", Gone())) },
+                new Launch { what = "an on-update target destroyed before the start", logType = 2, endX = 1f, stillRunsAtQuarterSecond = true,
+                             start = o => HashTween.SnapshotTweenA(o, HashTween.Hash("x", 1f, "time", 0.5f, "onupdate", "OnValue", "onupdatetarget", Gone())) },
+                new Launch { what = "an on-complete target destroyed before the end", logType = 2, endX = 1f,
+                             start = o => HashTween.SnapshotTweenA(o, HashTween.Hash("x", 1f, "time", 0.5f, "oncomplete", "OnFinish", "oncompletetarget", Gone())) },
+                new Launch { what = "a one-shot sound without a clip", logType = 0,
+                             start = o => HashTween.TweenOneShotSound(o, HashTween.Hash("volume", 1f)) },
+                new Launch { what = "Punch on a move", logType = 2, endX = 1f,
+                             start = o => HashTween.SnapshotTweenA(o, HashTween.Hash("x", 1f, "time", 0.5f, "easetype", HashTween.EaseType.Punch)) },
+                new Launch { what = "easing 99", logType = 2, endX = 1f,
+                             start = o => HashTween.SnapshotTweenA(o, HashTween.Hash("x", 1f, "time", 0.5f, "easetype", (HashTween.EaseType)99)) },
+                new Launch { what = "easing -1", logType = 2, endX = 1f,
+                             start = o => HashTween.SnapshotTweenA(o, HashTween.Hash("x", 1f, "time", 0.5f, "easetype", (HashTween.EaseType)(-1))) },
+                new Launch { what = "speed 0", endX = 1f, stillRunsAtQuarterSecond = true,
+                             start = o => HashTween.SnapshotTweenA(o, HashTween.Hash("x", 1f, "time", 0.5f, "speed", 0f)) },
+                new Launch { what = "a negative speed", endX = 1f, stillRunsAtQuarterSecond = true,
+                             start = o => HashTween.SnapshotTweenA(o, HashTween.Hash("x", 1f, "time", 0.5f, "speed", -2f)) },
+                new Launch { what = "speed 0 along a path", endX = 1f, stillRunsAtQuarterSecond = true,
+                             start = o => HashTween.SnapshotTweenA(o, HashTween.Hash("path", points, "time", 0.5f, "speed", 0f, "easetype", "linear")) },
+            };
+            foreach (Launch launch in cases)
+            {
+                GameObject owner = new GameObject(launch.what);
+                owner.AddComponent<TweenReceiver>();
+                System.Exception thrown = null;
+                bool runningAtQuarter = false;
+                CapturedLog log = CapturedLog.Of(() =>
+                {
+                    launch.start(owner);
+                    for (int frame = 1; frame <= 20; ++frame)
+                    {
+                        try
+                        {
+                            TweenFrames.Frame(0.05f, owner);
+                        }
+                        catch (System.Exception e)
+                        {
+                            thrown = thrown ?? e;
+                        }
+                        if (frame == 5)
+                            runningAtQuarter = TweenFrames.Count(owner) == 1;
+                    }
+                });
+                Check.True(thrown == null, launch.what + ": no frame throws (" + thrown + ")");
+                Check.Equal(0, TweenFrames.Count(owner), launch.what + ": no component is left");
+                Check.Equal(0, HashTween.registry.Count, launch.what + ": no registry entry is left");
+                Check.Equal(launch.logType < 0 ? 0 : 1, log.Texts.Length, launch.what + ": logs once, or nothing");
+                if (launch.logType >= 0 && log.Types.Length == 1)
+                    Check.Equal(launch.logType, log.Types[0], launch.what + ": as an error or a warning");
+                if (launch.endX.HasValue)
+                    Check.Equal(launch.endX.Value, owner.transform.position.x, launch.what + ": ends on its target");
+                if (launch.stillRunsAtQuarterSecond)
+                    Check.True(runningAtQuarter, launch.what + ": lasts its time");
+                Object.DestroyImmediate(owner);
+                HashTween.registry.Clear();
+            }
             TweenFrames.End();
         }
 
