@@ -108,6 +108,34 @@ namespace QuarnSprites.Tests
             KitFixtures.Destroy(catalog);
         }
 
+        [Test]
+        public void AnAnimatedSpriteAddedToAnObjectPlaysFromTheLibrary()
+        {
+            SkSpriteCatalog catalog = KitFixtures.QuadCatalog("frame", 1f);
+            GameObject holder = new GameObject("clips");
+            SkSpriteAnimationLibrary library = holder.AddComponent<SkSpriteAnimationLibrary>();
+            library.entries = new SkSpriteAnimationClip[] { Clip(catalog, "walk") };
+            GameObject walker = new GameObject("walker");
+            SkAnimatedSprite sprite = SkAnimatedSprite.AddTo(walker, library, 0);
+            CapturedLog log = CapturedLog.Of(() => sprite.PlayClip("walk"));
+            Check.Equal(0, log.Texts.Length, "nothing logged");
+            Check.True(sprite.Running, "the clip plays");
+            Check.True(sprite.ClipSet == library, "from the library it was added with");
+
+            // An animator the object had already keeps its own library.
+            GameObject other = new GameObject("other");
+            SkSpriteAnimationLibrary own = other.AddComponent<SkSpriteAnimationLibrary>();
+            SkSpriteAnimator existing = null;
+            CapturedLog.Of(() => existing = other.AddComponent<SkSpriteAnimator>());
+            existing.clipSet = own;
+            SkAnimatedSprite second = SkAnimatedSprite.AddTo(other, library, 0);
+            Check.True(second.Driver == existing && existing.ClipSet == own, "the existing animator unchanged");
+            Object.DestroyImmediate(walker);
+            Object.DestroyImmediate(other);
+            Object.DestroyImmediate(holder);
+            KitFixtures.Destroy(catalog);
+        }
+
         static SkMountPoint Mount(string name, Vector3 position, float angle)
         {
             SkMountPoint m = new SkMountPoint();
