@@ -189,6 +189,36 @@ namespace QuarnSprites.Tests
         }
 
         [Test]
+        public void AFollowerThatShowsEverythingLeavesNoMatchesToTheNext()
+        {
+            SkSpriteCatalog catalog = KitFixtures.QuadCatalog("withA", 1f);
+            SkSpriteEntry withB = KitFixtures.Quad("withB", 1f, 1f);
+            withB.material = catalog.materials[0];
+            catalog.definitions = new SkSpriteEntry[] { catalog.definitions[0], withB };
+            catalog.definitions[0].mountPoints = new SkMountPoint[] { Mount("A", Vector3.zero, 0f) };
+            withB.mountPoints = new SkMountPoint[] { Mount("B", Vector3.zero, 0f) };
+
+            GameObject first = new GameObject("shows all");
+            SkPlainSprite.AddComponent(first, catalog, 0);
+            SkMountFollower showing = first.AddComponent<SkMountFollower>();
+            showing.StartFollowing();
+
+            GameObject second = new GameObject("hides");
+            SkPlainSprite.AddComponent(second, catalog, 1);
+            SkMountFollower hiding = second.AddComponent<SkMountFollower>();
+            hiding.hideUnmatched = true;
+            Transform stray = new GameObject("C").transform;
+            stray.parent = second.transform;
+            hiding.mountObjects.Add(stray);
+            hiding.StartFollowing();
+            Check.False(stray.gameObject.activeSelf, "the child no mount point names is hidden");
+            Check.True(hiding.mountObjects[1].gameObject.activeSelf, "the one made for B shows");
+            Object.DestroyImmediate(first);
+            Object.DestroyImmediate(second);
+            KitFixtures.Destroy(catalog);
+        }
+
+        [Test]
         public void APinSitsAtItsAnchorOfTheCameraArea()
         {
             GameObject cameraObject = new GameObject("pin camera");
