@@ -355,15 +355,24 @@ public class SkOrthoCamera : MonoBehaviour
         return null;
     }
 
-    /// World units per design pixel at that distance from the camera.
+    /// World units per design pixel at that distance from the camera, all from the settings source's
+    /// settings (as its projection is). A design height of 0 has no pixel size: it is refused with an
+    /// error, and the answer is 1.
     public float UnitsPerPixelAt(float distance)
     {
         SkOrthoCamera source = GetSettingsSource();
         SkOrthoCameraSettings s = source.settings;
+        bool byHeight = s.projection == SkProjection.Perspective ||
+                        (s.projection == SkProjection.Orthographic && s.sizingKind != SkOrthoSizing.ByPixelsPerMeter);
+        if (byHeight && source.designHeight == 0)
+        {
+            Debug.LogError("SkOrthoCamera \"" + source.name + "\": a design height of 0 gives no units per pixel", source);
+            return 1f;
+        }
         if (s.projection == SkProjection.Orthographic)
             return s.sizingKind == SkOrthoSizing.ByPixelsPerMeter ? 1f / s.pixelsPerMeter : 2f * s.orthographicSize / source.designHeight;
         if (s.projection == SkProjection.Perspective)
-            return Mathf.Tan(settings.fieldOfView * 0.017453292f * 0.5f) * distance * 2f / source.designHeight;
+            return Mathf.Tan(s.fieldOfView * 0.017453292f * 0.5f) * distance * 2f / source.designHeight;
         return 1f;
     }
 

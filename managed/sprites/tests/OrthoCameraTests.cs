@@ -152,5 +152,37 @@ namespace QuarnSprites.Tests
             KitFixtures.Destroy(c);
             KitFixtures.Destroy(d);
         }
+
+        [Test]
+        public void UnitsPerPixelComeFromTheSettingsSourceAndNeedADesignHeight()
+        {
+            SkOrthoCamera source = MakeCamera(960, 640), follower = MakeCamera(960, 640);
+            source.settings.projection = SkProjection.Perspective;
+            source.settings.fieldOfView = 30f;
+            follower.settings.fieldOfView = 90f;
+            follower.SetInheritCamera(source);
+            follower.UpdateProjection();
+            Check.Near(30f, follower.GetCamera().fieldOfView, 1e-4f, "the projection takes the source's field of view");
+            Check.Near(Mathf.Tan(15f * 0.017453292f) * 20f / 640f, follower.UnitsPerPixelAt(10f), 1e-6f, "and so do the units per pixel");
+
+            var heightless = new[]
+            {
+                new { what = "perspective", projection = SkProjection.Perspective, sizing = SkOrthoSizing.ByPixelsPerMeter, expected = 1f, errors = 1 },
+                new { what = "orthographic by size", projection = SkProjection.Orthographic, sizing = SkOrthoSizing.ByOrthoSize, expected = 1f, errors = 1 },
+                new { what = "orthographic by pixels per meter", projection = SkProjection.Orthographic, sizing = SkOrthoSizing.ByPixelsPerMeter, expected = 0.01f, errors = 0 },
+            };
+            source.designHeight = 0;
+            foreach (var c in heightless)
+            {
+                source.settings.projection = c.projection;
+                source.settings.sizingKind = c.sizing;
+                float units = 0f;
+                CapturedLog log = CapturedLog.Of(() => units = follower.UnitsPerPixelAt(10f));
+                Check.Equal(c.expected, units, c.what + ": design height 0");
+                Check.Equal(c.errors, log.Texts.Length, c.what + ": errors logged");
+            }
+            KitFixtures.Destroy(follower);
+            KitFixtures.Destroy(source);
+        }
     }
 }
