@@ -108,10 +108,18 @@ public class SkSpriteAnimator : MonoBehaviour
         }
     }
 
-    /// The seconds of the clip played so far.
+    /// The seconds of the clip played so far: 0 before a clip is played, and for a clip whose frame
+    /// rate is 0 (it stands on its frame).
     public float ElapsedSeconds
     {
-        get { return rate > 0f ? playhead / rate : playhead / activeClip.frameRate; }
+        get
+        {
+            if (activeClip == null)
+                return 0f;
+            if (rate > 0f)
+                return playhead / rate;
+            return activeClip.frameRate == 0f ? 0f : playhead / activeClip.frameRate;
+        }
     }
 
     /// The frame index of the current play position, 0 without a clip or frames.
@@ -247,12 +255,22 @@ public class SkSpriteAnimator : MonoBehaviour
     }
 
     /// Plays the clip from the frame (turned into a time by the clip's frame rate). A null clip
-    /// has no rate to turn the frame into a time: it goes to the null-clip report.
+    /// has no rate to turn the frame into a time: it goes to the null-clip report. A clip of frame
+    /// rate 0 stands on that frame, stopped.
     public void PlayClipAtFrame(SkSpriteAnimationClip clip, int frame)
     {
         if (clip == null)
         {
             PlayClip(null, 0f, 0f);
+            return;
+        }
+        if (clip.frameRate == 0f)
+        {
+            if (clip.playMode == SkSpriteAnimationClip.PlayMode.FirstFrameOnly || clip.playMode == SkSpriteAnimationClip.PlayMode.RandomPick ||
+                clip.playMode == SkSpriteAnimationClip.PlayMode.RandomStartRepeat)
+                PlayClip(clip, 0f, 0f);
+            else
+                StandOnFrame(clip, frame);
             return;
         }
         PlayClipAt(clip, (frame + 0.001f) / clip.frameRate);
@@ -315,6 +333,16 @@ public class SkSpriteAnimator : MonoBehaviour
                 shownFrame = -1;
                 flags &= ~Flags.Running;
             }
+            else if (rate == 0f)
+            {
+                flags &= ~Flags.Running;
+            }
+        }
+        else if (rate == 0f)
+        {
+            // A rate of 0 never moves the play position: the clip stands on its first frame, stopped.
+            JumpToClipTime(clip, 0f);
+            flags &= ~Flags.Running;
         }
         else
         {
@@ -329,6 +357,20 @@ public class SkSpriteAnimator : MonoBehaviour
                 JumpToClipTime(clip, t);
             }
         }
+    }
+
+    // Makes the clip current at rate 0 and shows the frame its play mode gives for that position,
+    // stopped: nothing will move it.
+    void StandOnFrame(SkSpriteAnimationClip clip, int frame)
+    {
+        activeClip = clip;
+        rate = 0f;
+        flags &= ~Flags.Running;
+        playhead = 0f;
+        if (clip.FrameCount == 0)
+            return;
+        playhead = frame;
+        JumpToClipTime(clip, FrameAtPlayhead);
     }
 
     void JumpToClipTime(SkSpriteAnimationClip clip, float t)

@@ -853,7 +853,8 @@ public class SkStaticMeshBatcher : MonoBehaviour, SkCollectionClient
 
     /// The point lists of the 2D colliders, in record order: a mesh definition's edge paths, then
     /// its polygon paths closed by their first point again; a box's four corners and the first
-    /// again. Every point goes through the record's matrix as (x, y, 0).
+    /// again. Every point, scaled by the record's meshScale as the drawn vertices and the 3D
+    /// colliders are, goes through the record's matrix as (x, y, 0).
     public List<Vector2[]> BuildEdgePaths(int count)
     {
         List<Vector2[]> paths = new List<Vector2[]>(count);
@@ -864,12 +865,13 @@ public class SkStaticMeshBatcher : MonoBehaviour, SkCollectionClient
             bool isMesh, isBox;
             ColliderShape(i, out isMesh, out isBox);
             Matrix4x4 m = s * records[i].toBatch;
+            Vector3 k = records[i].meshScale;
             if (isMesh)
             {
                 foreach (SkColliderPath path in entries[i].edgePaths)
-                    paths.Add(TransformPath(path.points, m, false));
+                    paths.Add(TransformPath(path.points, m, k, false));
                 foreach (SkColliderPath path in entries[i].polygonPaths)
-                    paths.Add(TransformPath(path.points, m, true));
+                    paths.Add(TransformPath(path.points, m, k, true));
             }
             if (isBox)
             {
@@ -877,19 +879,19 @@ public class SkStaticMeshBatcher : MonoBehaviour, SkCollectionClient
                 BoxOf(i, out centre, out halfSize);
                 Vector3 low = centre - halfSize, high = centre + halfSize;
                 Vector2[] corners = { new Vector2(low.x, low.y), new Vector2(high.x, low.y), new Vector2(high.x, high.y), new Vector2(low.x, high.y) };
-                paths.Add(TransformPath(corners, m, true));
+                paths.Add(TransformPath(corners, m, k, true));
             }
         }
         return paths;
     }
 
-    static Vector2[] TransformPath(Vector2[] points, Matrix4x4 m, bool close)
+    static Vector2[] TransformPath(Vector2[] points, Matrix4x4 m, Vector3 scale, bool close)
     {
         int n = points.Length;
         Vector2[] result = new Vector2[close && n > 0 ? n + 1 : n];
         for (int k = 0; k < n; k++)
         {
-            Vector3 p = m.MultiplyPoint(new Vector3(points[k].x, points[k].y, 0f));
+            Vector3 p = m.MultiplyPoint(new Vector3(points[k].x * scale.x, points[k].y * scale.y, 0f));
             result[k] = new Vector2(p.x, p.y);
         }
         if (close && n > 0)

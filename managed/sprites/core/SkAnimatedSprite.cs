@@ -128,15 +128,19 @@ public class SkAnimatedSprite : SkPlainSprite
         handler(this, clip, clip.FrameAt(frameIndex), frameIndex);
     }
 
-    /// Adds an animated sprite showing the first frame of the library's clip at the index; its
-    /// animator, added in Awake before the library is set, gets no library (set ClipSet).
+    /// Adds an animated sprite showing the first frame of the library's clip at the index, playing from
+    /// that library. An animator the object already had keeps its own library; the one the sprite adds
+    /// (in Awake, before the library is known here) is given it.
     public static SkAnimatedSprite AddTo(GameObject owner, SkSpriteAnimationLibrary library, int clipIndex)
     {
         SkSpriteAnimationClip clip = library.entries[clipIndex];
+        bool hadAnimator = owner.GetComponent<SkSpriteAnimator>() != null;
         SkAnimatedSprite sprite = owner.AddComponent<SkAnimatedSprite>();
         SkSpriteAnimationFrame first = clip.frameList[0];
         sprite.SetCollectionAndSprite(first.spriteCatalog, first.spriteIndex);
         sprite.clipSet = library;
+        if (!hadAnimator && sprite.driver != null)
+            sprite.driver.clipSet = library;
         return sprite;
     }
 

@@ -32,14 +32,14 @@ public partial class SkButton : MonoBehaviour
     public string messageName = "";
     /// The sprite on the button's game object, found by Setup; null when it has none.
     [System.NonSerialized] public SkBaseSprite sprite;
-    /// The index of downSpriteName in the sprite's collection, found by Setup: -1 for an empty name,
-    /// 0 (the first sprite) for a name the collection lacks.
+    /// The index of downSpriteName in the sprite's collection, found by Setup: -1 (the sprite is left as
+    /// it is) for an empty name or one the collection lacks.
     [System.NonSerialized] public int downSpriteId = -1;
-    /// The index of upSpriteName in the sprite's collection, found by Setup: -1 for an empty name,
-    /// 0 (the first sprite) for a name the collection lacks.
+    /// The index of upSpriteName in the sprite's collection, found by Setup: -1 for an empty name or one
+    /// the collection lacks.
     [System.NonSerialized] public int upSpriteId = -1;
-    /// The index of pressedSpriteName in the sprite's collection, found by Setup: -1 for an empty name,
-    /// 0 (the first sprite) for a name the collection lacks.
+    /// The index of pressedSpriteName in the sprite's collection, found by Setup: -1 for an empty name or
+    /// one the collection lacks.
     [System.NonSerialized] public int pressedSpriteId = -1;
     /// True while a press is being followed; no new press starts meanwhile.
     [System.NonSerialized] public bool busy;
@@ -94,12 +94,24 @@ public partial class SkButton : MonoBehaviour
             source.PlayOneShot(clip, 1f);
     }
 
-    /// Looks up the three sprite names in the button's sprite collection.
+    /// Looks up the three sprite names in the button's sprite collection; a name it lacks is logged and
+    /// leaves its id at -1, so that state shows no other sprite in its place.
     public void ResolveSpriteIds()
     {
-        downSpriteId = downSpriteName.Length != 0 ? sprite.IndexOfName(downSpriteName) : -1;
-        upSpriteId = upSpriteName.Length != 0 ? sprite.IndexOfName(upSpriteName) : -1;
-        pressedSpriteId = pressedSpriteName.Length != 0 ? sprite.IndexOfName(pressedSpriteName) : -1;
+        downSpriteId = SpriteIdOf(downSpriteName);
+        upSpriteId = SpriteIdOf(upSpriteName);
+        pressedSpriteId = SpriteIdOf(pressedSpriteName);
+    }
+
+    int SpriteIdOf(string spriteName)
+    {
+        if (string.IsNullOrEmpty(spriteName))
+            return -1;
+        SkSpriteCatalog catalog = sprite.collection;
+        int index = catalog == null ? -1 : catalog.IndexOfNameOr(spriteName, -1);
+        if (index == -1)
+            Debug.LogError("SkButton on \"" + gameObject.name + "\": its sprite's collection has no sprite named \"" + spriteName + "\"", this);
+        return index;
     }
 
     void Start()

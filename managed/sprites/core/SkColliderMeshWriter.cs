@@ -2,7 +2,8 @@ using QuarnEngine;
 
 // The collider kinds of the mesh writer: a box given by centre and half size, and a definition's
 // own collider mesh, placed through a transform into the space of the mesh being filled. The
-// triangle winding follows the transform's handedness so mirrored objects keep outward faces.
+// triangle winding follows the transform's handedness (the sign of the determinant of its linear
+// part, so that turns never count as mirrors) so mirrored objects keep outward faces.
 public static partial class SkSpriteMeshWriter
 {
     /// The box's 12 triangles, two per face (-z, +z, -x, +x, -y, +y), over the corner numbering of
@@ -31,8 +32,14 @@ public static partial class SkSpriteMeshWriter
     /// Scratch of the box writes: each write sets its diagonal and translation, the rest stays.
     public static Matrix4x4 boxMatrix = Matrix4x4.identity;
 
+    /// The determinant of the transform's upper-left 3 x 3 part: negative when it mirrors.
+    public static float LinearDeterminant(Matrix4x4 m)
+    {
+        return m.m00 * (m.m11 * m.m22 - m.m12 * m.m21) - m.m01 * (m.m10 * m.m22 - m.m12 * m.m20) + m.m02 * (m.m10 * m.m21 - m.m11 * m.m20);
+    }
+
     /// Writes the box's 8 corners through the transform (centre and half-size times the scale) and its
-    /// 36 indices, wound by the handedness of the transform's diagonal and the scale.
+    /// 36 indices, wound by the handedness of the transform and the scale.
     public static void WriteBoxCollider(Vector3[] vertices, int[] indices, int vertexOffset, int indexOffset, int vertexBase,
                                         Vector3 centre, Vector3 halfSize, Matrix4x4 transform, Vector3 scale)
     {
@@ -45,22 +52,22 @@ public static partial class SkSpriteMeshWriter
         Matrix4x4 m = transform * boxMatrix;
         for (int i = 0; i < 8; i++)
             vertices[vertexOffset + i] = m.MultiplyPoint(cubeCorners[i]);
-        float d = transform.m00 * transform.m11 * transform.m22 * scale.x * scale.y * scale.z;
+        float d = LinearDeterminant(transform) * scale.x * scale.y * scale.z;
         int[] table = d < 0f ? boxIndicesMirrored : boxIndices;
         for (int i = 0; i < table.Length; i++)
             indices[indexOffset + i] = vertexBase + table[i];
     }
 
     /// Writes the definition's collider points, times the scale, through the transform and its collider
-    /// triangles, the mirrored list when the product of the transform's diagonal is negative.
+    /// triangles, the mirrored list when the transform mirrors.
     public static void WriteMeshCollider(Vector3[] vertices, int[] indices, int vertexOffset, int indexOffset, int vertexBase,
                                          SkSpriteEntry definition, Matrix4x4 transform, Vector3 scale)
     {
         Vector3[] points = definition.colliderPoints;
         for (int i = 0; i < points.Length; i++)
             vertices[vertexOffset + i] = transform.MultiplyPoint(Vector3.MultiplyComponents(points[i], scale));
-        // Only the transform's diagonal decides; the scale does not take part.
-        float d = transform.m00 * transform.m11 * transform.m22;
+        // Only the transform decides; the scale does not take part.
+        float d = LinearDeterminant(transform);
         int[] list = d < 0f ? definition.colliderTrianglesMirrored : definition.colliderTriangles;
         for (int i = 0; i < list.Length; i++)
             indices[indexOffset + i] = vertexBase + list[i];

@@ -128,20 +128,21 @@ public class SkMountFollower : MonoBehaviour
                 mountObjects.Add(child.transform);
             }
         }
-        if (!hideUnmatched)
-            return;
-        for (int i = 0; i < mountObjects.Count; i++)
+        if (hideUnmatched)
         {
-            Transform t = mountObjects[i];
-            if (t != null)
+            for (int i = 0; i < mountObjects.Count; i++)
             {
+                Transform t = mountObjects[i];
+                if (t == null)
+                    continue;
                 GameObject child = t.gameObject;
                 if (matchScratch[i] && !child.activeSelf)
                     child.SetActive(true);
                 else if (!matchScratch[i] && child.activeSelf)
                     child.SetActive(false);
             }
-            matchScratch[i] = false;
         }
+        // The flags are shared by every follower: each update leaves them clear for the next.
+        System.Array.Clear(matchScratch, 0, mountObjects.Count);
     }
 }

@@ -167,6 +167,8 @@ public class SkOrthoCamera : MonoBehaviour
     public SkOrthoCamera inheritCamera;
     [System.NonSerialized] Camera cachedCamera;
     [System.NonSerialized] SkOrthoCamera settingsSource;
+    // Set while a design height of 0 has been refused, so that it is logged once, not every frame.
+    [System.NonSerialized] bool designHeightRefused;
     /// The version of the stored data.
     public int dataVersion;
     /// The width in pixels the game is designed for.
@@ -355,15 +357,40 @@ public class SkOrthoCamera : MonoBehaviour
         return null;
     }
 
-    /// World units per design pixel at that distance from the camera.
+    /// The design height, for everything that divides by it. A design height of 0 has no pixel size:
+    /// it is refused (false) with one error, logged again only after the height has been sound in
+    /// between, and each caller does without the height as its own summary says.
+    bool DesignHeightDivisor(out float height)
+    {
+        height = designHeight;
+        if (designHeight != 0)
+        {
+            designHeightRefused = false;
+            return true;
+        }
+        if (!designHeightRefused)
+        {
+            designHeightRefused = true;
+            Debug.LogError("SkOrthoCamera \"" + name + "\": a design height of 0 gives no units per pixel", this);
+        }
+        return false;
+    }
+
+    /// World units per design pixel at that distance from the camera, all from the settings source's
+    /// settings (as its projection is); 1 where the source's design height of 0 is refused.
     public float UnitsPerPixelAt(float distance)
     {
         SkOrthoCamera source = GetSettingsSource();
         SkOrthoCameraSettings s = source.settings;
+        float h;
         if (s.projection == SkProjection.Orthographic)
-            return s.sizingKind == SkOrthoSizing.ByPixelsPerMeter ? 1f / s.pixelsPerMeter : 2f * s.orthographicSize / source.designHeight;
+        {
+            if (s.sizingKind == SkOrthoSizing.ByPixelsPerMeter)
+                return 1f / s.pixelsPerMeter;
+            return source.DesignHeightDivisor(out h) ? 2f * s.orthographicSize / h : 1f;
+        }
         if (s.projection == SkProjection.Perspective)
-            return Mathf.Tan(settings.fieldOfView * 0.017453292f * 0.5f) * distance * 2f / source.designHeight;
+            return source.DesignHeightDivisor(out h) ? Mathf.Tan(s.fieldOfView * 0.017453292f * 0.5f) * distance * 2f / h : 1f;
         return 1f;
     }
 
@@ -523,12 +550,13 @@ public class SkOrthoCamera : MonoBehaviour
     }
 
     /// The screen pixels per design pixel, across and up, that the rule gives on a pw x ph screen; (1,
-    /// 1) without a rule.
+    /// 1) without a rule. Where the source's design height of 0 is refused, the height fits nothing:
+    /// fitting the height or stretching up gives 1, and fitting the visible area fits the width.
     public Vector2 ComputeRuleScale(SkOrthoCamera source, SkResolutionRule rule, float pw, float ph)
     {
         if (rule == null)
             return Vector2.one;
-        float W = source.designWidth, H = source.designHeight;
+        float W = source.designWidth, H;
         float s;
         switch (rule.scaleMode)
         {
@@ -536,16 +564,16 @@ public class SkOrthoCamera : MonoBehaviour
                 s = pw / W;
                 return new Vector2(s, s);
             case SkRuleScale.FitHeight:
-                s = ph / H;
+                s = source.DesignHeightDivisor(out H) ? ph / H : 1f;
                 return new Vector2(s, s);
             case SkRuleScale.FitVisible:
             case SkRuleScale.FitVisibleSnapped:
-                s = pw / ph < W / H ? pw / W : ph / H;
+                s = !source.DesignHeightDivisor(out H) || pw / ph < W / H ? pw / W : ph / H;
                 if (rule.scaleMode == SkRuleScale.FitVisibleSnapped)
                     s = SnapScale(s);
                 return new Vector2(s, s);
             case SkRuleScale.Stretch:
-                return new Vector2(pw / W, ph / H);
+                return new Vector2(pw / W, source.DesignHeightDivisor(out H) ? ph / H : 1f);
             case SkRuleScale.Unscaled:
                 return Vector2.one;
             default:
@@ -653,7 +681,10 @@ public class SkOrthoCamera : MonoBehaviour
         if (source.settings.sizingKind == SkOrthoSizing.ByPixelsPerMeter)
             u = 1f / source.settings.pixelsPerMeter;
         else if (source.settings.sizingKind == SkOrthoSizing.ByOrthoSize)
-            u = 2f * source.settings.orthographicSize / H;
+        {
+            float h;
+            u = source.DesignHeightDivisor(out h) ? 2f * source.settings.orthographicSize / h : 1f;
+        }
         float s = u * z;
 
         visibleArea = new Rect(left * s / sx, bottom * s / sy, (right - left) * s / sx, (top - bottom) * s / sy);

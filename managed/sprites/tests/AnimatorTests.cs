@@ -183,5 +183,26 @@ namespace QuarnSprites.Tests
             Check.Equal(10f, rig.animator.PlaybackFps, "a negative rate restores the clip's own");
             rig.Clean();
         }
+
+        [Test]
+        public void ElapsedTimeIsZeroWithoutAClipAndARateOfZeroStandsStill()
+        {
+            Rig rig = new Rig(SkSpriteAnimationClip.PlayMode.Repeat, 3);
+            Check.Equal(0f, rig.animator.ElapsedSeconds, "an animator made by AddTo, before any play");
+
+            rig.clip.frameRate = 0f;
+            rig.animator.PlayClipAtFrame(rig.clip, 1);
+            Check.Equal(1, rig.sprite.GetSpriteIndex(), "played at frame 1: shows it");
+            Check.False(rig.animator.Running, "a rate of 0 stands still");
+            Check.Equal(0f, rig.animator.ElapsedSeconds, "no time passes");
+            Check.Equal("1,1", rig.Steps(2, 0.1f), "steps leave the frame");
+            Check.Equal(1, rig.animator.FrameAtPlayhead, "the play position stays a number");
+
+            rig.animator.PlayClip(rig.clip);
+            Check.Equal(0, rig.sprite.GetSpriteIndex(), "played from its start: frame 0");
+            Check.False(rig.animator.Running, "stopped there");
+            Check.Equal(0f, rig.animator.ElapsedSeconds, "still no time");
+            rig.Clean();
+        }
     }
 }

@@ -399,22 +399,36 @@ namespace QuarnSprites.Tests
         [Test]
         public void TwoDimensionalSpritesMakeClosedOutlines()
         {
-            SkSpriteEntry entry = BoxEntry("b", KitFixtures.SpriteMaterial());
-            entry.physicsKind = SkPhysicsKind.World2D;
-            SkSpriteCatalog catalog = KitFixtures.Catalog(entry);
-            SkStaticMeshBatcher batcher = Batcher(Record(catalog, 0, new Vector3(2f, 0f, 0f)));
-            Native.BeginLogCapture();
-            batcher.gameObject.SetActive(true);
-            string[] logged = Native.EndLogCapture();
-            Check.Equal(1, logged.Length, "one warning until the 2D world has edge colliders");
-            Check.True(batcher.GetComponent<MeshCollider>() == null && batcher.colliderMesh == null, "and no 3D collider");
-            List<Vector2[]> paths = batcher.edgePaths;
-            Check.Equal(1, paths.Count, "one outline");
-            Vector2[] expected = { new Vector2(1f, -1f), new Vector2(3f, -1f), new Vector2(3f, 1f), new Vector2(1f, 1f), new Vector2(1f, -1f) };
-            Check.Equal(5, paths[0].Length, "five points");
-            for (int i = 0; i < 5; i++)
-                Check.Equal(expected[i], paths[0][i], "point " + i);
-            Drop(batcher, catalog);
+            // The outline spans what is drawn: the box of half size 1 at (2, 0), times the mesh scale.
+            var cases = new[]
+            {
+                new { what = "mesh scale 1", meshScale = Vector3.one, low = new Vector2(1f, -1f), high = new Vector2(3f, 1f) },
+                new { what = "mesh scale (2, 2, 1)", meshScale = new Vector3(2f, 2f, 1f), low = new Vector2(0f, -2f), high = new Vector2(4f, 2f) },
+            };
+            foreach (var c in cases)
+            {
+                SkSpriteEntry entry = BoxEntry("b", KitFixtures.SpriteMaterial());
+                entry.physicsKind = SkPhysicsKind.World2D;
+                SkSpriteCatalog catalog = KitFixtures.Catalog(entry);
+                SkBatchedSprite record = Record(catalog, 0, new Vector3(2f, 0f, 0f));
+                record.meshScale = c.meshScale;
+                SkStaticMeshBatcher batcher = Batcher(record);
+                Native.BeginLogCapture();
+                batcher.gameObject.SetActive(true);
+                string[] logged = Native.EndLogCapture();
+                Check.Equal(1, logged.Length, c.what + ": one warning until the 2D world has edge colliders");
+                Check.True(batcher.GetComponent<MeshCollider>() == null && batcher.colliderMesh == null, c.what + ": and no 3D collider");
+                List<Vector2[]> paths = batcher.edgePaths;
+                Check.Equal(1, paths.Count, c.what + ": one outline");
+                Vector2[] expected = { c.low, new Vector2(c.high.x, c.low.y), c.high, new Vector2(c.low.x, c.high.y), c.low };
+                Check.Equal(5, paths[0].Length, c.what + ": five points");
+                for (int i = 0; i < 5; i++)
+                    Check.Equal(expected[i], paths[0][i], c.what + ": point " + i);
+                Bounds drawn = batcher.renderMesh.bounds;
+                Check.Equal(new Vector2(drawn.min.x, drawn.min.y), c.low, c.what + ": the drawn sprite's lower corner");
+                Check.Equal(new Vector2(drawn.max.x, drawn.max.y), c.high, c.what + ": and its upper one");
+                Drop(batcher, catalog);
+            }
         }
 
         [Test]

@@ -46,5 +46,30 @@ namespace QuarnSprites.Tests
             Check.Equal(new Vector3(2f, 2f, 2f), button.transform.localScale, "at the rest scale");
             KitFixtures.Destroy(button);
         }
+
+        [Test]
+        public void AMisspeltSpriteNameShowsNoOtherSprite()
+        {
+            Material material = KitFixtures.SpriteMaterial();
+            SkSpriteEntry[] entries = { KitFixtures.Quad("first", 1f, 1f), KitFixtures.Quad("up", 1f, 1f) };
+            foreach (SkSpriteEntry e in entries)
+                e.material = material;
+            SkSpriteCatalog catalog = KitFixtures.Catalog(entries);
+            catalog.materials = new Material[] { material };
+            GameObject owner = new GameObject("named button");
+            SkButton button = owner.AddComponent<SkButton>();
+            button.sprite = SkPlainSprite.AddComponent(owner, catalog, 1);
+            button.upSpriteName = "up";
+            button.downSpriteName = "dwon";
+            button.pressedSpriteName = "";
+            CapturedLog log = CapturedLog.Of(() => button.ResolveSpriteIds());
+            Check.Equal(1, button.upSpriteId, "a name the collection has");
+            Check.Equal(-1, button.downSpriteId, "a misspelt name: no sprite, not the first");
+            Check.Equal(-1, button.pressedSpriteId, "an empty name");
+            Check.Equal(1, log.Texts.Length, "one error");
+            Check.True(log.Texts[0].Contains("\"dwon\""), "naming the misspelt name");
+            Object.DestroyImmediate(owner);
+            KitFixtures.Destroy(catalog);
+        }
     }
 }

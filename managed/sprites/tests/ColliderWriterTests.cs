@@ -38,6 +38,12 @@ namespace QuarnSprites.Tests
         {
             Vector3 half = new Vector3(1f, 2f, 0.5f);
             Matrix4x4 turned = Matrix4x4.TRS(new Vector3(3f, 0f, 1f), Quaternion.FromEulerDegrees(0f, 0f, 90f), Vector3.one);
+            // Its diagonal is (0.25, 0.25, -0.5): a turn whose diagonal product is negative.
+            Matrix4x4 slanted = Matrix4x4.TRS(Vector3.zero, Quaternion.AngleAxis(120f, new Vector3(1f, 1f, 0f)), Vector3.one);
+            // x and y swapped: a mirror whose diagonal product is 0.
+            Matrix4x4 swapped = Diagonal(0f, 0f, 1f);
+            swapped.m01 = 1f;
+            swapped.m10 = 1f;
             var cases = new[]
             {
                 new { what = "identity", transform = Matrix4x4.identity, scale = Vector3.one, mirrored = false, xSign = 1f },
@@ -45,6 +51,9 @@ namespace QuarnSprites.Tests
                 new { what = "negative x diagonal and scale (-1, 1, 1)", transform = Diagonal(-1f, 1f, 1f), scale = new Vector3(-1f, 1f, 1f), mirrored = false, xSign = 1f },
                 new { what = "negative z diagonal", transform = Diagonal(1f, 1f, -1f), scale = Vector3.one, mirrored = true, xSign = 0f },
                 new { what = "a quarter turn about z", transform = turned, scale = Vector3.one, mirrored = false, xSign = 0f },
+                new { what = "a 120 degree turn about (1, 1, 0)", transform = slanted, scale = Vector3.one, mirrored = false, xSign = 0f },
+                new { what = "x and y swapped", transform = swapped, scale = Vector3.one, mirrored = true, xSign = 0f },
+                new { what = "x and y swapped, scale (-1, 1, 1)", transform = swapped, scale = new Vector3(-1f, 1f, 1f), mirrored = false, xSign = 0f },
             };
             foreach (var c in cases)
             {
@@ -93,6 +102,8 @@ namespace QuarnSprites.Tests
                 new { what = "scale (1, -1, 1), identity", transform = Matrix4x4.identity, scale = new Vector3(1f, -1f, 1f), list = entry.colliderTriangles },
                 new { what = "transform (1, -1, 1)", transform = Diagonal(1f, -1f, 1f), scale = Vector3.one, list = entry.colliderTrianglesMirrored },
                 new { what = "both negative", transform = Diagonal(1f, -1f, 1f), scale = new Vector3(1f, -1f, 1f), list = entry.colliderTrianglesMirrored },
+                new { what = "a 120 degree turn about (1, 1, 0)", transform = Matrix4x4.TRS(Vector3.zero, Quaternion.AngleAxis(120f, new Vector3(1f, 1f, 0f)), Vector3.one),
+                      scale = Vector3.one, list = entry.colliderTriangles },
             };
             foreach (var c in cases)
             {

@@ -152,5 +152,85 @@ namespace QuarnSprites.Tests
             KitFixtures.Destroy(c);
             KitFixtures.Destroy(d);
         }
+
+        [Test]
+        public void UnitsPerPixelComeFromTheSettingsSource()
+        {
+            SkOrthoCamera source = MakeCamera(960, 640), follower = MakeCamera(960, 640);
+            source.settings.projection = SkProjection.Perspective;
+            source.settings.fieldOfView = 30f;
+            follower.settings.fieldOfView = 90f;
+            follower.SetInheritCamera(source);
+            follower.UpdateProjection();
+            Check.Near(30f, follower.GetCamera().fieldOfView, 1e-4f, "the projection takes the source's field of view");
+            Check.Near(Mathf.Tan(15f * 0.017453292f) * 20f / 640f, follower.UnitsPerPixelAt(10f), 1e-6f, "and so do the units per pixel");
+            KitFixtures.Destroy(follower);
+            KitFixtures.Destroy(source);
+        }
+
+        static bool Finite(float f)
+        {
+            return !float.IsNaN(f) && !float.IsInfinity(f);
+        }
+
+        [Test]
+        public void ADesignHeightOfZeroIsRefusedOnceAndNothingDividesByIt()
+        {
+            // A follower on a 1280 x 800 screen whose source's design is 960 wide; each row gives, for
+            // a design height of 640 and of 0, the rule's scale, the units per pixel at distance 10,
+            // the visible area's height, and the errors the height of 0 logs over several frames.
+            var rows = new[]
+            {
+                new { what = "fit height by size", projection = SkProjection.Orthographic, sizing = SkOrthoSizing.ByOrthoSize, mode = SkRuleScale.FitHeight,
+                      scale = new Vector2(1.25f, 1.25f), units = 0.03125f, height = 20f, zeroScale = new Vector2(1f, 1f), zeroUnits = 1f, zeroHeight = 800f, errors = 1 },
+                new { what = "fit visible by size", projection = SkProjection.Orthographic, sizing = SkOrthoSizing.ByOrthoSize, mode = SkRuleScale.FitVisible,
+                      scale = new Vector2(1.25f, 1.25f), units = 0.03125f, height = 20f, zeroScale = new Vector2(4f / 3f, 4f / 3f), zeroUnits = 1f, zeroHeight = 600f, errors = 1 },
+                new { what = "fit visible snapped by pixels per meter", projection = SkProjection.Orthographic, sizing = SkOrthoSizing.ByPixelsPerMeter, mode = SkRuleScale.FitVisibleSnapped,
+                      scale = new Vector2(1f, 1f), units = 0.01f, height = 8f, zeroScale = new Vector2(1f, 1f), zeroUnits = 0.01f, zeroHeight = 8f, errors = 1 },
+                new { what = "stretch by pixels per meter", projection = SkProjection.Orthographic, sizing = SkOrthoSizing.ByPixelsPerMeter, mode = SkRuleScale.Stretch,
+                      scale = new Vector2(4f / 3f, 1.25f), units = 0.01f, height = 6.4f, zeroScale = new Vector2(4f / 3f, 1f), zeroUnits = 0.01f, zeroHeight = 8f, errors = 1 },
+                new { what = "fit width by pixels per meter", projection = SkProjection.Orthographic, sizing = SkOrthoSizing.ByPixelsPerMeter, mode = SkRuleScale.FitWidth,
+                      scale = new Vector2(4f / 3f, 4f / 3f), units = 0.01f, height = 6f, zeroScale = new Vector2(4f / 3f, 4f / 3f), zeroUnits = 0.01f, zeroHeight = 6f, errors = 0 },
+                new { what = "perspective", projection = SkProjection.Perspective, sizing = SkOrthoSizing.ByPixelsPerMeter, mode = SkRuleScale.FitWidth,
+                      scale = new Vector2(4f / 3f, 4f / 3f), units = Mathf.Tan(30f * 0.017453292f) * 20f / 640f, height = 2f, zeroScale = new Vector2(4f / 3f, 4f / 3f), zeroUnits = 1f, zeroHeight = 2f, errors = 1 },
+            };
+            foreach (var row in rows)
+            {
+                SkOrthoCamera source = MakeCamera(1280, 800), follower = MakeCamera(1280, 800);
+                source.name = "source";
+                source.settings.projection = row.projection;
+                source.settings.sizingKind = row.sizing;
+                source.rules[0].scaleMode = row.mode;
+                follower.SetInheritCamera(source);
+                for (int zero = 0; zero < 2; zero++)
+                {
+                    string what = row.what + (zero == 1 ? ", design height 0" : ", design height 640");
+                    source.designHeight = zero == 1 ? 0 : 640;
+                    Vector2 scale = Vector2.zero;
+                    float units = 0f;
+                    CapturedLog log = CapturedLog.Of(() =>
+                    {
+                        for (int frame = 0; frame < 3; frame++)
+                            follower.UpdateProjection();
+                        scale = follower.ComputeRuleScale(source, source.rules[0], 1280f, 800f);
+                        units = follower.UnitsPerPixelAt(10f);
+                    });
+                    Check.Near(zero == 1 ? row.zeroScale.x : row.scale.x, scale.x, 1e-6f, what + ": scale across");
+                    Check.Near(zero == 1 ? row.zeroScale.y : row.scale.y, scale.y, 1e-6f, what + ": scale up");
+                    Check.Near(zero == 1 ? row.zeroUnits : row.units, units, 1e-7f, what + ": units per pixel");
+                    Rect visible = follower.GetVisibleArea();
+                    Check.Near(zero == 1 ? row.zeroHeight : row.height, visible.height, 1e-4f, what + ": visible height");
+                    Check.True(Finite(visible.x) && Finite(visible.y) && Finite(visible.width), what + ": visible area");
+                    Matrix4x4 projection = follower.GetCamera().projectionMatrix;
+                    for (int i = 0; i < 16; i++)
+                        Check.True(Finite(projection[i]), what + ": projection entry " + i);
+                    int errors = zero == 1 ? row.errors : 0;
+                    Check.Equal(errors, log.Texts.Length, what + ": errors logged, once over the frames");
+                    Check.Equal(errors, log.Count("SkOrthoCamera \"source\": a design height of 0 gives no units per pixel"), what + ": the error names the source");
+                }
+                KitFixtures.Destroy(follower);
+                KitFixtures.Destroy(source);
+            }
+        }
     }
 }

@@ -77,6 +77,36 @@ namespace QuarnSprites.Tests
         }
 
         [Test]
+        public void ContentNoLongerThanTheWindowStaysAtTheStart()
+        {
+            var cases = new[] { new { what = "a window as long as the content", visible = 10f }, new { what = "a window longer than it", visible = 12f } };
+            foreach (var c in cases)
+            {
+                SkUIScrollableArea area = Make();
+                area.SetVisibleAreaLength(c.visible);
+                var reported = new System.Collections.Generic.List<float>();
+                area.Scrolled += a => reported.Add(a.GetValue());
+                area.PressAt(Vector3.zero);
+                area.DragTo(new Vector3(0f, -1f, 0f));
+                area.StepMotion();
+                Check.Equal(0f, area.contentObject.transform.localPosition.y, c.what + ": a drag moves nothing");
+                area.Lift();
+                int frames = 0;
+                while (area.IsMoving && frames < 300)
+                {
+                    area.StepMotion();
+                    frames++;
+                }
+                Check.Equal(1, frames, c.what + ": no glide after the release");
+                Check.Equal(0f, area.GetValue(), c.what + ": value 0");
+                Check.Equal(0f, area.contentObject.transform.localPosition.y, c.what + ": the content at the start");
+                foreach (float v in reported)
+                    Check.Equal(0f, v, c.what + ": every reported value");
+                Clean(area);
+            }
+        }
+
+        [Test]
         public void ContentExtentComesFromTheMeshesAndCoversTheOrigin()
         {
             SkUIScrollableArea area = Make();

@@ -108,6 +108,34 @@ namespace QuarnSprites.Tests
             KitFixtures.Destroy(catalog);
         }
 
+        [Test]
+        public void AnAnimatedSpriteAddedToAnObjectPlaysFromTheLibrary()
+        {
+            SkSpriteCatalog catalog = KitFixtures.QuadCatalog("frame", 1f);
+            GameObject holder = new GameObject("clips");
+            SkSpriteAnimationLibrary library = holder.AddComponent<SkSpriteAnimationLibrary>();
+            library.entries = new SkSpriteAnimationClip[] { Clip(catalog, "walk") };
+            GameObject walker = new GameObject("walker");
+            SkAnimatedSprite sprite = SkAnimatedSprite.AddTo(walker, library, 0);
+            CapturedLog log = CapturedLog.Of(() => sprite.PlayClip("walk"));
+            Check.Equal(0, log.Texts.Length, "nothing logged");
+            Check.True(sprite.Running, "the clip plays");
+            Check.True(sprite.ClipSet == library, "from the library it was added with");
+
+            // An animator the object had already keeps its own library.
+            GameObject other = new GameObject("other");
+            SkSpriteAnimationLibrary own = other.AddComponent<SkSpriteAnimationLibrary>();
+            SkSpriteAnimator existing = null;
+            CapturedLog.Of(() => existing = other.AddComponent<SkSpriteAnimator>());
+            existing.clipSet = own;
+            SkAnimatedSprite second = SkAnimatedSprite.AddTo(other, library, 0);
+            Check.True(second.Driver == existing && existing.ClipSet == own, "the existing animator unchanged");
+            Object.DestroyImmediate(walker);
+            Object.DestroyImmediate(other);
+            Object.DestroyImmediate(holder);
+            KitFixtures.Destroy(catalog);
+        }
+
         static SkMountPoint Mount(string name, Vector3 position, float angle)
         {
             SkMountPoint m = new SkMountPoint();
@@ -157,6 +185,36 @@ namespace QuarnSprites.Tests
             sprite.SetSpriteById(2);
             Check.Equal(42, follower.mountObjects.Count, "40 new mounts in one update");
             Object.DestroyImmediate(owner);
+            KitFixtures.Destroy(catalog);
+        }
+
+        [Test]
+        public void AFollowerThatShowsEverythingLeavesNoMatchesToTheNext()
+        {
+            SkSpriteCatalog catalog = KitFixtures.QuadCatalog("withA", 1f);
+            SkSpriteEntry withB = KitFixtures.Quad("withB", 1f, 1f);
+            withB.material = catalog.materials[0];
+            catalog.definitions = new SkSpriteEntry[] { catalog.definitions[0], withB };
+            catalog.definitions[0].mountPoints = new SkMountPoint[] { Mount("A", Vector3.zero, 0f) };
+            withB.mountPoints = new SkMountPoint[] { Mount("B", Vector3.zero, 0f) };
+
+            GameObject first = new GameObject("shows all");
+            SkPlainSprite.AddComponent(first, catalog, 0);
+            SkMountFollower showing = first.AddComponent<SkMountFollower>();
+            showing.StartFollowing();
+
+            GameObject second = new GameObject("hides");
+            SkPlainSprite.AddComponent(second, catalog, 1);
+            SkMountFollower hiding = second.AddComponent<SkMountFollower>();
+            hiding.hideUnmatched = true;
+            Transform stray = new GameObject("C").transform;
+            stray.parent = second.transform;
+            hiding.mountObjects.Add(stray);
+            hiding.StartFollowing();
+            Check.False(stray.gameObject.activeSelf, "the child no mount point names is hidden");
+            Check.True(hiding.mountObjects[1].gameObject.activeSelf, "the one made for B shows");
+            Object.DestroyImmediate(first);
+            Object.DestroyImmediate(second);
             KitFixtures.Destroy(catalog);
         }
 

@@ -134,5 +134,47 @@ namespace QuarnSprites.Tests
             Native.ResetKeyboard();
             Clean(field, font, log);
         }
+
+        // A press that hits no item, in multi-touch mode: the manager reports a press anywhere.
+        static void PressElsewhere()
+        {
+            SkUIInputManager manager = SkUIInputManager.Instance;
+            manager.MultiTouchMode = true;
+            SkUITouch[] slots = { new SkUITouch(TouchPhase.Began, 1, Vector2.zero, Vector2.zero, 0f) };
+            manager.DispatchMultiTouch(slots, 1, new SkUIItem[1]);
+            slots[0] = new SkUITouch(TouchPhase.Ended, 1, Vector2.zero, Vector2.zero, 0f);
+            manager.DispatchMultiTouch(slots, 1, new SkUIItem[1]);
+            manager.MultiTouchMode = false;
+        }
+
+        [Test]
+        public void AFieldStartedBeforeTheManagerEndsEditingOnAPressElsewhere()
+        {
+            if (SkUIInputManager.InstanceIfExists != null)
+                Object.DestroyImmediate(SkUIInputManager.InstanceIfExists.gameObject);
+            SkBitmapFont font = TextFixtures.Font("field font");
+            TextInputLog log = new GameObject("log").AddComponent<TextInputLog>();
+            SkUITextInput field = Field(font, log);
+            field.SendMessage("Start", null, SendMessageOptions.DontRequireReceiver);
+            Check.True(field.started, "started");
+            field.Focus();
+            PressElsewhere();
+            Check.False(field.HasFocus, "a press elsewhere ends the editing");
+            field.Focus();
+            PressElsewhere();
+            Check.False(field.HasFocus, "and so the next time");
+
+            // Disabling ends editing; once enabled again a press elsewhere still ends it.
+            field.Focus();
+            field.enabled = false;
+            Check.False(field.HasFocus, "disabling ends the editing");
+            Check.False(field.keyListenerHooked, "and stops reading keys");
+            Check.True(field.placeholderLabel.gameObject.activeSelf, "the empty field shows its placeholder");
+            field.enabled = true;
+            field.Focus();
+            PressElsewhere();
+            Check.False(field.HasFocus, "enabled again, a press elsewhere ends the editing");
+            Clean(field, font, log);
+        }
     }
 }

@@ -166,6 +166,17 @@ namespace QuarnSprites.Tests
             Check.Equal(Color.white, map.GetInterpolatedColorAtPosition(new Vector3(1f, 1f, 0f)), "white without colours");
             map.cornerColors.SetColor(1, 1, Color.red);
             Check.Equal(map.cornerColors.clearColor, map.GetInterpolatedColorAtPosition(new Vector3(-3f, 1f, 0f)), "clear colour outside");
+            map.cornerColors.Clear(Blue);
+            map.cornerColors.SetColor(0, 0, Color.red);
+            var near = new[]
+            {
+                new { at = new Vector3(0f, 0f, 0f), colour = Color.red, what = "the corner itself" },
+                new { at = new Vector3(-0.5f, 0.5f, 0f), colour = Blue, what = "half a tile left of the map" },
+                new { at = new Vector3(0.5f, -0.5f, 0f), colour = Blue, what = "half a tile below it" },
+                new { at = new Vector3(-0.99f, -0.99f, 0f), colour = Blue, what = "just inside a tile off its corner" },
+            };
+            foreach (var c in near)
+                Check.Equal(c.colour, map.GetInterpolatedColorAtPosition(c.at), "colour at " + c.what);
             Check.True(map.FindTileObject(0, 0, 0) == null, "no tile objects");
 
             map.data.layout = SkTileMapData.LayoutKind.OffsetRows;

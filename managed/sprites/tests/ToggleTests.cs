@@ -235,6 +235,31 @@ namespace QuarnSprites.Tests
             Object.DestroyImmediate(log.gameObject);
         }
 
+        [Test]
+        public void AMultiStateButtonUnderAnInactiveParentKeepsOneStateOn()
+        {
+            GameObject hidden = new GameObject("hidden");
+            hidden.SetActive(false);
+            GameObject owner = new GameObject("multi");
+            owner.SetActive(false);
+            SkUIMultiStateToggleButton button = owner.AddComponent<SkUIMultiStateToggleButton>();
+            button.stateObjects = new GameObject[3];
+            for (int i = 0; i < 3; i++)
+            {
+                button.stateObjects[i] = new GameObject("state" + i);
+                button.stateObjects[i].transform.parent = hidden.transform;
+            }
+            owner.SetActive(true);
+            Check.Equal("100", Shown(button), "state 0 at start-up");
+            button.Advance();
+            button.Advance();
+            Check.Equal("001", Shown(button), "two steps on: only state 2");
+            hidden.SetActive(true);
+            Check.Equal("001", Shown(button), "and so once the parent shows");
+            Object.DestroyImmediate(hidden);
+            Object.DestroyImmediate(owner);
+        }
+
         static SkUIPressScaler Scaler(float duration, bool hold)
         {
             GameObject owner = new GameObject("scaler");

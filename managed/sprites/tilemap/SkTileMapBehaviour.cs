@@ -296,8 +296,9 @@ public partial class SkTileMapBehaviour : MonoBehaviour
     public Color GetInterpolatedColorAtPosition(Vector3 position)
     {
         Vector3 local = transform.worldToLocalMatrix.MultiplyPoint(position);
-        int tx = (int)((local.x - data.tileOrigin.x) / data.tileSize.x);
-        int ty = (int)((local.y - data.tileOrigin.y) / data.tileSize.y);
+        // Floored, not truncated: a point up to a tile left of or below the map is outside it.
+        int tx = (int)System.Math.Floor((local.x - data.tileOrigin.x) / data.tileSize.x);
+        int ty = (int)System.Math.Floor((local.y - data.tileOrigin.y) / data.tileSize.y);
         if (cornerColors == null || cornerColors.IsEmpty())
             return Color.white;
         if (tx < 0 || tx >= width || ty < 0 || ty >= height || cornerColors.partitionWidth <= 0 || cornerColors.partitionHeight <= 0)

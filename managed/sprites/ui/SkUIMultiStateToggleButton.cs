@@ -79,8 +79,9 @@ public class SkUIMultiStateToggleButton : SkUIControl
             Advance();
     }
 
-    /// Activates the current state's object and deactivates the others, by their activity in the hierarchy;
-    /// objects already right are not touched, so their activation callbacks run on real changes.
+    /// Activates the current state's object and deactivates the others, by their own active flags (so that
+    /// states under an inactive parent are right once it shows); objects already right are not touched, so
+    /// their activation callbacks run on real changes.
     public void ShowState()
     {
         for (int i = 0; i < StateCount; i++)
@@ -89,7 +90,7 @@ public class SkUIMultiStateToggleButton : SkUIControl
             if (state == null)
                 continue;
             bool wanted = i == currentState;
-            if (state.activeInHierarchy != wanted)
+            if (state.activeSelf != wanted)
                 SetObjectActive(state, wanted);
         }
     }

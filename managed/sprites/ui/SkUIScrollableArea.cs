@@ -439,6 +439,11 @@ public class SkUIScrollableArea : MonoBehaviour
         if (!isMoving)
             return;
         float range = Range;
+        if (!(range > 0f))
+        {
+            HoldAtStart();
+            return;
+        }
         float pos = Along(contentTargetPosition);
         if (isPressed)
         {
@@ -490,6 +495,26 @@ public class SkUIScrollableArea : MonoBehaviour
         }
         if (scrollbar != null)
             scrollbar.SetValueNoNotify(Along(Flip(contentObject.transform.localPosition)) / range);
+    }
+
+    // Content no longer than the window has nowhere to go: value 0, the content at the start and
+    // no glide (a drag still followed moves nothing until it lifts).
+    void HoldAtStart()
+    {
+        swipeVelocity = 0f;
+        snapVelocity = 0f;
+        if (!isPressed)
+            isMoving = false;
+        contentTargetPosition = WithAlong(contentTargetPosition, 0f);
+        contentObject.transform.localPosition = Flip(WithAlong(Flip(contentObject.transform.localPosition), 0f));
+        if (value != 0f)
+        {
+            value = 0f;
+            RaiseScrolled();
+            SendScrollMessage();
+        }
+        if (scrollbar != null)
+            scrollbar.SetValueNoNotify(0f);
     }
 
     internal void Lift()

@@ -8,7 +8,8 @@ public delegate void SkUITextInputEvent(SkUITextInput field);
 /// its focused state and a caret, reads the frame's typed characters on each input pass and, on
 /// the device, opens the on-screen keyboard and mirrors its text. A press anywhere else ends
 /// editing. The text is limited in length, may be masked, is cut from the front to fit the field's
-/// width, and a placeholder shows while the field is empty and idle.
+/// width, and a placeholder shows while the field is empty and idle. Disabling the field ends its
+/// editing: it could not hear the press that would.
 public class SkUITextInput : MonoBehaviour
 {
     /// The character a masked field shows in place of each character unless maskText says otherwise.
@@ -56,8 +57,8 @@ public class SkUITextInput : MonoBehaviour
     public bool hasFocus;
     /// Whether the field has run its start-up.
     public bool started;
-    /// Whether the field has taken its place in the input manager's press-anywhere report (set at start-up even
-    /// when no manager existed then).
+    /// Whether the field has taken its place in the input manager's press-anywhere report: at start-up or
+    /// enabling when a manager exists, else when editing begins (which makes one).
     public bool anyPressHooked;
     /// Whether the field reads typed characters at each input pass.
     public bool keyListenerHooked;
@@ -130,25 +131,32 @@ public class SkUITextInput : MonoBehaviour
     void Start()
     {
         started = true;
-        SkUIInputManager manager = SkUIInputManager.InstanceIfExists;
-        if (manager != null)
-            manager.OnPressAnywhere += HandleAnyPress;
-        anyPressHooked = true;
+        HookAnyPress(SkUIInputManager.InstanceIfExists);
     }
 
     void OnEnable()
     {
-        SkUIInputManager manager = SkUIInputManager.InstanceIfExists;
-        if (started && !anyPressHooked && manager != null)
-            manager.OnPressAnywhere += HandleAnyPress;
+        if (started)
+            HookAnyPress(SkUIInputManager.InstanceIfExists);
         if (widthLayout != null)
             widthLayout.OnReshape += HandleLayoutReshape;
         if (sourceItem != null)
             sourceItem.OnTap += BeginEditing;
     }
 
+    // Joins the manager's press-anywhere report once; nothing without a manager.
+    void HookAnyPress(SkUIInputManager manager)
+    {
+        if (anyPressHooked || manager == null)
+            return;
+        manager.OnPressAnywhere += HandleAnyPress;
+        anyPressHooked = true;
+    }
+
     void OnDisable()
     {
+        if (hasFocus)
+            EndEditing();
         SkUIInputManager manager = SkUIInputManager.InstanceIfExists;
         if (manager != null)
         {
@@ -171,9 +179,12 @@ public class SkUITextInput : MonoBehaviour
         if (content.Length == 0)
             HidePlaceholder();
         hasFocus = true;
+        SkUIInputManager manager = SkUIInputManager.Instance;
+        // A field started before any manager existed joins the press-anywhere report now.
+        HookAnyPress(manager);
         if (!keyListenerHooked)
         {
-            SkUIInputManager.Instance.OnInputPassDone += ReadTypedKeys;
+            manager.OnInputPassDone += ReadTypedKeys;
             keyListenerHooked = true;
         }
         ShowState();

@@ -216,7 +216,6 @@ public class GuiSceneShowcase : MonoBehaviour
         SkSpriteAnimationLibrary library = coin.AddComponent<SkSpriteAnimationLibrary>();
         library.entries = new SkSpriteAnimationClip[] { clip };
         SkAnimatedSprite turning = SkAnimatedSprite.AddTo(coin, library, 0);
-        turning.Driver.ClipSet = library;
         turning.PlayClip("turn");
 
         GameObject heart = new GameObject("heart");
