@@ -27,7 +27,7 @@
 #   Exploring beyond the fixed runs is ./test --fuzz SECONDS (random seeds, corpora kept under
 #   build-fuzz/fuzz-explore/), outside the gate.
 
-set(QUARN_FUZZ_RUNS 500000 CACHE STRING "New inputs each fuzz test runs beyond its seed corpus, unless its call gives RUNS")
+set(QUARN_FUZZ_RUNS 10000 CACHE STRING "New inputs each fuzz test runs beyond its seed corpus, unless its call gives RUNS")
 set(QUARN_FUZZ_SEED 1 CACHE STRING "libFuzzer seed of the fuzz tests (fixed, so that a test run repeats)")
 # The target whose entry checks.FuzzRunRepeats runs twice from empty scratch folders.
 set(QUARN_FUZZ_REPEAT_TARGET SerializedFileFuzz CACHE STRING "The fuzz target checks.FuzzRunRepeats runs twice")

@@ -21,7 +21,7 @@
 # its closing statistics (-print_final_stats=1) give that count as stat::number_of_executed_units.
 set -eu
 target=$1 work=$2 runs=$3 corpus=$4 seed=$5
-timeout=${QUARN_FUZZ_INPUT_TIMEOUT:-120}
+timeout=120
 rm -rf "$work/scratch"
 mkdir -p "$work/scratch"
 # One seed input a line, in byte order of their paths; libFuzzer takes them comma-separated.
