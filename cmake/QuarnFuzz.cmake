@@ -1,36 +1,44 @@
 # The fuzz build (QUARN_FUZZ=ON, clang; ./test makes it in build-fuzz/).
 #
-# quarn_add_fuzz_target(<name> SOURCES <files>... CORPUS <dir> [DEPS <libraries>...] [SECONDS <n>])
+# quarn_add_fuzz_target(<name> SOURCES <files>... CORPUS <dir> [DEPS <libraries>...] [RUNS <n>] [FIXTURE])
 #   A libFuzzer target for a reader of outside data, kept beside the reader
 #   (<folder>/fuzz/<Reader>Fuzz.cpp, its seed corpus in <folder>/fuzz/corpus/<Reader>Fuzz/):
 #     - executable <name> linked with -fsanitize=fuzzer and the libraries as whole archives
 #       (quarn_link_whole_archive);
 #     - the CTest test "fuzz.<name>" (label "fuzz", QuarnFuzzRun.sh): every input of the seed
-#       corpus, then at least QUARN_FUZZ_SECONDS seconds of new inputs beyond it (SECONDS gives a
-#       target more). What it finds goes to a scratch corpus in the build folder, never into the
-#       source tree; a crash leaves its input beside it (crash-<hash>) and fails the test. A crash
-#       found this way becomes a corpus file and a test. The targets are single processes:
-#       ./test runs as many at once as the machine has cores.
+#       corpus, then RUNS new inputs (QUARN_FUZZ_RUNS unless given) from the fixed seed
+#       QUARN_FUZZ_SEED. The run ends by libFuzzer's own count, never by a clock or a signal, so
+#       the same tree runs the same inputs whatever the machine's load: a test run repeats.
+#       New inputs go to a scratch folder in the build folder, emptied at each run, never into the
+#       source tree; a crash leaves its input beside it (<build>/<folder>/<name>.fuzz/crash-<hash>)
+#       and fails the test. A crash found this way becomes a corpus file and a test. The test's
+#       TIMEOUT and libFuzzer's per-input -timeout are hang guards only: far above what a sound run
+#       takes on a loaded machine.
+#     - FIXTURE: the executable only, with no test of its own (a target the gate's own checks run).
+#   RUNS is chosen so that a target's new inputs take some 20 to 30 s on one core of the 15-core
+#   development machine (its executions per second, measured one target at a time in build-fuzz,
+#   times 25 s, rounded); the figure lives in the call. A target whose inputs grow much slower or
+#   faster is measured again and its RUNS set anew. The targets are single processes: ./test runs
+#   as many at once as the machine has cores. A target's own state must not differ between two
+#   runs of one tree (threads, clocks, addresses that steer what it does); where it could, its call
+#   says how that is kept fixed.
 #   Outside the fuzz build the call does nothing, so subsystem CMake files call it unconditionally.
 #   <folder>/fuzz/ is not part of the subsystem's library (quarn_subsystem leaves it out).
+#   Exploring beyond the fixed runs is ./test --fuzz SECONDS (random seeds, corpora kept under
+#   build-fuzz/fuzz-explore/), outside the gate.
 
-set(QUARN_FUZZ_SECONDS 30 CACHE STRING "Seconds each fuzz test runs beyond its seed corpus (at least 30)")
-# A build folder configured when the default was lower is raised to the floor.
-if(QUARN_FUZZ_SECONDS LESS 30)
-  set(QUARN_FUZZ_SECONDS 30 CACHE STRING "Seconds each fuzz test runs beyond its seed corpus (at least 30)" FORCE)
-endif()
-# A fixed seed: a run beyond the corpus explores the same inputs each time (as far as its seconds
-# reach), so a test run repeats; fuzz by hand with another seed (or -DQUARN_FUZZ_SEED=0, a fresh
-# one each run) to look further.
-set(QUARN_FUZZ_SEED 1 CACHE STRING "libFuzzer seed of the fuzz tests (0: a new one each run)")
+set(QUARN_FUZZ_RUNS 10000 CACHE STRING "New inputs each fuzz test runs beyond its seed corpus, unless its call gives RUNS")
+set(QUARN_FUZZ_SEED 1 CACHE STRING "libFuzzer seed of the fuzz tests (fixed, so that a test run repeats)")
+# The target whose entry checks.FuzzRunRepeats runs twice from empty scratch folders.
+set(QUARN_FUZZ_REPEAT_TARGET SerializedFileFuzz CACHE STRING "The fuzz target checks.FuzzRunRepeats runs twice")
 
 function(quarn_add_fuzz_target name)
   if(NOT QUARN_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(QF "" "CORPUS;SECONDS" "SOURCES;DEPS" ${ARGN})
-  if(NOT QF_SECONDS OR QF_SECONDS LESS QUARN_FUZZ_SECONDS)
-    set(QF_SECONDS ${QUARN_FUZZ_SECONDS})
+  cmake_parse_arguments(QF "FIXTURE" "CORPUS;RUNS" "SOURCES;DEPS" ${ARGN})
+  if(NOT QF_RUNS)
+    set(QF_RUNS ${QUARN_FUZZ_RUNS})
   endif()
   if(NOT QF_SOURCES OR NOT QF_CORPUS)
     message(FATAL_ERROR "quarn_add_fuzz_target(${name}): SOURCES and CORPUS are required")
@@ -43,12 +51,21 @@ function(quarn_add_fuzz_target name)
   endif()
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   add_dependencies(quarn_fuzz_targets ${name})
+  set_target_properties(${name} PROPERTIES QUARN_FUZZ_CORPUS ${_corpus})
+  if(QF_FIXTURE)
+    return()
+  endif()
 
   set(_work ${CMAKE_CURRENT_BINARY_DIR}/${name}.fuzz)
-  add_test(NAME fuzz.${name}
-           COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/QuarnFuzzRun.sh $<TARGET_FILE:${name}> ${_work} ${QF_SECONDS} ${_corpus}
-                   ${QUARN_FUZZ_SEED})
-  # The corpus twice, the new inputs, and room for a loaded machine.
-  math(EXPR _timeout "${QF_SECONDS} * 4 + 120")
-  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT ${_timeout})
+  set(_run sh ${CMAKE_SOURCE_DIR}/cmake/QuarnFuzzRun.sh $<TARGET_FILE:${name}>)
+  add_test(NAME fuzz.${name} COMMAND ${_run} ${_work} ${QF_RUNS} ${_corpus} ${QUARN_FUZZ_SEED})
+  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 900)
+  # What ./test --fuzz explores: the executable and its seed corpus, one file a target.
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzz-targets/${name}.txt CONTENT "$<TARGET_FILE:${name}>\n${_corpus}\n")
+  if(name STREQUAL QUARN_FUZZ_REPEAT_TARGET)
+    add_test(NAME checks.FuzzRunRepeats
+             COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/tests/fuzz_repeat_check.py ${_work}/repeat
+                     ${_run} ${QF_RUNS} ${_corpus} ${QUARN_FUZZ_SEED})
+    set_tests_properties(checks.FuzzRunRepeats PROPERTIES LABELS fuzz TIMEOUT 1800)
+  endif()
 endfunction()

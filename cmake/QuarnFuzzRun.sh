@@ -1,84 +1,65 @@
 #!/bin/sh
-# QuarnFuzzRun.sh TARGET WORK SECONDS CORPUS SEED: one fuzz test (cmake/QuarnFuzz.cmake).
-#   1. every input of the seed corpus and of the scratch corpus once (-runs=0), timed;
-#   2. both corpora again as the start of a run of new inputs. The run is stopped (TERM, which
-#      libFuzzer ends like an interrupt) SECONDS after it finished its corpus (its "INITED"
-#      line), so SECONDS go to new inputs however long the corpus takes on a loaded machine. Its
-#      own -max_total_time is only a cap (three corpus passes and the new inputs); a run that
-#      reaches the cap before its SECONDS fails. libFuzzer ends an interrupt from its signal
-#      handler, which allocates: a run stopped while a thread held the allocator's lock can hang
-#      there, after its last words. Such a run is killed 20 s after the stop and counts as stopped;
-#      so does one whose hang libFuzzer's own -timeout ends first (its report's stack runs through
-#      the interrupt handler).
-# New inputs go to WORK/scratch; a crash leaves its input in WORK (crash-<hash>). Any failure of
-# either run fails the test.
+# QuarnFuzzRun.sh TARGET WORK RUNS CORPUS SEED: one fuzz test (cmake/QuarnFuzz.cmake).
+# Every input of the seed corpus, then RUNS new inputs made from libFuzzer's seed SEED; the run
+# ends by libFuzzer's own count of executed inputs, so the same tree runs the same inputs on an
+# idle or a loaded machine and nothing stops it from outside.
+#   - the seed inputs are named one by one, in name order (-seed_inputs), so their order does not
+#     follow the folder's listing; the new inputs go to WORK/scratch, emptied first, so no run
+#     starts from what an earlier one found;
+#   - -reload=0: the scratch folder is not read back while the run writes it;
+#     -purge_allocator_interval=-1: the sanitizer's allocator caches are not emptied by the clock,
+#     so the addresses blocks get follow the inputs alone;
+#   - -timeout is a hang guard only, far above what any sound input takes on a loaded machine;
+#   - a crash leaves its input in WORK (crash-<hash>, leak-<hash>, timeout-<hash>, oom-<hash>) and
+#     fails the test with libFuzzer's status.
+#   - the run has the address space laid out alike each time (setarch -R): the engine's heaps map
+#     their pages where the system puts them, and a table ordered or hashed by address would
+#     otherwise take other branches from run to run. Where the system refuses that (a container's
+#     syscall filter), the run says so and goes on: its count of inputs still repeats, its coverage
+#     may not.
+# The units libFuzzer counts are the empty input it tries first, the seed inputs and the new ones;
+# its closing statistics (-print_final_stats=1) give that count as stat::number_of_executed_units.
 set -eu
-target=$1 work=$2 seconds=$3 corpus=$4 seed=$5
+target=$1 work=$2 runs=$3 corpus=$4 seed=$5
+timeout=120
+rm -rf "$work/scratch"
 mkdir -p "$work/scratch"
-start=$(date +%s)
-echo "== corpus pass: every input of $corpus and $work/scratch"
-"$target" -runs=0 -timeout=10 -artifact_prefix="$work/" "$work/scratch" "$corpus"
-corpus_seconds=$(( $(date +%s) - start + 1 ))
-cap=$(( corpus_seconds * 3 + seconds + 30 ))
-echo "== corpus pass done in at most $corpus_seconds s; fuzzing $seconds s beyond the corpus (cap $cap s)"
-status_file="$work/status"
-inited_file="$work/inited"
-stopped_file="$work/stopped"
-hung_file="$work/hung"
-fifo="$work/output"
-rm -f "$status_file" "$inited_file" "$stopped_file" "$hung_file" "$fifo"
-mkfifo "$fifo"
-"$target" -seed="$seed" -max_total_time="$cap" -timeout=10 -print_final_stats=1 \
-  -artifact_prefix="$work/" "$work/scratch" "$corpus" >"$fifo" 2>&1 &
-fuzzer=$!
-stopper=
-while IFS= read -r line; do
-  printf '%s\n' "$line"
-  case $line in
-    *INITED*)
-      if [ ! -e "$inited_file" ]; then
-        date +%s > "$inited_file"
-        # The stop is marked by the stopper itself too: a target that quiets standard error
-        # while it works can swallow libFuzzer's "run interrupted" line.
-        ( sleep "$seconds"; : > "$stopped_file"; kill -TERM "$fuzzer"; sleep 20; kill -KILL "$fuzzer" ) >/dev/null 2>&1 &
-        stopper=$!
-      fi
-      ;;
-    *"libFuzzer: run interrupted; exiting"*)
-      [ -e "$inited_file" ] && : > "$stopped_file"
-      ;;
-    *"in fuzzer::Fuzzer::InterruptCallback"*)
-      [ -e "$stopped_file" ] && : > "$hung_file"
-      ;;
-  esac
-done <"$fifo"
-if wait "$fuzzer"; then echo 0 > "$status_file"; else echo $? > "$status_file"; fi
-[ -n "$stopper" ] && kill "$stopper" 2>/dev/null || true
-rm -f "$fifo"
-end=$(date +%s)
-status=$(cat "$status_file")
-if [ ! -e "$inited_file" ]; then
-  echo "== the run ended (status $status) before it finished its corpus"
-  [ "$status" -eq 0 ] && status=1
-  exit "$status"
+# One seed input a line, in byte order of their paths; libFuzzer takes them comma-separated.
+seeds="$work/seeds.txt"
+if [ -d "$corpus" ]; then
+  find "$corpus" -type f | LC_ALL=C sort > "$seeds.lines"
+else
+  : > "$seeds.lines"
 fi
-ran=$(( end - $(cat "$inited_file") ))
-echo "== new inputs ran $ran s beyond the corpus ($seconds s asked)"
-# Stopped: libFuzzer ends an interrupt with its status 72, or hung in its exit and was killed.
-if [ -e "$stopped_file" ]; then
-  case $status in
-    72) ;;
-    137) echo "== the run did not end within 20 s of its stop; killed after its new inputs had run" ;;
-    *)
-      [ -e "$hung_file" ] || exit "$status"
-      echo "== the run hung in its interrupt handler after its stop (ended by its timeout, status $status)"
-      ;;
-  esac
-  [ "$ran" -ge "$seconds" ] && exit 0
+count=$(wc -l < "$seeds.lines" | tr -d ' ')
+if grep -q , "$seeds.lines"; then
+  echo "== a seed input's path holds a comma, which libFuzzer's list of seed inputs cannot carry:"
+  grep , "$seeds.lines"
   exit 1
 fi
-if [ "$status" -eq 0 ] && [ "$ran" -lt "$seconds" ]; then
-  echo "== the run reached its cap of $cap s before its $seconds s of new inputs"
-  exit 1
+total=$(( 1 + count + runs ))
+set -- -seed="$seed" -runs="$total" -timeout="$timeout" -reload=0 -purge_allocator_interval=-1 -print_final_stats=1 -artifact_prefix="$work/"
+if [ "$count" -gt 0 ]; then
+  paste -s -d , "$seeds.lines" | tr -d '\n' > "$seeds"
+  set -- "$@" -seed_inputs=@"$seeds"
+fi
+rm -f "$seeds.lines"
+# What this run leaves is newer than this mark (an earlier run's crashes stay beside it).
+: > "$work/started"
+echo "== $count seed inputs of $corpus, then $runs new inputs from seed $seed ($total units with the empty input)"
+fixed=""
+if setarch "$(uname -m)" -R true 2>/dev/null; then
+  fixed="setarch $(uname -m) -R"
+else
+  echo "== setarch -R is refused here: addresses are laid out at random, so coverage figures may differ between runs"
+fi
+status=0
+$fixed "$target" "$@" "$work/scratch" || status=$?
+if [ "$status" -ne 0 ]; then
+  echo "== the run ended with status $status"
+  find "$work" -maxdepth 1 -newer "$work/started" \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' \
+    -o -name 'oom-*' \) | LC_ALL=C sort | while IFS= read -r artifact; do
+    echo "== replay: $target $artifact"
+  done
 fi
 exit "$status"

@@ -1,9 +1,10 @@
-"""How cmake/QuarnFuzzRun.sh reads a fuzz run's end, with stand-in targets that end as libFuzzer does.
+"""How cmake/QuarnFuzzRun.sh runs a fuzz target and reads its end, with stand-in targets that note
+what they were given and end as their case says.
 
-Each stand-in passes its corpus, prints libFuzzer's INITED line, and does what its case says when the
-script stops it (TERM) one second later: the script must count a plain interrupt and an interrupt
-handler that hung until libFuzzer's own timeout ended it as a stopped run, and fail a timeout
-elsewhere and a crash.
+A run names every seed input in name order, asks libFuzzer for the seed inputs, the empty input and
+the given new inputs (-runs) from the given seed, starts from an empty scratch folder whatever an
+earlier run left there, and passes on the target's status; a crash is named with the command that
+replays it (and an earlier run's crash is not).
 
     python3 fuzz_run_cases.py SOURCE_DIR
 """
@@ -13,60 +14,104 @@ import subprocess
 import sys
 import tempfile
 
-# libFuzzer's report of a timeout, its stack one frame deep: in the interrupt handler, or in the target.
-STACK_IN_HANDLER = ("==1== ERROR: libFuzzer: timeout after 11 seconds",
-                    "    #15 0x55e2d16ecebd in fuzzer::Fuzzer::InterruptCallback() crtstuff.c")
-STACK_ELSEWHERE = ("==1== ERROR: libFuzzer: timeout after 11 seconds",
-                   "    #26 0x55e2d17c8124 in LLVMFuzzerTestOneInput Target.cpp:22:10")
+FAILURES = []
 
 
-def on_stop(lines, status):
-    """A TERM handler of the stand-in that prints these lines and exits with this status."""
-    return "trap '" + "; ".join("echo \"%s\"" % line for line in lines) + "; exit %d' TERM" % status
-
-
-# (case, what the stand-in does when stopped or at once, the script's status is 0)
-CASES = [
-    ("a plain interrupt", on_stop(["==1== libFuzzer: run interrupted; exiting"], 72), True),
-    ("an interrupt handler that hung until the timeout", on_stop(STACK_IN_HANDLER, 70), True),
-    ("a timeout in the target after the stop", on_stop(STACK_ELSEWHERE, 70), False),
-    ("a crash before the stop", "echo '==1==ERROR: AddressSanitizer: heap-use-after-free'; exit 1", False),
-]
+def check(what, ok, detail=""):
+    print(("ok   " if ok else "FAIL ") + what + (": " + detail if detail and not ok else ""))
+    if not ok:
+        FAILURES.append(what)
 
 
 def stand_in(folder, name, behaviour):
+    """A target that writes its arguments, one a line, and its scratch folder's listing beside itself,
+    then does what its case says."""
     path = os.path.join(folder, name)
     with open(path, "w") as f:
         f.write("#!/bin/sh\n"
-                "case \" $* \" in *\" -runs=0 \"*) exit 0 ;; esac\n"
-                "echo '#2\tINITED cov: 1 ft: 1 corp: 1/1b exec/s: 0 rss: 30Mb'\n"
-                + behaviour + "\n"
-                "while :; do sleep 0.1; done\n")
+                "here=$(dirname \"$0\")\n"
+                "printf '%s\\n' \"$@\" > \"$here/" + name + ".args\"\n"
+                "for a in \"$@\"; do last=$a; case $a in -artifact_prefix=*) prefix=${a#-artifact_prefix=} ;; esac; done\n"
+                "ls -A \"$last\" > \"$here/" + name + ".scratch\"\n"
+                + behaviour + "\n")
     os.chmod(path, 0o755)
     return path
+
+
+def run(script, target, work, runs, corpus, seed="7"):
+    return subprocess.run(["sh", script, target, work, str(runs), corpus, seed], capture_output=True, text=True,
+                          timeout=60)
+
+
+def read(path):
+    with open(path) as f:
+        return f.read().splitlines()
 
 
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     script = os.path.join(sys.argv[1], "cmake", "QuarnFuzzRun.sh")
-    failures = 0
     with tempfile.TemporaryDirectory(prefix="fuzz-run-cases-") as folder:
         corpus = os.path.join(folder, "corpus")
-        os.makedirs(corpus)
-        for i, (case, behaviour, passes) in enumerate(CASES):
-            target = stand_in(folder, "target%d" % i, behaviour)
-            run = subprocess.run(["sh", script, target, os.path.join(folder, "work%d" % i), "1", corpus, "1"],
-                                 capture_output=True, text=True, timeout=60)
-            if (run.returncode == 0) != passes:
-                failures += 1
-                print("FAIL: %s: status %d, %s\n%s" % (case, run.returncode, "wanted 0" if passes else "wanted a failure",
-                                                      run.stdout[-2000:]))
-            else:
-                print("ok: %s (status %d)" % (case, run.returncode))
-    print("fuzz run cases: %d cases, %d failure(s)" % (len(CASES), failures))
-    sys.exit(1 if failures else 0)
+        os.makedirs(os.path.join(corpus, "sub"))
+        for name in ("b-seed", "a-seed", "sub/c-seed"):
+            with open(os.path.join(corpus, name), "w") as f:
+                f.write(name)
+
+        target = stand_in(folder, "passes", "exit 0")
+        work = os.path.join(folder, "work-passes")
+        os.makedirs(os.path.join(work, "scratch"))
+        with open(os.path.join(work, "scratch", "found-earlier"), "w") as f:
+            f.write("an input an earlier run found")
+        done = run(script, target, work, 500, corpus)
+        args = read(target + ".args")
+        check("a run that ends well passes", done.returncode == 0, done.stdout + done.stderr)
+        check("the seed, the count of units (seeds, the empty input, the new ones) and the scratch folder",
+              "-seed=7" in args and "-runs=504" in args and args[-1] == os.path.join(work, "scratch"), repr(args))
+        check("the run ends by its count alone: no clock and no reading back of the scratch folder",
+              not any(a.startswith("-max_total_time") for a in args) and "-reload=0" in args
+              and any(a.startswith("-timeout=") for a in args) and "-print_final_stats=1" in args, repr(args))
+        seeds = [a for a in args if a.startswith("-seed_inputs=@")]
+        listed = read(seeds[0][len("-seed_inputs=@"):])[0].split(",") if seeds else []
+        check("every seed input is named, in name order, with no line break after the last",
+              listed == [os.path.join(corpus, n) for n in ("a-seed", "b-seed", "sub/c-seed")], repr(listed))
+        check("the scratch folder is empty when the run starts", read(target + ".scratch") == [],
+              repr(read(target + ".scratch")))
+
+        target = stand_in(folder, "no-seeds", "exit 0")
+        done = run(script, target, os.path.join(folder, "work-no-seeds"), 40, os.path.join(folder, "no-such-corpus"))
+        args = read(target + ".args")
+        check("a target without seed inputs runs the empty input and its new inputs",
+              done.returncode == 0 and "-runs=41" in args and not any(a.startswith("-seed_inputs") for a in args),
+              repr(args))
+
+        target = stand_in(folder, "crashes", "echo '==1==ERROR: AddressSanitizer: heap-use-after-free'\n"
+                                             ": > \"${prefix}crash-0123abcd\"\nexit 77")
+        work = os.path.join(folder, "work-crashes")
+        os.makedirs(work)
+        with open(os.path.join(work, "crash-earlier"), "w") as f:
+            f.write("an earlier run's crash")
+        done = run(script, target, work, 10, corpus)
+        check("a crash fails the run with the target's status", done.returncode == 77, "status %d" % done.returncode)
+        check("the crash is named with the command that replays it, an earlier run's is not",
+              ("== replay: %s %s/crash-0123abcd" % (target, work)) in done.stdout and "crash-earlier" not in done.stdout,
+              done.stdout)
+
+        comma = os.path.join(folder, "comma-corpus")
+        os.makedirs(comma)
+        with open(os.path.join(comma, "a,b"), "w") as f:
+            f.write("x")
+        target = stand_in(folder, "never-run", "exit 0")
+        done = run(script, target, os.path.join(folder, "work-comma"), 10, comma)
+        check("a seed input whose path holds a comma is refused before the target runs",
+              done.returncode == 1 and not os.path.exists(target + ".args") and "a,b" in done.stdout, done.stdout)
+    if FAILURES:
+        print("fuzz run cases: %d failure(s)" % len(FAILURES))
+        return 1
+    print("fuzz run cases: all passed")
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

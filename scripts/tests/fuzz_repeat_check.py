@@ -1,0 +1,51 @@
+#!/usr/bin/env python3
+"""A fuzz entry run twice gives the same answer: the same tree, the same inputs. Runs one target's
+entry (cmake/QuarnFuzzRun.sh with its arguments) twice, each from an empty scratch folder, and fails
+unless both runs pass and print the same count of executed units, the same closing coverage
+(libFuzzer's "DONE cov: ft: corp:") and the same count of new units.
+
+  fuzz_repeat_check.py WORK sh QuarnFuzzRun.sh TARGET RUNS CORPUS SEED
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+FIGURES = (("executed units", r"^stat::number_of_executed_units:\s*(\d+)$"),
+           ("closing coverage", r"^#\d+\s+DONE\s+(cov: \d+ ft: \d+ corp: \S+)"),
+           ("new units", r"^stat::new_units_added:\s*(\d+)$"))
+
+
+def main():
+    if len(sys.argv) != 8:
+        sys.exit(__doc__)
+    work, command = sys.argv[1], sys.argv[2:]
+    shutil.rmtree(work, ignore_errors=True)
+    runs = []
+    # Two work folders of one name length, so the two runs' arguments take the same room.
+    for name in ("a", "b"):
+        line = command[:3] + [os.path.join(work, name)] + command[3:]
+        done = subprocess.run(line, capture_output=True, text=True)
+        output = done.stdout + done.stderr
+        figures = {what: (re.findall(pattern, output, re.M) or [None])[-1] for what, pattern in FIGURES}
+        print("run %s: status %d, %s" % (name, done.returncode, ", ".join("%s %s" % kv for kv in figures.items())))
+        if done.returncode != 0:
+            print(output[-4000:])
+            print("the run failed: the check needs two runs that pass")
+            return 1
+        runs.append(figures)
+    missing = [what for what, value in runs[0].items() if value is None]
+    differ = [what for what, _ in FIGURES if runs[0][what] != runs[1][what]]
+    if missing:
+        print("the run printed no %s" % ", ".join(missing))
+        return 1
+    if differ:
+        print("the two runs differ in their %s" % ", ".join(differ))
+        return 1
+    print("both runs ran the same inputs")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
