@@ -4,14 +4,7 @@
 #include "audio/AudioReverbZone.h"
 #include "core/EngineClasses.h"
 #include "foundation/Log.h"
-
-namespace
-{
-float Clamp(float v, float lo, float hi)
-{
-    return v < lo ? lo : v > hi ? hi : v;
-}
-}  // namespace
+#include "foundation/math/Clamp.h"
 
 AudioFilter::AudioFilter(MemoryLabel label, ObjectCreationMode mode, int dspType)
     : Behaviour(label, mode), m_Type(dspType), m_DSP(nullptr)

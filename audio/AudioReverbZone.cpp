@@ -3,13 +3,10 @@
 #include "audio/AudioManager.h"
 #include "audio/detail/AudioUtility.h"
 #include "core/EngineClasses.h"
+#include "foundation/math/Clamp.h"
 
 namespace
 {
-float ClampZone(float v, float lo, float hi)
-{
-    return v < lo ? lo : v > hi ? hi : v;
-}
 int ClampInt(int v, int lo, int hi)
 {
     return v < lo ? lo : v > hi ? hi : v;
@@ -106,17 +103,17 @@ void AudioReverbZone::CheckConsistency()
     m_MaxDistance = m_MaxDistance < m_MinDistance ? m_MinDistance : m_MaxDistance;
     m_Room = ClampInt(m_Room, -10000, 0);
     m_RoomHF = ClampInt(m_RoomHF, -10000, 0);
-    m_DecayTime = ClampZone(m_DecayTime, 0.1f, 20.0f);
-    m_DecayHFRatio = ClampZone(m_DecayHFRatio, 0.1f, 2.0f);
+    m_DecayTime = Clamp(m_DecayTime, 0.1f, 20.0f);
+    m_DecayHFRatio = Clamp(m_DecayHFRatio, 0.1f, 2.0f);
     m_Reflections = ClampInt(m_Reflections, -10000, 1000);
-    m_ReflectionsDelay = ClampZone(m_ReflectionsDelay, 0.0f, 0.3f);
+    m_ReflectionsDelay = Clamp(m_ReflectionsDelay, 0.0f, 0.3f);
     m_Reverb = ClampInt(m_Reverb, -10000, 2000);
-    m_ReverbDelay = ClampZone(m_ReverbDelay, 0.0f, 0.1f);
-    m_HFReference = ClampZone(m_HFReference, 1000.0f, 20000.0f);
-    m_RoomRolloffFactor = ClampZone(m_RoomRolloffFactor, 0.0f, 10.0f);
-    m_Diffusion = ClampZone(m_Diffusion, 0.0f, 100.0f);
-    m_Density = ClampZone(m_Density, 0.0f, 100.0f);
-    m_LFReference = ClampZone(m_LFReference, 20.0f, 1000.0f);
+    m_ReverbDelay = Clamp(m_ReverbDelay, 0.0f, 0.1f);
+    m_HFReference = Clamp(m_HFReference, 1000.0f, 20000.0f);
+    m_RoomRolloffFactor = Clamp(m_RoomRolloffFactor, 0.0f, 10.0f);
+    m_Diffusion = Clamp(m_Diffusion, 0.0f, 100.0f);
+    m_Density = Clamp(m_Density, 0.0f, 100.0f);
+    m_LFReference = Clamp(m_LFReference, 20.0f, 1000.0f);
     m_RoomLF = ClampInt(m_RoomLF, -10000, 0);
 }
 

@@ -20,14 +20,10 @@
 #include "foundation/StringUtils.h"
 #include "player/TimeManager.h"
 #include "scripting/MonoBehaviour.h"
+#include "foundation/math/Clamp.h"
 
 namespace
 {
-float ClampSetting(float v, float lo, float hi)
-{
-    return v < lo ? lo : v > hi ? hi : v;
-}
-
 void LogResult(FMOD::RESULT result)
 {
     if (result == FMOD::OK)
@@ -120,7 +116,7 @@ void AudioSource::ApplyToChannels(void (*apply)(AudioSource& source, FMOD::Chann
 
 void AudioSource::SetVolume(float volume)
 {
-    m_Volume = ClampSetting(volume, 0.0f, 1.0f);
+    m_Volume = Clamp(volume, 0.0f, 1.0f);
     ApplyToChannels([](AudioSource& s, FMOD::Channel* c, float scale) { c->setVolume(s.m_Volume * scale); });
 }
 
@@ -144,13 +140,13 @@ void AudioSource::SetMaxDistance(float distance)
 
 void AudioSource::SetPan(float pan)
 {
-    m_Pan = ClampSetting(pan, -1.0f, 1.0f);
+    m_Pan = Clamp(pan, -1.0f, 1.0f);
     ApplyToChannels([](AudioSource& s, FMOD::Channel* c, float) { c->setPan(s.m_Pan); });
 }
 
 void AudioSource::SetDopplerLevel(float level)
 {
-    m_DopplerLevel = ClampSetting(level, 0.0f, 5.0f);
+    m_DopplerLevel = Clamp(level, 0.0f, 5.0f);
     ApplyToChannels([](AudioSource& s, FMOD::Channel* c, float) { c->set3DDopplerLevel(s.m_DopplerLevel); });
 }
 
@@ -173,7 +169,7 @@ void AudioSource::SetConeSettings(float inside, float outside, float outsideVolu
 {
     m_ConeInsideAngle = inside;
     m_ConeOutsideAngle = outside;
-    m_ConeOutsideVolume = ClampSetting(outsideVolume, 0.0f, 1.0f);
+    m_ConeOutsideVolume = Clamp(outsideVolume, 0.0f, 1.0f);
     ApplyToChannels([](AudioSource& s, FMOD::Channel* c, float) {
         c->set3DConeSettings(s.m_ConeInsideAngle, s.m_ConeOutsideAngle, s.m_ConeOutsideVolume);
     });
@@ -641,9 +637,9 @@ bool AudioSource::Update3D(FMOD::Channel* channel)
     {
         const float distance = Magnitude(position - listener->GetLastPosition());
         const float t = m_MaxDistance > 0.0f ? distance / m_MaxDistance : 0.0f;
-        channel->set3DPanLevel(ClampSetting(EvaluateAudioCurve(m_PanLevelCustomCurve, t), 0.0f, 1.0f));
+        channel->set3DPanLevel(Clamp(EvaluateAudioCurve(m_PanLevelCustomCurve, t), 0.0f, 1.0f));
         if (m_AudioClip.Dereference() != nullptr)
-            channel->set3DSpread(ClampSetting(EvaluateAudioCurve(m_SpreadCustomCurve, t), 0.0f, 1.0f) * 360.0f);
+            channel->set3DSpread(Clamp(EvaluateAudioCurve(m_SpreadCustomCurve, t), 0.0f, 1.0f) * 360.0f);
         if (GetGameObjectPtr() != nullptr)
             if (Component* lowPass = FindComponentDerivedFrom(GetGameObject(), AudioLowPassFilter::kClassID))
             {
@@ -681,7 +677,7 @@ float AudioSource::GetRolloffGain(float d)
             break;
         default: break;
     }
-    return ClampSetting(gain, 0.0f, 1.0f);
+    return Clamp(gain, 0.0f, 1.0f);
 }
 
 float AudioSource::RolloffCallback(FMOD::Channel* channel, float distance)
@@ -693,10 +689,10 @@ float AudioSource::RolloffCallback(FMOD::Channel* channel, float distance)
 void AudioSource::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_Volume = ClampSetting(m_Volume, 0.0f, 1.0f);
+    m_Volume = Clamp(m_Volume, 0.0f, 1.0f);
     m_Priority = m_Priority < 0 ? 0 : m_Priority > 255 ? 255 : m_Priority;
-    m_Pitch = ClampSetting(m_Pitch, -3.0f, 3.0f);
-    m_DopplerLevel = ClampSetting(m_DopplerLevel, 0.0f, 5.0f);
+    m_Pitch = Clamp(m_Pitch, -3.0f, 3.0f);
+    m_DopplerLevel = Clamp(m_DopplerLevel, 0.0f, 5.0f);
     m_MinDistance = m_MinDistance < 0.0f ? 0.0f : m_MinDistance;
     m_MaxDistance = m_MaxDistance < m_MinDistance + 1e-6f ? m_MinDistance + 1e-6f : m_MaxDistance;
     if (m_RolloffCustomCurve.GetKeyCount() == 0)
@@ -712,7 +708,7 @@ void AudioSource::CheckConsistency()
         if (curve->GetKeyCount() == 1)
         {
             Keyframe key = curve->GetKey(0);
-            key.value = ClampSetting(key.value, 0.0f, 1.0f);
+            key.value = Clamp(key.value, 0.0f, 1.0f);
             curve->RemoveKeys(0, 1);
             curve->AddKey(key);
         }

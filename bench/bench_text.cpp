@@ -11,7 +11,7 @@
 #include <vector>
 
 #include <ft2build.h>
-#include FT_FREETYPE_H
+#include <freetype/freetype.h>
 
 #include "bench/BenchEngineSupport.h"
 #include "core/Object.h"

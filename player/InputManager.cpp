@@ -42,15 +42,15 @@ void InitializeKeyNames()
     CleanupKeyNames();
     g_CodeToName = new CodeToName();
     CodeToName& m = *g_CodeToName;
-    AddName(m, 8, "backspace");
-    AddName(m, 9, "tab");
-    AddName(m, 12, "clear");
-    AddName(m, 13, "return");
-    AddName(m, 19, "pause");
-    AddName(m, 27, "escape");
-    AddName(m, 32, "space");
-    AddName(m, 127, "delete");
-    for (int c = 33; c <= 122; ++c)
+    AddName(m, kKeyBackspace, "backspace");
+    AddName(m, kKeyTab, "tab");
+    AddName(m, kKeyClear, "clear");
+    AddName(m, kKeyReturn, "return");
+    AddName(m, kKeyPause, "pause");
+    AddName(m, kKeyEscape, "escape");
+    AddName(m, kKeySpace, "space");
+    AddName(m, kKeyDelete, "delete");
+    for (int c = kKeyExclaim; c <= kKeyZ; ++c)
     {
         if (c == '%' || (c >= 'A' && c <= 'Z'))
             continue;
@@ -58,44 +58,46 @@ void InitializeKeyNames()
         AddName(m, c, name);
     }
     char buffer[32];
-    for (int i = 0; i < 96; ++i)
+    for (int i = 0; i < kWorldKeyCount; ++i)
     {
         std::snprintf(buffer, sizeof(buffer), "world %d", i);
-        AddName(m, 160 + i, buffer);
+        AddName(m, kKeyWorld0 + i, buffer);
     }
     for (int i = 0; i < 10; ++i)
     {
         std::snprintf(buffer, sizeof(buffer), "[%d]", i);
-        AddName(m, 256 + i, buffer);
+        AddName(m, kKeyKeypad0 + i, buffer);
     }
     const char* const named[] = {"[.]", "[/]", "[*]", "[-]", "[+]", "enter", "equals", "up", "down", "right", "left",
                                  "insert", "home", "end", "page up", "page down"};
-    for (int i = 0; i < 16; ++i)
-        AddName(m, 266 + i, named[i]);
-    for (int i = 1; i <= 15; ++i)
+    static_assert(sizeof(named) / sizeof(named[0]) == kKeyPageDown - kKeyKeypadPeriod + 1, "one name a key");
+    for (int i = 0; i <= kKeyPageDown - kKeyKeypadPeriod; ++i)
+        AddName(m, kKeyKeypadPeriod + i, named[i]);
+    for (int i = 0; i < kFunctionKeyCount; ++i)
     {
-        std::snprintf(buffer, sizeof(buffer), "f%d", i);
-        AddName(m, 281 + i, buffer);
+        std::snprintf(buffer, sizeof(buffer), "f%d", i + 1);
+        AddName(m, kKeyF1 + i, buffer);
     }
     const char* const modifiers[] = {"numlock", "caps lock", "scroll lock", "right shift", "left shift", "right ctrl",
                                      "left ctrl", "right alt", "left alt", "right cmd", "left cmd", "left super",
                                      "right super", "alt gr", "compose", "help", "print screen", "sys req", "break",
                                      "menu", "power", "euro", "undo"};
-    for (int i = 0; i < 23; ++i)
-        AddName(m, 300 + i, modifiers[i]);
-    for (int i = 0; i < 7; ++i)
+    static_assert(sizeof(modifiers) / sizeof(modifiers[0]) == kKeyUndo - kKeyNumlock + 1, "one name a key");
+    for (int i = 0; i <= kKeyUndo - kKeyNumlock; ++i)
+        AddName(m, kKeyNumlock + i, modifiers[i]);
+    for (int i = 0; i < kMouseButtonCount; ++i)
     {
         std::snprintf(buffer, sizeof(buffer), "mouse %d", i);
         AddName(m, kMouseButton0 + i, buffer);
     }
     for (int j = 0; j < kJoystickCount; ++j)
-        for (int b = 0; b < 20; ++b)
+        for (int b = 0; b < kButtonsPerJoystick; ++b)
         {
             if (j == 0)
                 std::snprintf(buffer, sizeof(buffer), "joystick button %d", b);
             else
                 std::snprintf(buffer, sizeof(buffer), "joystick %d button %d", j, b);
-            AddName(m, kJoystickButton0 + 20 * j + b, buffer);
+            AddName(m, kJoystickButton0 + kButtonsPerJoystick * j + b, buffer);
         }
     // The name map is derived in ascending code order (a name listed twice keeps its first code).
     g_NameToCode = new NameToCode();

@@ -8,15 +8,8 @@
 #include "foundation/EngineString.h"
 #include "foundation/StlAllocator.h"
 #include "core/serialize/SerializeMacros.h"
+#include "player/KeyCodes.h"
 
-// Key codes: one integer space for keys, mouse buttons and joystick buttons, 0 to 569; 0 is no
-// key. 8 to 127 follow the ASCII characters they name, 160 to 255 are "world 0" to "world 95",
-// 256 to 322 keypad, cursor, function, modifier and system keys, 323 + b mouse button b (0 to 6),
-// 330 + 20 j + b button b (0 to 19) of joystick j (0 to 11; joystick 0 stands for any).
-constexpr int kKeyCount = 570;
-constexpr int kMouseButton0 = 323;
-constexpr int kJoystickButton0 = 330;
-constexpr int kJoystickCount = 12;
 constexpr int kJoystickAxisCount = 20;
 
 // The name of the code, or the empty text for a code without a name.

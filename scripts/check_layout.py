@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The tree's boundary rules, checked over every C++ source and header.
+"""The tree's boundary rules, checked over every C++ source and header and every file that includes one.
 
   check_layout.py SOURCE_DIR RULE [FILE]
 
@@ -10,39 +10,51 @@ and "test-support-include FOLDER..." name the shared test support: the libraries
 executable may link and the folders any test (a file in a tests/ folder) may include, whatever
 their units' ranks.
 
-Every rule reads an include as the compiler finds it (resolve()): a quoted one beside the including
-file, then from the top of SOURCE_DIR, one in angle brackets from the top, with "." and ".." taken
-out; an include in either kind of brackets that names a file of the tree counts alike. A
+Every rule reads the C++ sources and headers, and every other file of the tree with an include
+line whatever its suffix (an .ipp, a grammar). It reads an include as the compiler finds it
+(resolve()): a quoted one beside the including file, then from the top of SOURCE_DIR, one in angle
+brackets from the top, with "." and ".." taken out; an include in either kind of brackets that
+names a file of the tree counts alike. A
 quoted include that names no file of the tree counts as written from the top; an angle-bracket one
-that names none is an outside header.
+that names none is an outside header. An include through a macro counts as the include of the path
+the same file defines the macro as ("#define FONT_H <text/Font.h>"); through any other macro it
+names no file the rules can see, and the layers rule refuses it.
 
 RULE is one of:
   layers     an include of a unit that ranks higher than the including file's unit (tests may
-             also include the shared test support); a source file outside
-             every unit; a unit whose folder or README.md is missing.
-  cmake-order  FILE (written by the top-level CMakeLists.txt at configure time) lists the source
+             also include the shared test support); an include through a macro whose path the
+             file does not define; a source file outside every unit; a unit whose folder or
+             README.md is missing.
+  cmake-order  FILE (written by cmake/QuarnLayout.cmake at configure time) lists the source
              folders CMake added, in the order it added them, those that declare targets; each
              must belong to a unit, and their units must follow the layers (a folder added
              before one of a lower unit is refused).
-  links      FILE (written by the top-level CMakeLists.txt) lists each engine library: its name,
-             its folder, the libraries it links with their folders, its sources outside its
-             folder ("quarn_text text : quarn_core=core ... : ..."). A linked library must rank
-             below the library's unit, and one of the library's own files (its folder's sources
-             and headers outside tests/ and fuzz/ and outside nested units, and its sources
-             elsewhere) must include a file of the linked library's unit: a link with no
-             include behind it is refused. The tools' libraries (tools/) are not checked: they
-             link the engine libraries whole for the classes those register from static
-             initialisers, which nothing names.
+  links      FILE (written by cmake/QuarnLayout.cmake) lists each engine library: its name, its
+             folder, the libraries it links with their folders, its sources ("quarn_text text :
+             quarn_core=core ... : text/Font.cpp ..."). A linked library must rank below the
+             library's unit, each source must lie in the library's unit or one below it (a
+             source the build generates in its build folder aside), and one of the library's
+             own files (its folder's sources and headers outside tests/ and fuzz/ and outside
+             nested units, and its sources) must include a file of the linked library's unit: a
+             link with no include behind it is refused. The tools' libraries (tools/) are spared
+             only that last test: they link the engine libraries whole for the classes those
+             register from static initialisers, which nothing names. An empty list is refused.
   window-links  FILE is a build folder (Ninja). Its layout/test-executables.txt (test-links) lists
              the test executables with their folders; the link
              line in build.ninja of each one whose unit ranks below the app shell (platform/ios)
              must not name the window system's library (SDL2) nor the app library that opens it
              on its first call (libquarn_host_app.a). The window system's own stand-in
              (platform/host/app) is exempt: it is built on SDL2.
-  test-links  FILE (written by the top-level CMakeLists.txt) lists each test executable: its name,
+  test-links  FILE (written by cmake/QuarnLayout.cmake) lists each test executable (in the fuzz
+             build every executable, the fuzz targets among them): its name,
              its folder, the engine libraries it links with their folders ("text_tests text
              quarn_text=text quarn_core=core ..."). A linked library must rank no higher than the
              executable's unit, the shared test support's libraries aside.
+  dependencies  FILE (written by cmake/QuarnLayout.cmake) lists each target with build-order
+             edges of its own (add_dependencies): its name, its folder and the targets it waits
+             for with their folders ("render_tests render : bundle_data=platform/ios"). A target
+             waited for must rank no higher than the waiting target's unit, as a link must (the
+             shared test support's libraries aside).
   corpus     a seed corpus folder (<folder>/fuzz/corpus/<Target>/) of more than 64 files: a corpus
              holds its seeds and the inputs its tests need, what a fuzz run finds stays in the
              build folder.
@@ -84,6 +96,10 @@ import sys
 
 SOURCE_SUFFIXES = (".cpp", ".h", ".hpp", ".inl", ".c")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+# An include through a macro, and a macro given a path the compiler could include.
+MACRO_INCLUDE = re.compile(r"^\s*#\s*include\s+([A-Za-z_][A-Za-z0-9_]*)\s*(?://.*|/\*.*)?$")
+PATH_DEFINITION = re.compile(r'^\s*#\s*define\s+([A-Za-z_][A-Za-z0-9_]*)\s+([<"])([^>"]+)[>"]\s*(?://.*|/\*.*)?$')
+DIRECTIVE = re.compile(rb"^[ \t]*#[ \t]*include\b", re.M)
 CLASS_ID_DEFINITION = re.compile(r"\bk[A-Z][A-Za-z0-9]*ClassID\s*=\s*[0-9]")
 CLASS_LIST_FILES = {"core/EngineClassList.h"}
 CALLED_BY = re.compile(r"Called by:(.*?)(?:\n\s*\n|Tests:|$)", re.S)
@@ -97,14 +113,25 @@ def is_build_folder(path):
     return os.path.exists(os.path.join(path, "CMakeCache.txt"))
 
 
+def holds_include(path):
+    """True when the file at `path` has an include line, whatever its suffix (a grammar, an .ipp)."""
+    try:
+        with open(path, "rb") as f:
+            return DIRECTIVE.search(f.read()) is not None
+    except OSError:
+        return False
+
+
 def source_files(root):
+    """The C++ sources and headers of the tree, and every other file of it that includes one."""
     for folder, subfolders, files in os.walk(root):
         subfolders[:] = sorted(
             d for d in subfolders if not d.startswith(".") and not is_build_folder(os.path.join(folder, d))
         )
         for name in sorted(files):
-            if name.endswith(SOURCE_SUFFIXES):
-                yield os.path.relpath(os.path.join(folder, name), root).replace(os.sep, "/")
+            path = os.path.join(folder, name)
+            if name.endswith(SOURCE_SUFFIXES) or (not os.path.islink(path) and holds_include(path)):
+                yield os.path.relpath(path, root).replace(os.sep, "/")
 
 
 def is_test(relative):
@@ -141,13 +168,29 @@ def resolve(root, relative, kind, target):
 
 def includes(root, relative):
     """(line number, bracket, include text as written, the line, the tree file it resolves to or None)
-    for every include of `relative`."""
+    for every include of `relative`. An include through a macro the same file defines as a path
+    counts as that path's include; one through any other macro comes with the bracket "" and no
+    file: nothing tells which file it names."""
     with open(os.path.join(root, relative), encoding="utf-8", errors="replace") as f:
-        for number, line in enumerate(f, 1):
-            match = INCLUDE.match(line)
-            if match:
-                kind, target = match.group(1), match.group(2)
-                yield number, kind, target, line.rstrip("\n"), resolve(root, relative, kind, target)
+        lines = f.read().splitlines()
+    paths = {}
+    for line in lines:
+        definition = PATH_DEFINITION.match(line)
+        if definition:
+            paths.setdefault(definition.group(1), (definition.group(2), definition.group(3)))
+    for number, line in enumerate(lines, 1):
+        match = INCLUDE.match(line)
+        if match:
+            kind, target = match.group(1), match.group(2)
+            yield number, kind, target, line, resolve(root, relative, kind, target)
+            continue
+        match = MACRO_INCLUDE.match(line)
+        if match:
+            if match.group(1) in paths:
+                kind, target = paths[match.group(1)]
+                yield number, kind, target, line, resolve(root, relative, kind, target)
+            else:
+                yield number, "", match.group(1), line, None
 
 
 class Layers:
@@ -330,6 +373,10 @@ def check_layers(root, files):
             problems.append(f"{relative}: in no unit of {LAYERS_FILE}")
             continue
         for number, kind, written, text, target in includes(root, relative):
+            if not kind:
+                problems.append(f"{relative}:{number}: {text.strip()}  (an include through a macro this file does not "
+                                f"define as a path: write the path, so that the layers can be checked)")
+                continue
             if target is None:
                 continue
             other = layers.unit_of(target)
@@ -349,12 +396,20 @@ def library_files(root, layers, folder, extra, all_files):
     return own + [relative for relative in extra if os.path.isfile(os.path.join(root, relative))]
 
 
+def in_build_folder(root, relative):
+    """True when `relative` lies in a build folder of the tree (a source the build generates)."""
+    parts = relative.split("/")
+    return any(is_build_folder(os.path.join(root, *parts[:length])) for length in range(1, len(parts)))
+
+
 def check_links(root, links_file):
     layers = Layers(root)
     all_files = list(source_files(root))
     problems = []
     with open(links_file, encoding="utf-8") as f:
         lines = [line.split() for line in f if line.strip()]
+    if not lines:
+        problems.append(f"{links_file}: no libraries listed")
     for fields in lines:
         name, folder = fields[0], fields[1]
         separators = [index for index, field in enumerate(fields) if field == ":"]
@@ -364,10 +419,18 @@ def check_links(root, links_file):
         if unit is None:
             problems.append(f"{name} ({folder}): in no unit of {LAYERS_FILE}")
             continue
-        if within(unit, "tools"):
-            continue
+        for source in extra:
+            other = layers.unit_of(source)
+            if other is None:
+                if not source.startswith("../") and not in_build_folder(root, source):
+                    problems.append(f"{name} compiles {source}, in no unit of {LAYERS_FILE}")
+            elif layers.rank[other] > layers.rank[unit]:
+                problems.append(f"{name} compiles {source}: {other} ranks above {unit} in {LAYERS_FILE}")
+        # The tools link the engine libraries whole for the classes those register from static
+        # initialisers, which nothing names: their links need no include behind them.
+        whole = within(unit, "tools")
         included = set()
-        for relative in library_files(root, layers, folder, extra, all_files):
+        for relative in [] if whole else library_files(root, layers, folder, extra, all_files):
             for number, kind, written, text, target in includes(root, relative):
                 if target is not None:
                     included.add(layers.unit_of(target))
@@ -378,7 +441,7 @@ def check_links(root, links_file):
                 problems.append(f"{name} links {other_name} ({other_folder}), in no unit of {LAYERS_FILE}")
             elif layers.rank[other] > layers.rank[unit]:
                 problems.append(f"{name} links {other_name}: {other} ranks above {unit} in {LAYERS_FILE}")
-            elif other != unit and other not in included:
+            elif other != unit and not whole and other not in included:
                 problems.append(f"{name} links {other_name}, but no file of {folder}/ includes {other}/")
     return problems
 
@@ -452,6 +515,29 @@ def check_test_links(root, executables_file):
                 problems.append(f"{name} links {other_name} ({other_folder}), in no unit of {LAYERS_FILE}")
             elif layers.rank[other] > layers.rank[unit]:
                 problems.append(f"{name} links {other_name}: {other} ranks above {unit} in {LAYERS_FILE}")
+    return problems
+
+
+def check_dependencies(root, dependencies_file):
+    layers = Layers(root)
+    problems = []
+    with open(dependencies_file, encoding="utf-8") as f:
+        lines = [line.split() for line in f if line.strip()]
+    for fields in lines:
+        name, folder, waits = fields[0], fields[1], fields[3:]
+        unit = layers.unit_of(folder)
+        if unit is None:
+            problems.append(f"{name} ({folder}): in no unit of {LAYERS_FILE}")
+            continue
+        for wait in waits:
+            other_name, other_folder = wait.split("=", 1)
+            if other_name in layers.test_support_libraries:
+                continue
+            other = layers.unit_of(other_folder)
+            if other is None:
+                problems.append(f"{name} waits for {other_name} ({other_folder}), in no unit of {LAYERS_FILE}")
+            elif layers.rank[other] > layers.rank[unit]:
+                problems.append(f"{name} waits for {other_name} (add_dependencies): {other} ranks above {unit} in {LAYERS_FILE}")
     return problems
 
 
@@ -619,7 +705,7 @@ RULES = {"layers": check_layers, "called-by": check_called_by, "may-call": check
          "class-ids": check_class_ids, "header-cycles": check_header_cycles, "corpus": check_corpus,
          "generated": check_generated}
 FILE_RULES = {"cmake-order": check_cmake_order, "links": check_links, "window-links": check_window_links,
-              "test-links": check_test_links}
+              "test-links": check_test_links, "dependencies": check_dependencies}
 
 
 def main(argv):

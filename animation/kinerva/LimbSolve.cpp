@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "animation/kinerva/Skeleton.h"
+#include "foundation/math/Clamp.h"
 
 namespace kinerva
 {
@@ -11,8 +12,6 @@ float4 BlendRotation(const float4& a, const float4& b, float w)
 {
     return w >= 1.0f ? b : QuatBlend(a, b, w);
 }
-
-float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 }  // namespace
 
 void SkeletonLimbStretch(const Skeleton&, int32_t a, int32_t b, int32_t c, const float4& goal, const float4& stretch,

@@ -5,8 +5,8 @@ using QuarnEngine;
 // merges and new tiles, and the game-over sequence with its bonus of three times each tile.
 public partial class GameBoard : MonoBehaviour
 {
-    const HashTween.EaseType Ease = (HashTween.EaseType)14;
-    const HashTween.EaseType LandingEase = (HashTween.EaseType)24;
+    const HashTween.EaseType Ease = HashTween.EaseType.SineInOut;
+    const HashTween.EaseType LandingEase = HashTween.EaseType.BounceOut;
 
     // Set when the game-over sequence has started: two merges making 2048 in one move start it
     // once, so the bonus is added once.
@@ -21,19 +21,19 @@ public partial class GameBoard : MonoBehaviour
     // something. The pending direction is copied every playing frame, busy or not.
     public void Step()
     {
-        if (GameGlobals.state != 2)
+        if (GameGlobals.state != GameGlobals.StatePlaying)
             return;
         SwipeInput swipe = SwipeInput.instance;
         if (swipe == null)
             return;
         currentDirection = swipe.direction;
-        if (busy || currentDirection == 4 || !CanMove(currentDirection))
+        if (busy || currentDirection == SwipeInput.NoDirection || !CanMove(currentDirection))
             return;
         busy = true;
         GameSwitches.LogTime("move");
         Move();
         PlaySound(SoundManager.instance != null ? SoundManager.instance.move : null);
-        swipe.direction = 4;
+        swipe.direction = SwipeInput.NoDirection;
         SwipeInput.tracking = false;
         StartCoroutine(AfterMoveRoutine());
     }
@@ -87,12 +87,12 @@ public partial class GameBoard : MonoBehaviour
         busy = false;
         GameSwitches.LogTime("unlock");
         yield return new WaitForSeconds(2f);
-        if (CountEmpty() == 0 && GameGlobals.state == 2)
+        if (CountEmpty() == 0 && GameGlobals.state == GameGlobals.StatePlaying)
         {
             bool up = CanMove(0), down = CanMove(2), left = CanMove(3), right = CanMove(1);
             if (!up && !down && !left && !right)
             {
-                GameGlobals.state = 5;
+                GameGlobals.state = GameGlobals.StateGameOver;
                 StartGameOver();
             }
         }
@@ -151,7 +151,7 @@ public partial class GameBoard : MonoBehaviour
         PlaySound(SoundManager.instance != null ? SoundManager.instance.merge : null);
         if (values[x, y] != 2048)
             yield break;
-        GameGlobals.state = 5;
+        GameGlobals.state = GameGlobals.StateGameOver;
         yield return new WaitForSeconds(0.5f);
         GameSwitches.LogTime("win");
         PlaySound(SoundManager.instance != null ? SoundManager.instance.win : null);

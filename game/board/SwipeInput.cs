@@ -7,6 +7,9 @@ using QuarnEngine;
 // counts as horizontal). Lifting the button drops a direction the board has not taken.
 public class SwipeInput : MonoBehaviour
 {
+    // The directions: 0 up, 1 right, 2 down, 3 left, and none.
+    public const int NoDirection = 4;
+
     public int direction;
 
     public static Vector3 pointerPosition;
@@ -24,7 +27,7 @@ public class SwipeInput : MonoBehaviour
 
     void Start()
     {
-        direction = 4;
+        direction = NoDirection;
     }
 
     void Update()
@@ -34,7 +37,7 @@ public class SwipeInput : MonoBehaviour
 
     public void ResetSwipe()
     {
-        direction = 4;
+        direction = NoDirection;
         tracking = false;
     }
 
@@ -75,12 +78,12 @@ public class SwipeInput : MonoBehaviour
             lastIndex = -1;
             tracking = false;
             EmptyPoints();
-            direction = 4;
+            direction = NoDirection;
             releasedThisFrame = false;
         }
         // A direction key is a swipe made at once: the board takes it as it takes a drag's.
         int key = KeyControls.Direction();
-        if (key != 4 && KeyControls.BoardTakesKey())
+        if (key != NoDirection && KeyControls.BoardTakesKey())
             direction = key;
     }
 

@@ -15,7 +15,7 @@ public class GameOverPanel : MonoBehaviour
 
     public static GameOverPanel instance;
 
-    const HashTween.EaseType Ease = (HashTween.EaseType)14;
+    const HashTween.EaseType Ease = HashTween.EaseType.SineInOut;
 
     void Awake()
     {

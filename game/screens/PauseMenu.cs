@@ -23,7 +23,7 @@ public class PauseMenu : MonoBehaviour
 
     void Start()
     {
-        GameGlobals.state = 2;
+        GameGlobals.state = GameGlobals.StatePlaying;
         XcodeCall.showKelbo();
         // The scores' key is checked as a game starts, so a lost key is told (and replaced) then,
         // not only when a game ends.
@@ -42,14 +42,14 @@ public class PauseMenu : MonoBehaviour
     {
         if (KeyControls.PausePressed())
         {
-            if (GameGlobals.state == 2)
+            if (GameGlobals.state == GameGlobals.StatePlaying)
                 KeyControls.Press("PauseButton");
-            else if (GameGlobals.state == 4)
+            else if (GameGlobals.state == GameGlobals.StatePaused)
                 KeyControls.Press("ResumeButton");
         }
         else if (KeyControls.MainButtonPressed())
         {
-            if (GameGlobals.state == 4)
+            if (GameGlobals.state == GameGlobals.StatePaused)
                 KeyControls.Press("ResumeButton");
             else if (gameOverPanel != null && gameOverPanel.activeInHierarchy)
                 KeyControls.Press("AgainButton");
@@ -75,11 +75,11 @@ public class PauseMenu : MonoBehaviour
 
     public void Pause()
     {
-        if (GameGlobals.state != 2)
+        if (GameGlobals.state != GameGlobals.StatePlaying)
             return;
         GameScenes.Click();
         Time.timeScale = 0f;
-        GameGlobals.state = 4;
+        GameGlobals.state = GameGlobals.StatePaused;
         pausePanel.SetActive(true);
         GameSwitches.LogTime("pause");
     }
@@ -88,7 +88,7 @@ public class PauseMenu : MonoBehaviour
     {
         GameScenes.Click();
         Time.timeScale = 1f;
-        GameGlobals.state = 2;
+        GameGlobals.state = GameGlobals.StatePlaying;
         pausePanel.SetActive(false);
         GameSwitches.LogTime("resume");
     }

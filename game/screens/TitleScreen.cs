@@ -7,7 +7,7 @@ public class TitleScreen : MonoBehaviour
     public GameObject helpPage1;
     public GameObject helpPage2;
 
-    const HashTween.EaseType Ease = (HashTween.EaseType)14;
+    const HashTween.EaseType Ease = HashTween.EaseType.SineInOut;
 
     void Start()
     {

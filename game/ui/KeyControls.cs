@@ -6,7 +6,7 @@ using QuarnEngine;
 public static class KeyControls
 {
     // The direction pressed this frame, numbered as the swipe's (0 up, 1 right, 2 down, 3 left),
-    // or 4 for none.
+    // or none (SwipeInput.NoDirection).
     public static int Direction()
     {
         if (Input.GetKeyDown(KeyCode.UpArrow) || Input.GetKeyDown(KeyCode.W))
@@ -17,14 +17,14 @@ public static class KeyControls
             return 2;
         if (Input.GetKeyDown(KeyCode.LeftArrow) || Input.GetKeyDown(KeyCode.A))
             return 3;
-        return 4;
+        return SwipeInput.NoDirection;
     }
 
     // A direction key counts while the game is played (state 2) and the board is not locked: a
     // finger lifts, a key has no lift, so a key kept pending would move the board later unasked.
     public static bool BoardTakesKey()
     {
-        return GameGlobals.state == 2 && (GameBoard.instance == null || !GameBoard.instance.busy);
+        return GameGlobals.state == GameGlobals.StatePlaying && (GameBoard.instance == null || !GameBoard.instance.busy);
     }
 
     public static bool PausePressed()

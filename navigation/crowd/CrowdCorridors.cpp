@@ -3,16 +3,8 @@
 #include <cstring>
 
 #include "navigation/crowd/CrowdTypes.h"
+#include "navigation/runtime/NavGeometry.h"
 #include "navigation/runtime/RuntimeMesh.h"
-
-namespace
-{
-inline float DistSq2D(const float* a, const float* b)
-{
-    const float dx = b[0] - a[0], dz = b[2] - a[2];
-    return dx * dx + dz * dz;
-}
-}  // namespace
 
 void dtCheckCorridorValid(dtCrowdMember& m, const dtAreaFilter* filter, const dtMeshQuery* query)
 {
@@ -53,12 +45,12 @@ void dtMaintainCorridors(const dtCrowdSlice& slice, const dtCrowdJobContext& ctx
         {
             if (r & kDtPartialResult)
                 m.corridor.SetValid(false);
-            else if (DistSq2D(m.pos, m.cornerPoints) >= 0.0001f)
+            else if (dtVdist2DSq(m.pos, m.cornerPoints) >= 0.0001f)
                 m.corridor.OptimizeVisibility(m.cornerPoints, query, filter);
             continue;
         }
         const float* second = &m.cornerPoints[3];
-        if (DistSq2D(m.pos, second) < 0.0001f)
+        if (dtVdist2DSq(m.pos, second) < 0.0001f)
             continue;
         float t = 0, normal[3], direct = 0, first = 0, rest = 0;
         uint32_t blocking = 0;

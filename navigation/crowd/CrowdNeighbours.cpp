@@ -9,11 +9,6 @@
 
 namespace
 {
-inline float Dist2D(const float* a, const float* b)
-{
-    const float dx = b[0] - a[0], dz = b[2] - a[2];
-    return std::sqrt(dx * dx + dz * dz);
-}
 constexpr uint16_t kNone = 0xffff;
 }  // namespace
 
@@ -264,7 +259,7 @@ void dtFindMemberNeighbours(dtCrowdMember& member, int selfIndex, const dtCrowdJ
         }
         if (pos[1] > member.pos[1] + member.params.height || member.pos[1] > pos[1] + height)
             continue;
-        const float dist = Dist2D(member.pos, pos);
+        const float dist = dtVdist2D(member.pos, pos);
         const float gap = dist - member.params.radius - radius;
         float key = 0.0f;
         if (gap > 0.00001f)
@@ -317,7 +312,7 @@ void dtUpdateNeighboursAndWalls(const dtCrowdSlice& slice, const dtCrowdJobConte
         const float speed = std::sqrt(m.velocity[0] * m.velocity[0] + m.velocity[1] * m.velocity[1] +
                                       m.velocity[2] * m.velocity[2]);
         const float range = 2 * speed + m.params.radius;
-        if (Dist2D(m.walls.centre, m.pos) >= range * 0.25f)
+        if (dtVdist2D(m.walls.centre, m.pos) >= range * 0.25f)
             m.walls.Update(c.GetFirstPoly(), m.pos, range, query, &ctx.filters[slot]);
     }
 }

@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "navigation/crowd/CrowdTypes.h"
+#include "navigation/runtime/NavGeometry.h"
 
 namespace
 {
 inline float Len2D(float x, float z) { return std::sqrt(x * x + z * z); }
 inline float Len3(const float* v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
-inline float SteeringDist2D(const float* a, const float* b) { return Len2D(b[0] - a[0], b[2] - a[2]); }
 inline float Dist3(const float* a, const float* b)
 {
     const float d[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
@@ -21,9 +21,9 @@ float dtDistanceToGoal(const dtCrowdMember& m, float range)
 {
     float d;
     if (m.cornerCount == 0)
-        d = SteeringDist2D(m.pos, m.corridor.GetTarget());
+        d = dtVdist2D(m.pos, m.corridor.GetTarget());
     else if (m.cornerFlags[m.cornerCount - 1] & kDtCornerEnd)
-        d = SteeringDist2D(m.pos, &m.cornerPoints[(m.cornerCount - 1) * 3]);
+        d = dtVdist2D(m.pos, &m.cornerPoints[(m.cornerCount - 1) * 3]);
     else
         d = range;
     return d < range ? d : range;

@@ -8,6 +8,7 @@
 #include "foundation/JobScheduler.h"
 #include "navigation/crowd/VelocitySampler.h"
 #include "navigation/runtime/NavAlloc.h"
+#include "navigation/runtime/NavGeometry.h"
 #include "navigation/runtime/RuntimeMesh.h"
 
 namespace
@@ -22,12 +23,6 @@ struct CrowdJobTables
 };
 CrowdJobTables g_Jobs;
 JobScheduler* g_SchedulerOverride = nullptr;
-
-inline float SystemDist2D(const float* a, const float* b)
-{
-    const float dx = b[0] - a[0], dz = b[2] - a[2];
-    return std::sqrt(dx * dx + dz * dz);
-}
 
 void DestroyJobQueries()
 {
@@ -807,7 +802,7 @@ void dtCrowdSystem::TriggerLinkTraversals()
             continue;
         const int last = m.cornerCount - 1;
         if (last >= 0 && (m.cornerFlags[last] & kDtCornerOffMesh) &&
-            SystemDist2D(m.pos, &m.cornerPoints[last * 3]) < 2.25f * m.params.radius)
+            dtVdist2D(m.pos, &m.cornerPoints[last * 3]) < 2.25f * m.params.radius)
         {
             m.state = kDtMemberWaiting;
             const dtPolyReference link = m.cornerRefs[last];
@@ -823,7 +818,7 @@ void dtCrowdSystem::TriggerLinkTraversals()
                 std::memcpy(t.end, end, sizeof(t.end));
                 t.link = link;
                 t.elapsed = 0.0f;
-                t.length = SystemDist2D(start, end);
+                t.length = dtVdist2D(start, end);
                 m.state = kDtMemberOnLink;
                 m.cornerCount = 0;
                 m.neighbourCount = 0;

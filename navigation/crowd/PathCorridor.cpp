@@ -3,16 +3,11 @@
 #include <cstring>
 
 #include "navigation/runtime/NavAlloc.h"
+#include "navigation/runtime/NavGeometry.h"
 #include "navigation/runtime/RuntimeMesh.h"
 
 namespace
 {
-inline float CorridorDistSq2D(const float* a, const float* b)
-{
-    const float dx = b[0] - a[0], dz = b[2] - a[2];
-    return dx * dx + dz * dz;
-}
-
 int FirstIndexOf(const dtPolyReference* refs, int n, dtPolyReference ref)
 {
     for (int j = 0; j < n; ++j)
@@ -164,7 +159,7 @@ dtResult dtRouteCorridor::FindCorners(const dtMeshQuery* query, float* points, u
         return r;
     // Points at the position itself are dropped, but never an off-mesh one.
     int first = 0;
-    while (first < n && !(flags[first] & 4) && CorridorDistSq2D(&points[first * 3], m_Pos) <= 0.0001f)
+    while (first < n && !(flags[first] & 4) && dtVdist2DSq(&points[first * 3], m_Pos) <= 0.0001f)
         ++first;
     if (first > 0)
     {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 float dtVdist(const float* a, const float* b) { return std::sqrt(dtVdistSq(a, b)); }
+float dtVdist2D(const float* a, const float* b) { return std::sqrt(dtVdist2DSq(a, b)); }
 
 void dtClosestPointOnTriangle(float* closest, const float* p, const float* a, const float* b, const float* c)
 {

@@ -26,6 +26,7 @@ inline float dtVdist2DSq(const float* a, const float* b)
     const float x = b[0] - a[0], z = b[2] - a[2];
     return x * x + z * z;
 }
+float dtVdist2D(const float* a, const float* b);
 
 // Closest point of the 3D triangle (a, b, c) to p, by its vertex, edge and face regions.
 void dtClosestPointOnTriangle(float* closest, const float* p, const float* a, const float* b, const float* c);

@@ -17,15 +17,11 @@
 #include "player/PlayerSettings.h"
 #include "player/QualitySettings.h"
 #include "render/lights/RenderSettings.h"
+#include "foundation/math/Clamp.h"
 
 namespace
 {
 LightRegistry* g_LightRegistry = nullptr;
-
-float Clamp(float v, float lo, float hi)
-{
-    return v < lo ? lo : (v > hi ? hi : v);
-}
 
 Transform* LightTransform(const Light& light)
 {

@@ -23,7 +23,7 @@ TEST_EXECUTABLES = ("high_tests high quarn_high=high quarn_mid=mid quarn_support
 # low/nested is a unit of its own inside low/; mid names it, high does not.
 FIXTURE = {
     ".gitignore": "build/\n",
-    "layers.txt": "# lowest first\nplatform/host/app\nlow\nlow/nested\nmid\nhigh\nplatform/ios\n" + TEST_SUPPORT,
+    "layers.txt": "# lowest first\nplatform/host/app\nlow\nlow/nested\nmid\nhigh\ntools\nplatform/ios\n" + TEST_SUPPORT,
     "platform/host/app/README.md": "# the window system\n\nMay call: SDL2.\n",
     "platform/ios/README.md": "# the app shell\n\nMay call: `high/`, `platform/host/app/`.\n",
     "low/README.md": "# low\n\nMay call: nothing but the C++ library. Called by: `low/nested/`, `mid/`\n"
@@ -38,6 +38,7 @@ FIXTURE = {
                      "Not `high/`, which builds on this folder.\n\nCalled by: `high/`.\n",
     "mid/Mid.h": '#pragma once\n#include "low/Low.h"\n#include "low/nested/Nested.h"\n',
     "high/README.md": "# high\n\nMay call: `mid/`, `low/`.\n",
+    "tools/README.md": "# tools\n",
     "high/High.cpp": '#include "mid/Mid.h"\n#include "low/Low.h"\n#include "low/Private.h"\n',
     "high/tests/HighTests.cpp": '#include "high/High.cpp"\n',
     "mid/tests/Support.h": "#pragma once\n",
@@ -47,8 +48,11 @@ FIXTURE = {
     "low/fuzz/corpus/LowFuzz/seed.low": "low",
     "scripts/check.py": "print('checked')\n",
     "order.txt": "low\nlow/nested\nmid\nmid/support\nhigh\nhigh/tests\n",
-    "links.txt": "quarn_low low : :\nquarn_mid mid : quarn_low=low quarn_nested=low/nested :\n"
-                 "quarn_high high : quarn_mid=mid quarn_low=low :\n",
+    "links.txt": "quarn_low low : : low/Low.cpp\nquarn_mid mid : quarn_low=low quarn_nested=low/nested :\n"
+                 "quarn_high high : quarn_mid=mid quarn_low=low : high/High.cpp build/high/Generated.cpp\n"
+                 # A tool links the libraries whole, with no include behind the links.
+                 "quarn_tool tools : quarn_high=high quarn_nested=low/nested :\n",
+    "deps.txt": "high_tests high : quarn_high=high quarn_low=low\nlow_tests low : quarn_support=mid/support\n",
     # A build folder: the test executables and their link lines.
     "build/CMakeCache.txt": "",
     "build/layout/test-executables.txt": TEST_EXECUTABLES,
@@ -84,6 +88,14 @@ CASES = [
      {"low/Low.cpp": '#include "nested/Nested.h"\n'}, "low/Low.cpp:1: #include \"nested/Nested.h\"  (low/nested ranks above low"),
     ("a test's include of the shared test support, without its line in layers.txt", "layers",
      {"layers.txt": FIXTURE_LAYERS_WITHOUT("test-support-include")}, "low/tests/LowTests.cpp:2"),
+    # A file of any suffix with an include is read; an include through a macro counts as the path
+    # the file defines, and one through another macro is refused.
+    ("an include of a higher unit in a file of another suffix", "layers",
+     {"low/Low.ipp": '#include "mid/Mid.h"\n'}, "low/Low.ipp:1: #include \"mid/Mid.h\"  (mid ranks above low"),
+    ("an include of a higher unit through a macro the file defines", "layers",
+     {"low/Low.cpp": '#define MID_H "mid/Mid.h"\n#include MID_H\n'}, "low/Low.cpp:2: #include MID_H  (mid ranks above low"),
+    ("an include through a macro the file does not define", "layers",
+     {"low/Low.cpp": '#include "low/Low.h"\n#include SOME_HEADER\n'}, "low/Low.cpp:2: #include SOME_HEADER  (an include through a macro"),
     ("a source file in no unit", "layers",
      {"stray/Stray.cpp": "int x;\n"}, "stray/Stray.cpp: in no unit"),
     ("a unit without its README", "layers",
@@ -127,6 +139,19 @@ CASES = [
      {"links.txt": "quarn_high high : quarn_mid=mid quarn_nested=low/nested :\n"}, "no file of high/ includes low/nested/"),
     ("a link of a higher unit", "links",
      {"links.txt": "quarn_low low : quarn_mid=mid :\n"}, "quarn_low links quarn_mid: mid ranks above low"),
+    ("a library compiling a higher unit's source", "links",
+     {"links.txt": "quarn_low low : : low/Low.cpp mid/Mid.cpp\n"}, "quarn_low compiles mid/Mid.cpp: mid ranks above low"),
+    ("a library compiling a source of a higher unit nested in its folder", "links",
+     {"links.txt": "quarn_low low : : low/Low.cpp low/nested/Nested.cpp\n"},
+     "quarn_low compiles low/nested/Nested.cpp: low/nested ranks above low"),
+    ("a tool's library linking a higher unit", "links",
+     {"links.txt": "quarn_tool tools : quarn_shell=platform/ios :\n"}, "quarn_tool links quarn_shell: platform/ios ranks above tools"),
+    # A build that writes no list (the fuzz build wrote none) checks nothing.
+    ("an empty list of libraries", "links", {"links.txt": ""}, "no libraries listed"),
+    ("a build-order edge to a higher unit", "dependencies",
+     {"deps.txt": "low_tests low : quarn_mid=mid\n"}, "low_tests waits for quarn_mid (add_dependencies): mid ranks above low"),
+    ("a build-order edge to a target in no unit", "dependencies",
+     {"deps.txt": "low_tests low : stray_data=stray\n"}, "low_tests waits for stray_data (stray), in no unit"),
     ("a test executable linking a higher library", "test-links",
      {"build/layout/test-executables.txt": TEST_EXECUTABLES.replace("low_tests low", "low_tests low quarn_mid=mid")},
      "low_tests links quarn_mid: mid ranks above low"),
@@ -176,8 +201,8 @@ CASES = [
 ]
 
 RULES = ["layers", "called-by", "may-call", "mono", "detail", "class-ids", "header-cycles", "corpus", "generated",
-         "cmake-order", "links", "window-links", "test-links"]
-FILE_OF_RULE = {"cmake-order": "order.txt", "links": "links.txt", "window-links": "build",
+         "cmake-order", "links", "window-links", "test-links", "dependencies"]
+FILE_OF_RULE = {"cmake-order": "order.txt", "links": "links.txt", "window-links": "build", "dependencies": "deps.txt",
                 "test-links": "build/layout/test-executables.txt"}
 
 

@@ -2,8 +2,8 @@
 // font files, face lookup by family and style, and rasterisation of one character into 8-bit
 // coverage with the metrics the glyph packer needs.
 #include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_BITMAP_H
+#include <freetype/freetype.h>
+#include <freetype/ftbitmap.h>
 
 #include <algorithm>
 #include <cmath>

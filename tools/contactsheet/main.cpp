@@ -9,7 +9,7 @@
 // shape, a caption band below it, a gap around every cell and a title band across the top.
 // Exits 1 on bad arguments, an unreadable list, a missing font or a file that cannot be written.
 #include <ft2build.h>
-#include FT_FREETYPE_H
+#include <freetype/freetype.h>
 #include <png.h>
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include <ft2build.h>
-#include FT_FREETYPE_H
+#include <freetype/freetype.h>
 
 #include "gfx/image/TextureFormat.h"
 #include "graphics/textures/Texture2D.h"

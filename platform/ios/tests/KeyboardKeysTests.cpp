@@ -3,57 +3,83 @@
 #include <SDL.h>
 
 #include <cctype>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "platform/ios/Classes/iPhone/KeyboardKeys.h"
 #include "player/InputManager.h"
 
 namespace
 {
-// What a key press used to go through: SDL's name of the key, in lower case, as an input manager
-// key name ("keypad enter" being the engine's "enter").
-int KeyByName(SDL_Keycode keycode)
+// The engine's name (its key list, StringToKey) of each desktop key that has one, by SDL's key
+// code: the characters from '!' to 'z' but '%' by themselves (the letters in lower case), the
+// Latin-1 characters as "world 0" to "world 95", and these.
+std::map<SDL_Keycode, std::string> EngineNames()
 {
-    std::string name = SDL_GetKeyName(keycode);
-    for (char& c : name)
-        c = (char)std::tolower((unsigned char)c);
-    if (name == "keypad enter")
-        name = "enter";
-    return name.empty() ? 0 : StringToKey(EngineString(name.c_str()));
+    std::map<SDL_Keycode, std::string> names = {
+        {SDLK_BACKSPACE, "backspace"}, {SDLK_TAB, "tab"}, {SDLK_CLEAR, "clear"}, {SDLK_RETURN, "return"},
+        {SDLK_RETURN2, "return"}, {SDLK_PAUSE, "pause"}, {SDLK_ESCAPE, "escape"}, {SDLK_SPACE, "space"},
+        {SDLK_DELETE, "delete"}, {SDLK_KP_PERIOD, "[.]"}, {SDLK_KP_DIVIDE, "[/]"}, {SDLK_KP_MULTIPLY, "[*]"},
+        {SDLK_KP_MINUS, "[-]"}, {SDLK_KP_PLUS, "[+]"}, {SDLK_KP_ENTER, "enter"}, {SDLK_KP_EQUALS, "equals"},
+        {SDLK_UP, "up"}, {SDLK_DOWN, "down"}, {SDLK_RIGHT, "right"}, {SDLK_LEFT, "left"}, {SDLK_INSERT, "insert"},
+        {SDLK_HOME, "home"}, {SDLK_END, "end"}, {SDLK_PAGEUP, "page up"}, {SDLK_PAGEDOWN, "page down"},
+        {SDLK_NUMLOCKCLEAR, "numlock"}, {SDLK_CAPSLOCK, "caps lock"}, {SDLK_SCROLLLOCK, "scroll lock"},
+        {SDLK_RSHIFT, "right shift"}, {SDLK_LSHIFT, "left shift"}, {SDLK_RCTRL, "right ctrl"},
+        {SDLK_LCTRL, "left ctrl"}, {SDLK_RALT, "right alt"}, {SDLK_LALT, "left alt"}, {SDLK_LGUI, "left super"},
+        {SDLK_RGUI, "right super"}, {SDLK_MODE, "alt gr"}, {SDLK_HELP, "help"}, {SDLK_PRINTSCREEN, "print screen"},
+        {SDLK_SYSREQ, "sys req"}, {SDLK_APPLICATION, "menu"}, {SDLK_MENU, "menu"}, {SDLK_POWER, "power"},
+        {SDLK_UNDO, "undo"}};
+    const SDL_Keycode keypad[10] = {SDLK_KP_0, SDLK_KP_1, SDLK_KP_2, SDLK_KP_3, SDLK_KP_4,
+                                    SDLK_KP_5, SDLK_KP_6, SDLK_KP_7, SDLK_KP_8, SDLK_KP_9};
+    for (int digit = 0; digit < 10; ++digit)
+        names[keypad[digit]] = "[" + std::to_string(digit) + "]";
+    const SDL_Keycode functions[15] = {SDLK_F1, SDLK_F2,  SDLK_F3,  SDLK_F4,  SDLK_F5,  SDLK_F6,  SDLK_F7, SDLK_F8,
+                                       SDLK_F9, SDLK_F10, SDLK_F11, SDLK_F12, SDLK_F13, SDLK_F14, SDLK_F15};
+    for (int f = 0; f < 15; ++f)
+        names[functions[f]] = "f" + std::to_string(f + 1);
+    for (SDL_Keycode c = '!'; c <= 'z'; ++c)
+        if (c != '%')
+            names[c] = std::string(1, (char)std::tolower((int)c));
+    for (SDL_Keycode c = 160; c <= 255; ++c)
+        names[c] = "world " + std::to_string(c - 160);
+    return names;
 }
 }  // namespace
 
-TEST(KeyboardKeys, TheTableGivesEveryKeyTheCodeItsNameGives)
+TEST(KeyboardKeys, EveryDesktopKeyMapsToTheEngineKeyOfItsName)
 {
-    // The character keys, then every key SDL codes by its scan code (the scan codes before Caps
-    // Lock are the character keys', which SDL sends as characters, as it sends Delete: 127).
-    for (SDL_Keycode keycode = 1; keycode < 128; ++keycode)
-        EXPECT_EQ(EngineKeyForHostKeyCode(keycode), KeyByName(keycode)) << keycode << " " << SDL_GetKeyName(keycode);
-    for (int scancode = SDL_SCANCODE_CAPSLOCK; scancode < SDL_NUM_SCANCODES; ++scancode)
+    // Every key code SDL sends: the characters (up to Latin-1's end), then every key it codes by
+    // its scan code. A key the engine's list names maps to that key's code, every other to 0.
+    const std::map<SDL_Keycode, std::string> names = EngineNames();
+    std::vector<SDL_Keycode> keycodes;
+    for (SDL_Keycode keycode = 1; keycode <= 255; ++keycode)
+        keycodes.push_back(keycode);
+    for (int scancode = 0; scancode < SDL_NUM_SCANCODES; ++scancode)
+        keycodes.push_back(SDL_SCANCODE_TO_KEYCODE(scancode));
+    for (SDL_Keycode keycode : keycodes)
     {
-        if (scancode == SDL_SCANCODE_DELETE)
-            continue;
-        const SDL_Keycode keycode = SDL_SCANCODE_TO_KEYCODE(scancode);
-        EXPECT_EQ(EngineKeyForHostKeyCode(keycode), KeyByName(keycode)) << scancode << " " << SDL_GetKeyName(keycode);
+        const auto it = names.find(keycode);
+        const int expected = it == names.end() ? 0 : StringToKey(EngineString(it->second.c_str()));
+        if (it != names.end())
+        {
+            EXPECT_NE(expected, 0) << it->second;
+        }
+        EXPECT_EQ(EngineKeyForHostKeyCode(keycode), expected) << keycode << " " << SDL_GetKeyName(keycode);
     }
     EXPECT_EQ(EngineKeyForHostKeyCode(0), 0);
     EXPECT_EQ(EngineKeyForHostKeyCode(-1), 0);
 }
 
-TEST(KeyboardKeys, TheGamesKeysHaveTheirEngineCodes)
+TEST(KeyboardKeys, KeysOnceWithoutACodeHaveTheirs)
 {
-    struct Case
-    {
-        SDL_Keycode keycode;
-        const char* engineName;
-    };
-    for (const Case& c : {Case{SDLK_UP, "up"}, Case{SDLK_DOWN, "down"}, Case{SDLK_LEFT, "left"}, Case{SDLK_RIGHT, "right"},
-                          Case{SDLK_w, "w"}, Case{SDLK_a, "a"}, Case{SDLK_s, "s"}, Case{SDLK_d, "d"},
-                          Case{SDLK_ESCAPE, "escape"}, Case{SDLK_p, "p"}, Case{SDLK_RETURN, "return"},
-                          Case{SDLK_KP_ENTER, "enter"}, Case{SDLK_SPACE, "space"}, Case{SDLK_F15, "f15"}})
-        EXPECT_EQ(EngineKeyForHostKeyCode(c.keycode), StringToKey(c.engineName)) << c.engineName;
-    // Keys whose SDL names the engine does not know stay without a code.
-    for (SDL_Keycode keycode : {SDLK_PAGEUP, SDLK_CAPSLOCK, SDLK_LGUI, SDLK_KP_0, SDLK_F16, SDLK_PERCENT})
+    // A script's KeyCode.PageUp, CapsLock and the keypad were never pressed from a desktop keyboard.
+    for (const auto& c : {std::make_pair(SDLK_PAGEUP, kKeyPageUp), std::make_pair(SDLK_PAGEDOWN, kKeyPageDown),
+                          std::make_pair(SDLK_CAPSLOCK, kKeyCapsLock), std::make_pair(SDLK_KP_0, kKeyKeypad0),
+                          std::make_pair(SDLK_KP_5, kKeyKeypad5), std::make_pair(SDLK_KP_PLUS, kKeyKeypadPlus)})
+        EXPECT_EQ(EngineKeyForHostKeyCode(c.first), c.second) << SDL_GetKeyName(c.first);
+    // Keys the engine's list has no code for stay without one.
+    for (SDL_Keycode keycode : {(SDL_Keycode)SDLK_F16, (SDL_Keycode)SDLK_PERCENT, (SDL_Keycode)SDLK_AUDIONEXT, (SDL_Keycode)'{'})
         EXPECT_EQ(EngineKeyForHostKeyCode(keycode), 0) << SDL_GetKeyName(keycode);
 }
 

@@ -2,90 +2,78 @@
 
 #include <SDL_keycode.h>
 
-#include "player/InputManager.h"
-
-namespace
-{
-// The engine's codes of the keys the table names (player/InputManager.cpp names them).
-enum EngineKey
-{
-    kBackspace = 8,
-    kTab = 9,
-    kClear = 12,
-    kReturn = 13,
-    kPause = 19,
-    kEscape = 27,
-    kSpace = 32,
-    kDelete = 127,
-    kKeypadEnter = 271,
-    kUp = 273,
-    kDown = 274,
-    kRight = 275,
-    kLeft = 276,
-    kInsert = 277,
-    kHome = 278,
-    kEnd = 279,
-    kF1 = 282,
-    kNumlock = 300,
-    kRightShift = 303,
-    kLeftShift = 304,
-    kRightCtrl = 305,
-    kLeftCtrl = 306,
-    kRightAlt = 307,
-    kLeftAlt = 308,
-    kHelp = 315,
-    kMenu = 319,
-    kPower = 320,
-    kUndo = 322,
-};
-
-constexpr int kButtonsPerJoystick = 20;
-}  // namespace
+#include "player/KeyCodes.h"
 
 int EngineKeyForHostKeyCode(int keycode)
 {
     // Printable keys are their characters; the engine codes the characters from '!' to 'z' but
-    // '%', and has no upper case.
-    if (keycode >= 33 && keycode <= 126)
+    // '%', and has no upper case. SDL sends the keys of international layouts as their characters'
+    // code points: those of Latin-1 above the space (160 to 255) are the engine's "world" keys.
+    if (keycode >= kKeyExclaim && keycode <= 126)
     {
         const int c = keycode >= 'A' && keycode <= 'Z' ? keycode - 'A' + 'a' : keycode;
-        return c <= 'z' && c != '%' ? c : 0;
+        return c <= kKeyZ && c != '%' ? c : 0;
     }
+    if (keycode >= kKeyWorld0 && keycode < kKeyWorld0 + kWorldKeyCount)
+        return keycode;
     if (keycode >= SDLK_F1 && keycode <= SDLK_F12)
-        return kF1 + (keycode - SDLK_F1);
+        return kKeyF1 + (keycode - SDLK_F1);
     if (keycode >= SDLK_F13 && keycode <= SDLK_F15)
-        return kF1 + 12 + (keycode - SDLK_F13);
+        return kKeyF13 + (keycode - SDLK_F13);
+    // SDL numbers the keypad's digits 1 to 9, then 0.
+    if (keycode >= SDLK_KP_1 && keycode <= SDLK_KP_9)
+        return kKeyKeypad1 + (keycode - SDLK_KP_1);
     switch (keycode)
     {
-    case SDLK_BACKSPACE: return kBackspace;
-    case SDLK_TAB: return kTab;
+    case SDLK_BACKSPACE: return kKeyBackspace;
+    case SDLK_TAB: return kKeyTab;
     case SDLK_RETURN:
     case SDLK_RETURN2:
-        return kReturn;
-    case SDLK_ESCAPE: return kEscape;
-    case SDLK_SPACE: return kSpace;
-    case SDLK_DELETE: return kDelete;
-    case SDLK_PAUSE: return kPause;
-    case SDLK_CLEAR: return kClear;
-    case SDLK_KP_ENTER: return kKeypadEnter;
-    case SDLK_UP: return kUp;
-    case SDLK_DOWN: return kDown;
-    case SDLK_RIGHT: return kRight;
-    case SDLK_LEFT: return kLeft;
-    case SDLK_INSERT: return kInsert;
-    case SDLK_HOME: return kHome;
-    case SDLK_END: return kEnd;
-    case SDLK_NUMLOCKCLEAR: return kNumlock;
-    case SDLK_RSHIFT: return kRightShift;
-    case SDLK_LSHIFT: return kLeftShift;
-    case SDLK_RCTRL: return kRightCtrl;
-    case SDLK_LCTRL: return kLeftCtrl;
-    case SDLK_RALT: return kRightAlt;
-    case SDLK_LALT: return kLeftAlt;
-    case SDLK_HELP: return kHelp;
-    case SDLK_MENU: return kMenu;
-    case SDLK_POWER: return kPower;
-    case SDLK_UNDO: return kUndo;
+        return kKeyReturn;
+    case SDLK_ESCAPE: return kKeyEscape;
+    case SDLK_SPACE: return kKeySpace;
+    case SDLK_DELETE: return kKeyDelete;
+    case SDLK_PAUSE: return kKeyPause;
+    case SDLK_CLEAR: return kKeyClear;
+    case SDLK_KP_0: return kKeyKeypad0;
+    case SDLK_KP_PERIOD: return kKeyKeypadPeriod;
+    case SDLK_KP_DIVIDE: return kKeyKeypadDivide;
+    case SDLK_KP_MULTIPLY: return kKeyKeypadMultiply;
+    case SDLK_KP_MINUS: return kKeyKeypadMinus;
+    case SDLK_KP_PLUS: return kKeyKeypadPlus;
+    case SDLK_KP_ENTER: return kKeyKeypadEnter;
+    case SDLK_KP_EQUALS: return kKeyKeypadEquals;
+    case SDLK_UP: return kKeyUpArrow;
+    case SDLK_DOWN: return kKeyDownArrow;
+    case SDLK_RIGHT: return kKeyRightArrow;
+    case SDLK_LEFT: return kKeyLeftArrow;
+    case SDLK_INSERT: return kKeyInsert;
+    case SDLK_HOME: return kKeyHome;
+    case SDLK_END: return kKeyEnd;
+    case SDLK_PAGEUP: return kKeyPageUp;
+    case SDLK_PAGEDOWN: return kKeyPageDown;
+    case SDLK_NUMLOCKCLEAR: return kKeyNumlock;
+    case SDLK_CAPSLOCK: return kKeyCapsLock;
+    case SDLK_SCROLLLOCK: return kKeyScrollLock;
+    case SDLK_RSHIFT: return kKeyRightShift;
+    case SDLK_LSHIFT: return kKeyLeftShift;
+    case SDLK_RCTRL: return kKeyRightControl;
+    case SDLK_LCTRL: return kKeyLeftControl;
+    case SDLK_RALT: return kKeyRightAlt;
+    case SDLK_LALT: return kKeyLeftAlt;
+    // The desktop's logo keys are its super keys (the engine's cmd keys are a Mac's).
+    case SDLK_LGUI: return kKeyLeftSuper;
+    case SDLK_RGUI: return kKeyRightSuper;
+    case SDLK_MODE: return kKeyAltGr;
+    case SDLK_HELP: return kKeyHelp;
+    case SDLK_PRINTSCREEN: return kKeyPrint;
+    case SDLK_SYSREQ: return kKeySysReq;
+    // The context-menu key.
+    case SDLK_APPLICATION:
+    case SDLK_MENU:
+        return kKeyMenu;
+    case SDLK_POWER: return kKeyPower;
+    case SDLK_UNDO: return kKeyUndo;
     default: return 0;
     }
 }
