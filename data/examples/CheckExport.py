@@ -29,7 +29,6 @@ import subprocess
 import sys
 import tarfile
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import CheckMakingAGame as guide  # noqa: E402
@@ -241,8 +240,17 @@ def window_check(check, shipped, cwd, frames):
         try:
             window = screen.find_window(proc.pid, timeout=120)
             title = screen.xdotool("getwindowname", str(window.wid)).strip()
-            time.sleep(2)
-            image = window.screenshot(os.path.join(frames, "exported-window.png"))
+
+            def problem(image):
+                if (image.width, image.height) != guide.SIZE:
+                    return "the window is %d x %d" % (image.width, image.height)
+                wrong = ["%s at (%d, %d) is %s" % (name, x, y, image.pixel(x, y)) for name, (x, y), colour in WINDOW_POINTS
+                         if not png.near(image.pixel(x, y), colour, guide.TOLERANCE)]
+                return "; ".join(wrong) or None
+
+            # The checks below look at the picture once it is drawn, or at the last one seen.
+            image = window.wait_for_picture(problem, "the exported game's picture in the window",
+                                            os.path.join(frames, "exported-window.png"), fail=print)
             proc.send_signal(signal.SIGTERM)
             out, _ = proc.communicate(timeout=60)
         finally:

@@ -12,7 +12,7 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
+import threading
 
 import xwindow
 
@@ -36,6 +36,20 @@ def near(a, b, tolerance=8):
     return all(abs(x - y) <= tolerance for x, y in zip(a, b))
 
 
+def read_lines(stream, lines):
+    for line in stream:
+        lines.append(line.rstrip("\n"))
+
+
+def picture_problem(image):
+    """None once the walker shows where the three steps take it, else what the picture shows."""
+    if (image.width, image.height) != SIZE:
+        return "the window is %d x %d" % (image.width, image.height)
+    wrong = ["%s at (%d, %d) is %s" % (name, x, y, image.pixel(x, y)) for name, (x, y), colour in POINTS
+             if not near(image.pixel(x, y), colour)]
+    return "; ".join(wrong) or None
+
+
 def main(source, build, frames):
     missing = xwindow.missing_tools()
     if missing:
@@ -52,18 +66,29 @@ def main(source, build, frames):
             proc = subprocess.Popen([os.path.join(source, "play"), "--game", folder], env=env,
                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, errors="replace")
             try:
+                lines = []
+                reader = threading.Thread(target=read_lines, args=(proc.stdout, lines), daemon=True)
+                reader.start()
                 window = screen.find_window(proc.pid, timeout=300)
                 title = screen.xdotool("getwindowname", str(window.wid)).strip()
-                # The first frames before the keys: the walker has started.
-                time.sleep(2)
-                for key in ("Right", "d", "Up"):
+
+                def logged(prefix):
+                    return lambda: sum(1 for l in list(lines) if l.startswith(prefix))
+
+                # The keys once the walker has started, each once the step before it is logged
+                # (a step a frame: two presses in one frame would make one step).
+                xwindow.wait_until(logged("Walker ready at "), bool, "the walker's start line", timeout=300, fail=print)
+                for n, key in enumerate(("Right", "d", "Up"), 1):
                     window.key(key)
-                    time.sleep(0.5)
-                time.sleep(1)
+                    xwindow.wait_until(logged("Walker stepped"), lambda count: count >= n,
+                                       "step %d logged after the %s key" % (n, key), fail=print)
                 os.makedirs(frames, exist_ok=True)
-                image = window.screenshot(os.path.join(frames, "first-game-window.png"))
+                image = window.wait_for_picture(picture_problem, "the walker two right and one up of the middle",
+                                                os.path.join(frames, "first-game-window.png"), fail=print)
                 proc.send_signal(signal.SIGTERM)
-                out, _ = proc.communicate(timeout=60)
+                proc.wait(timeout=60)
+                reader.join(60)
+                out = "\n".join(lines) + "\n"
             finally:
                 if proc.poll() is None:
                     proc.kill()

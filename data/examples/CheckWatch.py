@@ -108,27 +108,20 @@ def main(source, build, frames):
                 player = int(screen.xdotool("getwindowpid", str(window.wid)).strip())
                 expect(player != proc.pid, "the player (%d) runs under the watch (%d)" % (player, proc.pid))
                 # The meadow as built.
-                image = None
-                deadline = time.time() + 20
-                while time.time() < deadline:
-                    image = window.screenshot()
-                    if near(image.pixel(*CORNER), GRASS):
-                        break
-                    time.sleep(0.3)
-                image.write_png(os.path.join(frames, "watch-1-meadow.png"))
+                image = window.wait_for_picture(
+                    lambda i: None if near(i.pixel(*CORNER), GRASS) else "%s at %s" % (i.pixel(*CORNER), CORNER),
+                    "the meadow's grass", os.path.join(frames, "watch-1-meadow.png"), fail=print)
                 expect(near(image.pixel(*CORNER), GRASS), "the meadow's corner is grass: %s" % (image.pixel(*CORNER),))
 
                 # A scene value changed: the same player shows it.
                 expect(edit(os.path.join(folder, "Meadow.yaml"), OLD_COLOUR, NEW_COLOUR), "Meadow.yaml changed")
                 reloaded = out.wait_for(lambda l: "the running level loads again" in l, 120)
                 expect(bool(reloaded), "the watch built the data again and reloads the level")
-                deadline = time.time() + 20
-                while time.time() < deadline:
-                    image = window.screenshot()
-                    if near(image.pixel(*CORNER), RED):
-                        break
-                    time.sleep(0.3)
-                image.write_png(os.path.join(frames, "watch-2-red-meadow.png"))
+                # The level loaded again: the new colour, the walker back in the middle.
+                image = window.wait_for_picture(
+                    lambda i: None if near(i.pixel(*CORNER), RED) and near(i.pixel(*WALKER), BODY) else
+                    "%s at %s, %s at %s" % (i.pixel(*CORNER), CORNER, i.pixel(*WALKER), WALKER),
+                    "the red meadow with the walker", os.path.join(frames, "watch-2-red-meadow.png"), fail=print)
                 expect(near(image.pixel(*CORNER), RED), "the new clear colour shows: %s (want %s)" %
                        (image.pixel(*CORNER), RED))
                 expect(near(image.pixel(*WALKER), BODY), "the walker is still in the middle: %s" %
@@ -148,6 +141,7 @@ def main(source, build, frames):
                 expect(bool(failed), "the watch says the build failed")
                 errors = [l for l in out.lines if "Walker.cs(%d," % (lines + 1) in l and "error CS" in l]
                 expect(bool(errors), "the compiler's error names Walker.cs, line %d: %s" % (lines + 1, errors[:1]))
+                # What must not happen has no line to wait for: a second for the player to change.
                 time.sleep(1)
                 image = window.screenshot()
                 image.write_png(os.path.join(frames, "watch-3-after-broken-script.png"))

@@ -134,19 +134,19 @@ def damaged_step_run(bundle, runs, dump, sanitized):
                                 stdout=log, stderr=subprocess.STDOUT)
     began = time.monotonic()
     started = False
+    # A few frames of play first: the start, then the board taking moves (its unlock, frames later).
     while time.monotonic() - began < TIMEOUT and proc.poll() is None:
         with open(log_path, errors="replace") as f:
-            if "result=start" in f.read():
-                started = True
-                break
+            text = f.read()
+        if "result=start" in text and "TIME unlock " in text[text.index("result=start"):]:
+            started = True
+            break
         time.sleep(0.1)
     if not started:
         proc.kill()
         proc.wait()
         with open(log_path, errors="replace") as f:
-            return "the game did not start (status %s)" % proc.returncode, f.read()
-    # A few frames of play first.
-    time.sleep(0.5)
+            return "the game did not start and unlock its board (status %s)" % proc.returncode, f.read()
     proc.send_signal(signal.SIGTERM)
     stopped = time.monotonic()
     # The player's own ending: its will-terminate line (sanitized), or the process's end.

@@ -7,9 +7,9 @@ Each case plays one short game on the real player headless from a fresh home: a 
 one move left (-game-board), so the game is over a few seconds in and its score is a new best.
 
 kill:     a temporary file a killed save left beside the store is gone once the player has started;
-          the player is killed (SIGKILL) about a second after the game-over panel reported the score
-          to the leaderboard, while it would play on for minutes; the same game played again in
-          that home finds the best stored (best = score, no new best).
+          the player is killed (SIGKILL) once the game-over panel has reported the score to the
+          leaderboard and the store was written after it, while it would play on for minutes; the
+          same game played again in that home finds the best stored (best = score, no new best).
 readonly: the preferences folder cannot be made (a plain file stands in its place): the game plays
           to its end with status 0, the store's failure is logged once, naming the store, and the
           panel still shows the best of this run (the values stay in memory).
@@ -82,12 +82,21 @@ def case_kill(args):
     with open(log_path, "w") as log:
         process = subprocess.Popen([player, "--headless"] + game_args(args.inputs, 1000000), env=headless_env(),
                                    stdout=log, stderr=subprocess.STDOUT)
+        store = os.path.join(preferences, "quarn.defaults")
+
+        def reported_and_written():
+            # The panel sets the best and reports both scores in one frame; the frame's end
+            # writes the store: a store no older than the leaderboard's second line.
+            if not os.path.isfile(board) or len(open(board).read().split("\n")) <= 2:
+                return "the leaderboard holds no score yet"
+            if not os.path.isfile(store) or os.stat(store).st_mtime_ns < os.stat(board).st_mtime_ns:
+                return "the store was not written since the leaderboard"
+            return None
+
         deadline = time.time() + 240
-        while time.time() < deadline and process.poll() is None:
-            if os.path.isfile(board) and len(open(board).read().split("\n")) > 2:
-                break
+        while time.time() < deadline and process.poll() is None and reported_and_written() is not None:
             time.sleep(0.05)
-        time.sleep(1.0)
+        waited = reported_and_written()
         still_running = process.poll() is None
         if still_running:
             process.send_signal(signal.SIGKILL)
@@ -95,6 +104,8 @@ def case_kill(args):
     out = open(log_path).read()
     if not still_running:
         fail("the player ended by itself (%s) before it was killed" % process.returncode, out)
+    if waited is not None:
+        fail("no store written after the score was reported within 240 s: %s" % waited, out)
     first = panel(out)
     if not first.endswith("newBest=1"):
         fail("the first game made no new best: %s" % first, out)

@@ -21,7 +21,7 @@ import subprocess
 import time
 
 import xwindow
-from window_test import POINTS, SCALE, Output, differing, fail, start_test
+from window_test import POINTS, SCALE, Output, fail, settled, start_test
 
 CATEGORY = "com.quarn.purrlo2048.bestscore"
 EXPECTED_ALERT = ['host alert: shown: "Update" "NEW GAME!" buttons [0 "YES", 1 "NO"]',
@@ -48,18 +48,17 @@ def centre(points):
     return (sum(p[0] for p in points) / len(points), sum(p[1] for p in points) / len(points))
 
 
-def settled(win, name, shots, path, timeout=30):
-    """A screenshot once two in a row agree (the overlay and the frame under it are drawn)."""
-    _, _, w, h = win.geometry()
-    deadline = time.time() + timeout
-    previous = None
-    while time.time() < deadline:
-        time.sleep(0.7)
-        current = win.screenshot(os.path.join(shots, name + ".png"))
-        if previous is not None and differing(previous, current, (0, 0, w, h)) == 0:
-            return current
-        previous = current
-    fail("the screen did not settle for " + name, path)
+def shown_labels(box, least=30):
+    """A settled() readiness: at least `least` label pixels in box (x, y, w, h)."""
+    def ready(image):
+        n = len(labels(image, box))
+        return None if n >= least else "%d label pixels in %s" % (n, box)
+    return ready
+
+
+def no_labels(image):
+    n = len(labels(image, (0, 0, image.width, image.height)))
+    return "%d label pixels on the screen" % n if n else None
 
 
 def main():
@@ -95,12 +94,21 @@ def main():
 
 def run(screen, proc, out, reference, shots):
     win = screen.find_window(proc.pid)
+
+    def shot(name):
+        return os.path.join(shots, name + ".png")
+
     _, _, w, h = win.geometry()
     if (w, h) != (POINTS[0] * SCALE, POINTS[1] * SCALE):
         fail("the window is %d x %d, expected %d x %d" % (w, h, POINTS[0] * SCALE, POINTS[1] * SCALE))
     shown, _ = out.wait_for(r'^host alert: shown: "Update"', timeout=60)
-    time.sleep(1.5)
-    alert = settled(win, "1-update-alert", shots, out.path)
+
+    def both_labels(image):
+        found = labels(image, (0, 0, w, h))
+        yes, no = sum(1 for p in found if p[0] < w // 2), sum(1 for p in found if p[0] >= w // 2)
+        return None if yes >= 30 and no >= 30 else "%d and %d label pixels left and right" % (yes, no)
+
+    alert = settled(win, both_labels, "the update alert on the screen", shot("1-update-alert"), out.path)
 
     # The two labels, side by side on one row: YES left of the window's middle, NO right of it.
     found = labels(alert, (0, 0, w, h))
@@ -116,30 +124,31 @@ def run(screen, proc, out, reference, shots):
     if min(box_pixel) < 238:
         fail("no alert box around the labels: %s beside YES" % (box_pixel,))
 
-    # A click on the Rank button below the box: blocked, nothing answered, no leaderboard.
+    # A click on the Rank button below the box: blocked, nothing answered, no leaderboard. What
+    # did not happen has no line to wait for: a second to answer, and the leaderboard looked for
+    # again once the screen has settled after NO (the game's frames went on).
     win.click(109 * SCALE, 322 * SCALE)
     time.sleep(1.0)
     if alert_lines(out.lines()[shown + 1:]) or any("leaderboard" in l for l in out.lines()):
         fail("a click beside the box got through to the game", out.path)
 
     win.click(no_x, no_y)
-    answered, _ = out.wait_for(r'^host alert: "Update" answered', shown, timeout=20)
+    answered, _ = out.wait_for(r'^host alert: "Update" answered', shown)
     lines = alert_lines(out.lines())
     if lines != reference:
         fail("the click answered with %r, --alert-button 1 with %r" % (lines, reference), out.path)
-    time.sleep(1.0)
-    after = settled(win, "2-after-no", shots, out.path)
+    after = settled(win, no_labels, "the alert leaving the screen", shot("2-after-no"), out.path)
+    if any("leaderboard" in l for l in out.lines()):
+        fail("a click beside the box got through to the game", out.path)
     corner, dimmed = after.pixel(6, 6), alert.pixel(6, 6)
     if not all(abs(dimmed[i] - corner[i] * 145 // 255) <= 8 for i in range(3)):
         fail("the game around the box was not dimmed: %s under the alert, %s after" % (dimmed, corner))
-    if found and labels(after, (0, 0, w, h)):
-        fail("the alert's labels stayed on the screen", out.path)
 
     # Resized and letterboxed, Rank: the leaderboard over the picture, its rows drawn, Done at
     # the bottom; the overlay and its buttons follow the picture's fit as the touches do.
     win.resize(1000, 700)
-    time.sleep(1.0)
-    _, _, w, h = win.geometry()
+    _, _, w, h = win.wait_for_geometry(lambda g: g[2:] == (1000, 700), "the window resized to 1000 x 700",
+                                       fail=lambda m: fail(m, out.path))
     scale = min(w / POINTS[0], h / POINTS[1])
     left, top = (w - POINTS[0] * scale) / 2, (h - POINTS[1] * scale) / 2
 
@@ -147,9 +156,9 @@ def run(screen, proc, out, reference, shots):
         return left + x * scale, top + y * scale
 
     win.click(*at(109, 322))
-    presented, _ = out.wait_for(r"^host view: leaderboard presented", answered, timeout=20)
-    time.sleep(1.0)
-    board = settled(win, "3-leaderboard-letterboxed", shots, out.path)
+    presented, _ = out.wait_for(r"^host view: leaderboard presented", answered)
+    board = settled(win, shown_labels((0, h // 2, w, h // 2)), "the leaderboard on the screen",
+                    shot("3-leaderboard-letterboxed"), out.path)
     if board.pixel(5, h // 2) != (0, 0, 0) or board.pixel(w - 5, h // 2) != (0, 0, 0):
         fail("the resized window has no black bars beside the picture")
     done = labels(board, (0, h // 2, w, h // 2))
@@ -171,32 +180,30 @@ def run(screen, proc, out, reference, shots):
     if second:
         fail("the leaderboard lists the player more than once (%d dark pixels in its second row)" % second)
     win.click(*centre(done))
-    out.wait_for(r"^host gamekit: leaderboard Done pressed", presented, timeout=20)
-    out.wait_for(r"^host view: leaderboard dismissed", presented, timeout=20)
-    time.sleep(1.0)
-    if labels(settled(win, "4-leaderboard-closed", shots, out.path), (0, 0, w, h)):
-        fail("the leaderboard stayed on the screen", out.path)
+    out.wait_for(r"^host gamekit: leaderboard Done pressed", presented)
+    out.wait_for(r"^host view: leaderboard dismissed", presented)
+    settled(win, no_labels, "the leaderboard leaving the screen", shot("4-leaderboard-closed"), out.path)
 
     # Sharing from the pause menu: Start, pause, Share; the sheet shows within 2 s of the click
     # while the game stays paused (the share routine waits one second of real time), with the
     # screenshot between its text and address, and Close ends it; then Resume.
     win.click(*at(160, 270))
     started, _ = out.wait_for(r"^TIME unlock ", presented, timeout=60)
-    time.sleep(0.5)
+    time.sleep(0.5)  # pacing: the pause button takes a press a while after the game started
     win.click(*at(295, 27))
-    paused, _ = out.wait_for(r"^TIME pause ", started, timeout=20)
-    time.sleep(0.7)
+    paused, _ = out.wait_for(r"^TIME pause ", started)
+    time.sleep(0.7)  # pacing: the pause panel's buttons take presses once it is up
     win.click(*at(160, 253))
     clicked = time.time()
-    sheet, _ = out.wait_for(r"^host view: activity sheet presented", paused, timeout=20)
+    sheet, _ = out.wait_for(r"^host view: activity sheet presented", paused)
     waited = time.time() - clicked
     if waited > 2.0:
         fail("the share sheet showed %.1f s after Share was clicked while paused, not within 2 s" % waited, out.path)
     if any(line.startswith("TIME resume ") for line in out.lines()[paused:]):
         fail("the game resumed before the share sheet showed", out.path)
-    out.wait_for(r"^host share: items handed over in ", sheet, timeout=20)
-    time.sleep(1.0)
-    shared = settled(win, "5-share-sheet", shots, out.path)
+    out.wait_for(r"^host share: items handed over in ", sheet)
+    shared = settled(win, shown_labels((0, int(at(0, 410)[1]), w, h - int(at(0, 410)[1]))), "the share sheet on the screen",
+                     shot("5-share-sheet"), out.path)
     # The sheet's button row (its address above is drawn in the labels' blue too).
     close = labels(shared, (0, int(at(0, 410)[1]), w, h - int(at(0, 410)[1])))
     if len(close) < 30:
@@ -209,12 +216,10 @@ def run(screen, proc, out, reference, shots):
     if picture < 500:
         fail("the share sheet shows no picture (%d pixels of it)" % picture)
     win.click(*centre(close))
-    out.wait_for(r"^host view: activity sheet dismissed", sheet, timeout=20)
-    time.sleep(1.0)
-    if labels(settled(win, "6-share-closed", shots, out.path), (0, 0, w, h)):
-        fail("the share sheet stayed on the screen", out.path)
+    out.wait_for(r"^host view: activity sheet dismissed", sheet)
+    settled(win, no_labels, "the share sheet leaving the screen", shot("6-share-closed"), out.path)
     win.click(*at(160, 125))
-    out.wait_for(r"^TIME resume ", sheet, timeout=20)
+    out.wait_for(r"^TIME resume ", sheet)
     print("the share sheet showed %.2f s after Share while paused" % waited)
 
     win.close()

@@ -12,7 +12,6 @@ window lands in --shots.
 """
 import os
 import subprocess
-import time
 
 import xwindow
 from window_test import fail, start_test
@@ -57,15 +56,14 @@ def main():
         proc = launch(screen, home, out_path)
         try:
             win = screen.find_window(proc.pid)
-            time.sleep(1.0)
-            x, y, w, h = win.geometry()
+            win.wait_for_geometry(lambda g: g == (300, 200) + MINIMUM,
+                                  "a remembered 1 x 1 window at its remembered place (300, 200) and %d x %d" % MINIMUM,
+                                  fail=lambda m: fail(m, out_path))
             win.screenshot(os.path.join(args.shots, "1-from-1x1.png"))
-            if (w, h) != MINIMUM:
-                fail("a remembered 1 x 1 window opened at %d x %d, expected %d x %d" % ((w, h) + MINIMUM), out_path)
-            if (x, y) != (300, 200):
-                fail("the window opened at (%d, %d), not at its remembered place (300, 200)" % (x, y), out_path)
             win.resize(40, 30)
-            time.sleep(1.0)
+            # The player takes the resize before the close that follows it.
+            win.wait_for_geometry(lambda g: g[2:] == (40, 30), "the window shrunk to 40 x 30",
+                                  fail=lambda m: fail(m, out_path))
             end(proc, win, out_path)
         finally:
             if proc.poll() is None:
@@ -76,12 +74,9 @@ def main():
         proc = launch(screen, home, out_path)
         try:
             win = screen.find_window(proc.pid)
-            time.sleep(1.0)
-            _, _, w, h = win.geometry()
+            win.wait_for_geometry(lambda g: g[2:] == MINIMUM, "after a run shrunk to 40 x 30, the window at %d x %d"
+                                  % MINIMUM, fail=lambda m: fail(m, out_path))
             win.screenshot(os.path.join(args.shots, "2-after-40x30.png"))
-            if (w, h) != MINIMUM:
-                fail("after a run shrunk to 40 x 30 the window opened at %d x %d, expected %d x %d" % ((w, h) + MINIMUM),
-                     out_path)
             end(proc, win, out_path)
         finally:
             if proc.poll() is None:

@@ -13,7 +13,6 @@ screenshots land in --shots as PNG.
 """
 import os
 import subprocess
-import time
 
 import xwindow
 from window_test import POINTS, SCALE, Output, differing, fail, start_test
@@ -40,28 +39,33 @@ def light_text(image):
     return sum(1 for y in range(y0, y0 + h) for x in range(x0, x0 + w) if bright(image.pixel(x, y)))
 
 
-def wait_for_title(win, path, shots, name):
-    """A screenshot of the title screen once it is drawn (cream corner, yellow title box)."""
-    deadline = time.time() + 60
-    while time.time() < deadline:
-        time.sleep(0.7)
-        image = win.screenshot(os.path.join(shots, name + ".png"))
-        r, g, b = image.pixel(*TITLE_PIXEL)
-        if all(bright(image.pixel(x, y)) for x, y in BOX_PIXELS) and r > 200 and g > 180 and b < 90:
-            return image
-    fail("the title screen did not show", path)
+def title_problem(image):
+    """None when the title screen is drawn (cream corner, yellow title box), else what is not."""
+    r, g, b = image.pixel(*TITLE_PIXEL)
+    if all(bright(image.pixel(x, y)) for x, y in BOX_PIXELS) and r > 200 and g > 180 and b < 90:
+        return None
+    return "%s at %s, %s at %s" % ([image.pixel(x, y) for x, y in BOX_PIXELS], BOX_PIXELS, (r, g, b), TITLE_PIXEL)
 
 
-def check_overlay(image, title, what, path):
-    corners = [image.pixel(x, y) for x, y in BOX_PIXELS]
-    if not all(dark(p) for p in corners):
-        fail("%s: no dark box at %s: %s" % (what, BOX_PIXELS, corners), path)
-    text = light_text(image)
-    if text < 300:
-        fail("%s: only %d light text pixels in the box's text area %s" % (what, text, TEXT_AREA), path)
-    if image.pixel(*TITLE_PIXEL) != title.pixel(*TITLE_PIXEL):
-        fail("%s: the title below the box changed" % what, path)
-    return text
+def overlay_problem(title):
+    """None when the overlay is drawn over the title, else what is not."""
+    def problem(image):
+        corners = [image.pixel(x, y) for x, y in BOX_PIXELS]
+        if not all(dark(p) for p in corners):
+            return "no dark box at %s: %s" % (BOX_PIXELS, corners)
+        text = light_text(image)
+        if text < 300:
+            return "only %d light text pixels in the box's text area %s" % (text, TEXT_AREA)
+        if image.pixel(*TITLE_PIXEL) != title.pixel(*TITLE_PIXEL):
+            return "the title below the box changed: %s at %s" % (image.pixel(*TITLE_PIXEL), TITLE_PIXEL)
+        return None
+    return problem
+
+
+def wait_for_overlay(win, title, what, png_path, path):
+    image = win.wait_for_picture(overlay_problem(title), what + ": the overlay over the title", png_path,
+                                 fail=lambda m: fail(m, path))
+    return light_text(image)
 
 
 def start(screen, home, extra, out_path):
@@ -93,19 +97,23 @@ def main():
             _, _, w, h = win.geometry()
             if (w, h) != (POINTS[0] * SCALE, POINTS[1] * SCALE):
                 fail("the window is %d x %d, expected %d x %d" % (w, h, POINTS[0] * SCALE, POINTS[1] * SCALE))
-            title = wait_for_title(win, out_path, args.shots, "1-title")
+            title = win.wait_for_picture(title_problem, "the title screen", os.path.join(args.shots, "1-title.png"),
+                                         fail=lambda m: fail(m, out_path))
 
             win.key("F3")
-            time.sleep(1.5)
-            shown = win.screenshot(os.path.join(args.shots, "2-overlay.png"))
-            text = check_overlay(shown, title, "after F3", out_path)
+            text = wait_for_overlay(win, title, "after F3", os.path.join(args.shots, "2-overlay.png"), out_path)
 
             win.key("F3")
-            time.sleep(1.0)
-            hidden = win.screenshot(os.path.join(args.shots, "3-hidden.png"))
-            corners = [hidden.pixel(x, y) for x, y in BOX_PIXELS]
-            if not all(bright(p) for p in corners) or differing(title, hidden, (0, 0, w, 200)) > 0:
-                fail("after F3 again the box is still there: %s at %s" % (corners, BOX_PIXELS), out_path)
+
+            def hidden(image):
+                corners = [image.pixel(x, y) for x, y in BOX_PIXELS]
+                changed = differing(title, image, (0, 0, w, 200))
+                if not all(bright(p) for p in corners) or changed > 0:
+                    return "%s at %s, %d pixels of the title's top unlike it" % (corners, BOX_PIXELS, changed)
+                return None
+
+            win.wait_for_picture(hidden, "after F3 again: the box gone", os.path.join(args.shots, "3-hidden.png"),
+                                 fail=lambda m: fail(m, out_path))
             if any(l.startswith("stats ") for l in Output(out_path, proc).lines()):
                 fail("a window run without --stats printed statistics lines", out_path)
             print("overlay: dark at %s, %d light text pixels; gone after F3 again" % (BOX_PIXELS, text))
@@ -119,9 +127,7 @@ def main():
             out = Output(out_path, proc)
             win = screen.find_window(proc.pid)
             out.wait_for(r"^stats frame=60 ", timeout=60)
-            time.sleep(1.0)
-            image = win.screenshot(os.path.join(args.shots, "4-stats-from-start.png"))
-            check_overlay(image, title, "with --stats", out_path)
+            wait_for_overlay(win, title, "with --stats", os.path.join(args.shots, "4-stats-from-start.png"), out_path)
         finally:
             stop(proc)
     print("PASS")

@@ -85,6 +85,24 @@ def differing(a, b, box):
     return n
 
 
+def settled(win, ready, what, png_path, out_path=None, interval=0.7):
+    """A screenshot once ready(image) is None (the awaited picture is drawn; else it names what is
+    missing) and the next screenshot `interval` seconds later agrees with it in every pixel."""
+    previous = [None]
+
+    def problem(image):
+        why = ready(image)
+        before, previous[0] = previous[0], (image if why is None else None)
+        if why is not None:
+            return why
+        if before is None:
+            return "drawn, not yet held still for %.1f s" % interval
+        changed = differing(before, image, (0, 0, image.width, image.height))
+        return "%d pixels changed within %.1f s" % (changed, interval) if changed else None
+
+    return win.wait_for_picture(problem, what, png_path, fail=lambda m: fail(m, out_path), every=interval)
+
+
 def start_test():
     """The window tests' common start: their arguments (--bundle, --runs, --shots), the X tools
     they need, the screenshots' folder and a fresh home. Returns (args, home)."""
@@ -141,46 +159,47 @@ def run(screen, proc, out, home, shots):
         fail("the window is %d x %d, expected the game's %d x %d pixels on a 1920 x 1080 screen"
              % (w, h, POINTS[0] * SCALE, POINTS[1] * SCALE))
 
-    def shot(name):
-        path = os.path.join(shots, name + ".png")
-        return win.screenshot(path)
-
     def point(x, y):
         """Game points to window pixels (640 x 960 window)."""
         return x * SCALE, y * SCALE
 
+    def shot_path(name):
+        return os.path.join(shots, name + ".png")
+
     # The first launch shows the help; wait until its first page is drawn (it stays put).
     out.wait_for(r"^-> applicationDidBecomeActive\(\)|^-> applicationDidFinishLaunching", timeout=60)
-    deadline = time.time() + 60
-    previous = None
-    while True:
-        time.sleep(1.0)
-        current = shot("1-help-page1")
-        if previous is not None and differing(previous, current, (0, 0, w, h)) == 0 and \
-                differing(current, xwindow.Image(w, h, bytes(w * h * 3)), (0, 0, w, h)) > 1000:
-            break
-        previous = current
-        if time.time() > deadline:
-            fail("the help page did not settle on the screen", out.path)
-    help1 = current
+    black = xwindow.Image(w, h, bytes(w * h * 3))
+
+    def drawn(image):
+        lit = differing(image, black, (0, 0, w, h))
+        return None if lit > 1000 else "only %d pixels drawn" % lit
+
+    help1 = settled(win, drawn, "the help page settling on the screen", shot_path("1-help-page1"), out.path, 1.0)
     win.key("Return")
-    time.sleep(1.5)
-    help2 = shot("2-help-page2")
-    if differing(help1, help2, (0, 0, w, h)) < 2000:
-        fail("Return did not turn the help to its second page", out.path)
+
+    def turned(image):
+        changed = differing(help1, image, (0, 0, w, h))
+        return None if changed >= 2000 else "%d pixels changed" % changed
+
+    help2 = win.wait_for_picture(turned, "Return turning the help to its second page", shot_path("2-help-page2"),
+                                 fail=lambda m: fail(m, out.path))
     win.key("space")
     start, _ = out.wait_for(r"^LOG n=0 dir=- result=start ", timeout=60)
     unlocked, _ = out.wait_for(r"^TIME unlock ", start)
-    time.sleep(0.5)
     board_box = (60, 200, 520, 640)   # the board's cells in the 640 x 960 window
-    before = shot("3-game-start")
+
+    def game_drawn(image):
+        changed = differing(help2, image, (0, 0, w, h))
+        return None if changed >= 2000 else "%d pixels changed from the help's second page" % changed
+
+    before = settled(win, game_drawn, "the game's board on the screen", shot_path("3-game-start"), out.path, 0.5)
 
     moves = 0
     last = unlocked
 
     def expect_move(letter, what):
         nonlocal moves, last
-        i, m = out.wait_for(r"^LOG n=(\d+) dir=(\w) result=moved ", last + 1, timeout=20)
+        i, m = out.wait_for(r"^LOG n=(\d+) dir=(\w) result=moved ", last + 1)
         moves += 1
         if m.group(1) != str(moves) or m.group(2) != letter:
             fail("%s: expected move %d %s, logged %s" % (what, moves, letter, out.lines()[i]), out.path)
@@ -197,35 +216,45 @@ def run(screen, proc, out, home, shots):
     expect_move("L", "the Left key")
     win.key("d")
     expect_move("R", "the D key")
-    moved = shot("4-after-moves")
-    if differing(before, moved, board_box) < 200:
-        fail("the board's pixels did not change after four moves", out.path)
+    def board_changed(image):
+        changed = differing(before, image, board_box)
+        return None if changed >= 200 else "%d of the board's pixels changed" % changed
+
+    moved = settled(win, board_changed, "the board's pixels changing after four moves", shot_path("4-after-moves"),
+                    out.path, 0.5)
 
     # Escape: the pause panel (its paper covers the board's middle); Return: Resume.
     paper_at = point(160, 330)
     board_pixel = moved.pixel(*paper_at)
     win.key("Escape")
     i, _ = out.wait_for(r"^TIME pause ", last)
-    time.sleep(0.5)
-    paused = shot("5-paused-by-escape")
-    if near(paused.pixel(*paper_at), board_pixel) or differing(moved, paused, board_box) < 5000:
-        fail("Escape: the pause panel is not on the screen (%s at %s)" % (paused.pixel(*paper_at), paper_at), out.path)
+
+    def panel_shown(image):
+        if near(image.pixel(*paper_at), board_pixel) or differing(moved, image, board_box) < 5000:
+            return "%s at %s, %d of the board's pixels changed" % (image.pixel(*paper_at), paper_at,
+                                                                   differing(moved, image, board_box))
+        return None
+
+    paused = settled(win, panel_shown, "Escape: the pause panel on the screen", shot_path("5-paused-by-escape"),
+                     out.path, 0.5)
     paper = paused.pixel(*paper_at)
     win.key("Return")
     i, _ = out.wait_for(r"^TIME resume ", i)
-    time.sleep(0.5)
-    resumed = shot("6-resumed-by-return")
-    if not near(resumed.pixel(*paper_at), board_pixel):
-        fail("Return: the pause panel stayed on the screen", out.path)
+
+    def at_paper(colour, what):
+        return lambda image: None if near(image.pixel(*paper_at), colour) else "%s at %s, %s %s" % (
+            image.pixel(*paper_at), paper_at, what, colour)
+
+    win.wait_for_picture(at_paper(board_pixel, "the board's"), "Return: the pause panel leaving the screen",
+                         shot_path("6-resumed-by-return"), fail=lambda m: fail(m, out.path))
 
     # The same with the mouse: the pause button (top right), then Resume on the panel. The pause
     # button takes a press 0.2 s after the last one it took.
     time.sleep(0.5)
     win.click(*point(295, 27))
     i, _ = out.wait_for(r"^TIME pause ", i)
-    time.sleep(0.5)
-    if not near(shot("7-paused-by-click").pixel(*paper_at), paper):
-        fail("a click on the pause button did not show the pause panel", out.path)
+    win.wait_for_picture(at_paper(paper, "the panel's"), "a click on the pause button showing the pause panel",
+                         shot_path("7-paused-by-click"), fail=lambda m: fail(m, out.path))
     win.click(*point(160, 125))
     i, _ = out.wait_for(r"^TIME resume ", i)
     last = i
@@ -233,24 +262,29 @@ def run(screen, proc, out, home, shots):
     # Resized wider than the picture: black bars left and right, the picture 700 high and
     # 700 * 2 / 3 wide in the middle, and a vertical drag there moves the board.
     win.resize(1000, 700)
-    time.sleep(1.0)
-    _, _, rw, rh = win.geometry()
-    wide = shot("8-resized-1000x700")
+    _, _, rw, rh = win.wait_for_geometry(lambda g: g[2:] == (1000, 700), "the window resized to 1000 x 700",
+                                         fail=lambda m: fail(m, out.path))
     pw = round(rh * POINTS[0] / POINTS[1])
     left = (rw - pw) // 2
-    for px, py in ((5, rh // 2), (left - 4, rh // 3), (rw - 5, rh // 2), (left + pw + 3, 2 * rh // 3)):
-        if wide.pixel(px, py) != (0, 0, 0):
-            fail("resized to %d x %d: %s at (%d, %d), expected a black bar" % (rw, rh, wide.pixel(px, py), px, py))
-    # The picture's own background just inside its edges (the cream of the game's camera).
-    for px, py in ((left + 3, 10), (left + pw - 4, 10)):
-        if max(wide.pixel(px, py)) < 200:
-            fail("resized: the picture does not reach %d..%d (%s at (%d, %d))" % (left, left + pw, wide.pixel(px, py), px, py))
+
+    def letterboxed(image):
+        for px, py in ((5, rh // 2), (left - 4, rh // 3), (rw - 5, rh // 2), (left + pw + 3, 2 * rh // 3)):
+            if image.pixel(px, py) != (0, 0, 0):
+                return "%s at (%d, %d), expected a black bar" % (image.pixel(px, py), px, py)
+        # The picture's own background just inside its edges (the cream of the game's camera).
+        for px, py in ((left + 3, 10), (left + pw - 4, 10)):
+            if max(image.pixel(px, py)) < 200:
+                return "the picture does not reach %d..%d (%s at (%d, %d))" % (left, left + pw, image.pixel(px, py),
+                                                                                px, py)
+        return None
+
+    win.wait_for_picture(letterboxed, "resized to %d x %d: the picture letterboxed" % (rw, rh),
+                         shot_path("8-resized-1000x700"), fail=lambda m: fail(m, out.path))
     win.drag(rw // 2, rh * 0.3, rw // 2, rh * 0.6)
     expect_move("D", "a vertical drag in the resized window")
     win.move(*CLOSED_AT)
-    time.sleep(0.5)
-    if win.geometry() != CLOSED_AT + (1000, 700):
-        fail("the window did not move to %s: %s" % (CLOSED_AT, win.geometry()))
+    win.wait_for_geometry(lambda g: g == CLOSED_AT + (1000, 700), "the window moved to %s" % (CLOSED_AT,),
+                          fail=lambda m: fail(m, out.path))
 
     # Closing the window: the normal shutdown, status 0, the preferences kept.
     win.close()
@@ -272,19 +306,23 @@ def run(screen, proc, out, home, shots):
 def reopen(screen, proc, out, shots):
     win = screen.find_window(proc.pid)
     out.wait_for(r"^-> applicationDidBecomeActive\(\)|^-> applicationDidFinishLaunching", timeout=60)
-    if win.geometry() != CLOSED_AT + (1000, 700):
-        fail("reopened at %s, expected the size and place it was closed at, %s" % (win.geometry(), CLOSED_AT + (1000, 700)),
-             out.path)
+    win.wait_for_geometry(lambda g: g == CLOSED_AT + (1000, 700),
+                          "reopened at the size and place it was closed at, %s" % (CLOSED_AT + (1000, 700),),
+                          fail=lambda m: fail(m, out.path))
     # Still letterboxed: black bars beside the picture, the picture's cream inside its edges.
-    time.sleep(3.0)
-    picture = win.screenshot(os.path.join(shots, "9-reopened-1000x700.png"))
     pw = round(700 * POINTS[0] / POINTS[1])
     left = (1000 - pw) // 2
-    for px, py in ((5, 350), (left - 4, 233), (995, 350)):
-        if picture.pixel(px, py) != (0, 0, 0):
-            fail("reopened: %s at (%d, %d), expected a black bar" % (picture.pixel(px, py), px, py), out.path)
-    if max(picture.pixel(left + 3, 10)) < 200:
-        fail("reopened: the picture does not start at %d" % left, out.path)
+
+    def letterboxed(picture):
+        for px, py in ((5, 350), (left - 4, 233), (995, 350)):
+            if picture.pixel(px, py) != (0, 0, 0):
+                return "%s at (%d, %d), expected a black bar" % (picture.pixel(px, py), px, py)
+        if max(picture.pixel(left + 3, 10)) < 200:
+            return "the picture does not start at %d (%s at (%d, 10))" % (left, picture.pixel(left + 3, 10), left + 3)
+        return None
+
+    win.wait_for_picture(letterboxed, "reopened: the picture letterboxed", os.path.join(shots, "9-reopened-1000x700.png"),
+                         fail=lambda m: fail(m, out.path))
     win.close()
     try:
         status = proc.wait(60)

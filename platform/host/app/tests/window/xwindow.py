@@ -9,6 +9,11 @@
         win.click(x, y); win.key("Up"); win.resize(900, 700)
         win.screenshot("shot.png")      # the window's pixels as PNG; returns an Image
         win.close()                     # the close button's message (WM_DELETE_WINDOW)
+        win.wait_for_picture(problem, "the pause panel")   # polls screenshots until problem() is None
+
+A program on a busy machine takes as long as it takes to draw what an action asks for, so a check
+never sleeps a guessed time and looks once: wait_until polls until the condition holds, with a
+deadline only as a guard against a hang, whose message says what was awaited and what was seen.
 
 Needs Debian's xvfb (Xvfb), xdotool and x11-apps (xwd). The screen has no window manager: the
 keyboard goes to the window under the pointer (X's PointerRoot focus), so key() moves the pointer
@@ -25,6 +30,33 @@ import time
 import zlib
 
 TOOLS = ("Xvfb", "xdotool", "xwd")
+
+# The guard against a hang in every wait: far longer than anything takes on a loaded machine.
+WAIT_SECONDS = 60
+# How often a wait looks again.
+POLL_SECONDS = 0.15
+
+
+class WaitTimeout(RuntimeError):
+    pass
+
+
+def wait_until(probe, holds, what, timeout=WAIT_SECONDS, describe=repr, fail=None, every=POLL_SECONDS):
+    """The first value of probe() for which holds(value) is true, looked at every `every` seconds.
+    Past `timeout` seconds: the message "<what>: not within N s (last seen: <describe(last)>)" goes
+    to fail(message) when given (the last value is returned should fail return), else a WaitTimeout."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if holds(value):
+            return value
+        if time.monotonic() > deadline:
+            message = "%s: not within %g s (last seen: %s)" % (what, timeout, describe(value))
+            if fail is None:
+                raise WaitTimeout(message)
+            fail(message)
+            return value
+        time.sleep(every)
 
 
 def missing_tools():
@@ -199,6 +231,30 @@ class Window:
         if png_path:
             image.write_png(png_path)
         return image
+
+    def wait_for_picture(self, problem, what, png_path=None, timeout=WAIT_SECONDS, fail=None, every=POLL_SECONDS):
+        """The first screenshot for which problem(image) is None (problem, called once a screenshot,
+        names what is not yet as awaited); the last one seen is written to png_path, when given,
+        either way."""
+        seen = []
+
+        def probe():
+            image = self.screenshot()
+            seen[:] = [image]
+            return image, problem(image)
+
+        try:
+            image, _ = wait_until(probe, lambda v: v[1] is None, what, timeout, describe=lambda v: v[1], fail=fail,
+                                  every=every)
+        finally:
+            if png_path and seen:
+                seen[0].write_png(png_path)
+        return image
+
+    def wait_for_geometry(self, holds, what, timeout=WAIT_SECONDS, fail=None):
+        """The window's geometry once holds((x, y, width, height)): what the window manager (or the
+        X server) reports after a resize or a move."""
+        return wait_until(self.geometry, holds, what, timeout, fail=fail)
 
     def close(self):
         send_delete_window(self.screen.display, self.wid)
