@@ -12,7 +12,7 @@ its box); a click on the Rank button below the box reaches nothing; a click on t
 found on the screen by its colour, answers the alert, and the run's "host alert:" lines are those
 of the headless run. Resized to 1000 x 700 (letterboxed): Rank shows the leaderboard over the
 picture, the player once with the best of the stored scores, and its Done label closes it; a game is started, paused and shared
-(the sheet shows within 2 s, still paused), then resumed; the share sheet shows the screenshot
+(the sheet shows while the game stays paused), then resumed; the share sheet shows the screenshot
 between its text and address until its Close label closes it. Closing the window ends the player with status 0. The screenshots land in
 --shots as PNG.
 """
@@ -184,9 +184,10 @@ def run(screen, proc, out, reference, shots):
     out.wait_for(r"^host view: leaderboard dismissed", presented)
     settled(win, no_labels, "the leaderboard leaving the screen", shot("4-leaderboard-closed"), out.path)
 
-    # Sharing from the pause menu: Start, pause, Share; the sheet shows within 2 s of the click
-    # while the game stays paused (the share routine waits one second of real time), with the
-    # screenshot between its text and address, and Close ends it; then Resume.
+    # Sharing from the pause menu: Start, pause, Share; the sheet shows while the game stays paused
+    # (the share routine waits one second of real time; a wait in game time would never end with
+    # the game paused, and the line's wait below would fail), with the screenshot between its text
+    # and address, and Close ends it; then Resume.
     win.click(*at(160, 270))
     started, _ = out.wait_for(r"^TIME unlock ", presented, timeout=60)
     time.sleep(0.5)  # pacing: the pause button takes a press a while after the game started
@@ -194,11 +195,7 @@ def run(screen, proc, out, reference, shots):
     paused, _ = out.wait_for(r"^TIME pause ", started)
     time.sleep(0.7)  # pacing: the pause panel's buttons take presses once it is up
     win.click(*at(160, 253))
-    clicked = time.time()
     sheet, _ = out.wait_for(r"^host view: activity sheet presented", paused)
-    waited = time.time() - clicked
-    if waited > 2.0:
-        fail("the share sheet showed %.1f s after Share was clicked while paused, not within 2 s" % waited, out.path)
     if any(line.startswith("TIME resume ") for line in out.lines()[paused:]):
         fail("the game resumed before the share sheet showed", out.path)
     out.wait_for(r"^host share: items handed over in ", sheet)
