@@ -120,6 +120,7 @@ IMGUIState::IMGUIState()
 
 IMGUIState::~IMGUIState()
 {
+    delete orphanedControlIDs;
     ClearTooltips();
     delete pendingControlName;
     delete namedControls;
@@ -167,6 +168,18 @@ void IMGUIState::LeaveBehaviourGUI()
     ClearTooltips();
     controlIDs = nullptr;
     --nestingDepth;
+    delete orphanedControlIDs;
+    orphanedControlIDs = nullptr;
+}
+
+void IMGUIState::ReleaseControlIDs(ControlIDTable* table)
+{
+    if (table == nullptr)
+        return;
+    if (table == controlIDs && orphanedControlIDs == nullptr)
+        orphanedControlIDs = table;
+    else
+        delete table;
 }
 
 void IMGUIState::SetMouseTooltip(const Utf16Text& text)

@@ -92,6 +92,9 @@ public:
     // Start of a behaviour's or window's GUI code with its control-ID table.
     void EnterBehaviourGUI(ControlIDTable* table);
     void LeaveBehaviourGUI();
+    // Frees a control-ID table whose owner goes away. The table of the GUI code now running (its
+    // behaviour destroyed from its own OnGUI) lives on until that code leaves.
+    void ReleaseControlIDs(ControlIDTable* table);
 
     // ID requests (focus type 1 focusable; 0 and 2 not; 2 never takes the pending name).
     int GetControlID(int hint, int focusType);
@@ -128,6 +131,8 @@ public:
     GUISharedControlState* shared = nullptr;
     NativeEvent* currentEvent = nullptr;
     int nestingDepth = 0;
+    // The current table after its owner went away: freed when the GUI code leaves.
+    ControlIDTable* orphanedControlIDs = nullptr;
 
     void SetMouseTooltip(const Utf16Text& text);
     void SetKeyboardTooltip(const Utf16Text& text);
