@@ -640,8 +640,10 @@ Component* AddComponentByClassID(GameObject& gameObject, int classID, void* scri
     gameObject.AddComponentInternal(component);
     component->ResetDefaults();
     component->Reset();
+    // Its Awake (or a message it sends) may destroy the new component or the game object.
+    const LiveObject added(*component);
     component->OnAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-    return component;
+    return added.IsAlive() ? component : nullptr;
 }
 
 const dynamic_array<int32_t>& GetConflictingComponentClasses(int classID)

@@ -277,10 +277,16 @@ void MonoBehaviour::SetScriptReference(int32_t scriptInstanceID, ScriptingObject
     }
     m_Script = scriptInstanceID;
     const bool registered = IsAddedToManager();
+    // OnDisable and the new instance's constructor are script calls that may destroy this behaviour.
+    const LiveObject self(*this);
     if (registered)
+    {
         RemoveFromManager();
+        if (!self.IsAlive())
+            return;
+    }
     RebuildInstance(instance);
-    if (registered)
+    if (registered && self.IsAlive())
         AddToManager();
 }
 
@@ -358,10 +364,12 @@ void MonoBehaviour::RebuildInstance(ScriptingObjectPtr instance)
         return;
     }
     BindScriptingWrapper(created, this);
+    // The constructor may destroy this behaviour: its exception is logged with no context then.
+    const LiveObject self(*this);
     ScriptingExceptionPtr exception = nullptr;
     InvokeDefaultConstructor(created, &exception);
     if (exception != nullptr)
-        LogScriptingException(exception, GetInstanceID(), nullptr);
+        LogScriptingException(exception, self.GetLiveInstanceID(), nullptr);
 }
 
 // ---- Calls ------------------------------------------------------------------------------------------
@@ -489,9 +497,12 @@ bool MonoBehaviour::RunAwake()
     const CallOutcome outcome = CallMethodInactive(awake);
     if (outcome == kCallDestroyedBehaviour)
         return false;
-    if (outcome == kCallRaised)
-        SetEnabled(false);
-    return true;
+    if (outcome != kCallRaised)
+        return true;
+    // The disable runs OnDisable, which may destroy the behaviour.
+    const LiveObject self(*this);
+    SetEnabled(false);
+    return self.IsAlive();
 }
 
 bool MonoBehaviour::EnsureStart()

@@ -168,7 +168,8 @@ private:
     void RebuildInstance(ScriptingObjectPtr instance);
     // Runs Start (and Main) once; false when it destroyed this behaviour, which may not be read then.
     bool EnsureStart();
-    // Awake once; false when it destroyed this behaviour.
+    // Awake once (an exception disables the behaviour); false when Awake or the disable's OnDisable
+    // destroyed this behaviour.
     bool RunAwake();
     void CallUpdateMethod(int slot);
     static void DelayedStartCall(Object* object, void* userData);

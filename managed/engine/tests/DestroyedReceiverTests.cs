@@ -69,6 +69,39 @@ namespace QuarnEngine.Tests
         }
     }
 
+    // OnDisable destroys its game object, or only itself when `itself` is set.
+    public class DisableDestroys : MonoBehaviour
+    {
+        public bool itself;
+
+        void OnDisable()
+        {
+            Journal.Note("disable " + name);
+            if (itself)
+                DestroyImmediate(this);
+            else
+                DestroyImmediate(gameObject);
+        }
+    }
+
+    public class AwakeDestroysItsObject : MonoBehaviour
+    {
+        void Awake()
+        {
+            Journal.Note("awake " + name);
+            DestroyImmediate(gameObject);
+        }
+    }
+
+    public class ConstructorDestroysThenThrows : MonoBehaviour
+    {
+        public ConstructorDestroysThenThrows()
+        {
+            DestroyImmediate(this);
+            throw new InvalidOperationException("thrown after the destroy");
+        }
+    }
+
     public class DestroyedReceiverTests
     {
         static GameObject With(string name, Type script)
@@ -171,6 +204,45 @@ namespace QuarnEngine.Tests
                 Check.Equal(c[1], Journal.Take(), what + ": who got the message");
                 Object.DestroyImmediate(root);
             }
+        }
+        [Test]
+        public void ADestroyWhoseOnDisableDestroysTheObjectAtOnceEndsThereAndDisablesTheRest()
+        {
+            foreach (bool itself in new[] { false, true })
+            {
+                string what = itself ? "OnDisable destroys its behaviour" : "OnDisable destroys its game object";
+                Journal.Take();
+                GameObject go = With("d", typeof(DisableDestroys));
+                go.GetComponent<DisableDestroys>().itself = itself;
+                StartNoter next = go.AddComponent<StartNoter>();
+                CapturedLog log = CapturedLog.Of(() => Object.Destroy(itself ? (Object)go : go.GetComponent<DisableDestroys>()));
+                Check.Equal(0, log.Texts.Length, what + ": nothing logged: " + string.Join("|", log.Texts));
+                Check.Equal("disable d", Journal.Take(), what + ": OnDisable once");
+                if (itself)
+                    Check.True(go != null && !next.enabled, what + ": the next behaviour is disabled too");
+                else
+                    Check.True(go == null, what + ": the game object is gone");
+                if (go != null)
+                    Object.DestroyImmediate(go);
+                Native.RunDelayedCalls();
+            }
+        }
+
+        [Test]
+        public void AnAddedComponentThatItsAwakeOrConstructorDestroyedIsNull()
+        {
+            Journal.Take();
+            GameObject go = new GameObject("awake");
+            CapturedLog log = CapturedLog.Of(() => Check.True(go.AddComponent<AwakeDestroysItsObject>() == null, "Awake destroyed its object: no component"));
+            Check.Equal(0, log.Texts.Length, "nothing logged: " + string.Join("|", log.Texts));
+            Check.Equal("awake awake", Journal.Take(), "Awake ran once");
+            Check.True(go == null, "the game object is gone");
+
+            GameObject other = new GameObject("constructor");
+            log = CapturedLog.Of(() => Check.True(other.AddComponent<ConstructorDestroysThenThrows>() == null, "the constructor destroyed it: no component"));
+            CheckOneExceptionWithoutContext(log, "the constructor destroys its behaviour and throws");
+            Check.True(other != null && other.GetComponent<ConstructorDestroysThenThrows>() == null, "the game object stays without it");
+            Object.DestroyImmediate(other);
         }
     }
 }
