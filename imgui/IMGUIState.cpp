@@ -120,7 +120,8 @@ IMGUIState::IMGUIState()
 
 IMGUIState::~IMGUIState()
 {
-    delete orphanedControlIDs;
+    for (ControlIDTable* table : orphanedControlIDs)
+        delete table;
     ClearTooltips();
     delete pendingControlName;
     delete namedControls;
@@ -168,16 +169,19 @@ void IMGUIState::LeaveBehaviourGUI()
     ClearTooltips();
     controlIDs = nullptr;
     --nestingDepth;
-    delete orphanedControlIDs;
-    orphanedControlIDs = nullptr;
+    if (nestingDepth > 0)
+        return;
+    for (ControlIDTable* table : orphanedControlIDs)
+        delete table;
+    orphanedControlIDs.clear();
 }
 
 void IMGUIState::ReleaseControlIDs(ControlIDTable* table)
 {
     if (table == nullptr)
         return;
-    if (table == controlIDs && orphanedControlIDs == nullptr)
-        orphanedControlIDs = table;
+    if (nestingDepth > 0)
+        orphanedControlIDs.push_back(table);
     else
         delete table;
 }

@@ -244,5 +244,35 @@ namespace QuarnEngine.Tests
             Check.True(other != null && other.GetComponent<ConstructorDestroysThenThrows>() == null, "the game object stays without it");
             Object.DestroyImmediate(other);
         }
+
+        [Test]
+        public void AWindowFunctionThatDestroysTheBehaviourLeavesItsGUICodeRunning()
+        {
+            foreach (bool before in new[] { false, true })
+            {
+                string what = before ? "OnGUI destroys its behaviour before the windows" : "the window function destroys the behaviour";
+                int windows = 0, buttons = 0;
+                GUIProbe probe = null;
+                probe = GUITests.Probe("windowed", p => {
+                    if (before && p == probe)
+                        Object.DestroyImmediate(p);
+                    GUI.BeginWindows(0, 0);
+                    GUI.Window(7, new Rect(0, 0, 50, 50), id => {
+                        windows++;
+                        if (!before && probe != null)
+                            Object.DestroyImmediate(probe);
+                    }, "", GUIStyle.none);
+                    GUI.EndWindows();
+                    GUI.Button(new Rect(0, 60, 20, 20), "", GUIStyle.none);
+                    buttons++;
+                });
+                GameObject go = probe.gameObject;
+                CapturedLog log = CapturedLog.Of(() => Native.GUIRepaint());
+                Check.Equal(0, log.Texts.Length, what + ": nothing logged: " + string.Join("|", log.Texts));
+                Check.True(windows >= 1 && buttons == 1, what + ": the window ran and the GUI code went on to its button: " + windows + " " + buttons);
+                Check.True(go.GetComponent<GUIProbe>() == null, what + ": the behaviour is gone");
+                Object.DestroyImmediate(go);
+            }
+        }
     }
 }
