@@ -413,8 +413,7 @@ TEST_F(SkinnedTest, AVisibilityMessageThatDestroysTheObjectEndsTheRenderersOwnSt
     for (const bool visible : {true, false})
     {
         SCOPED_TRACE(visible ? "OnBecameVisible" : "OnBecameInvisible");
-        TearDown();
-        SetUp();
+        MessageProbe::Log().clear();
         SkinnedMeshRenderer* r = MakeStrip(2);
         const int32_t rootID = m_Root->GetInstanceID();
         auto* probe = static_cast<MessageProbe*>(
