@@ -18,6 +18,7 @@
 #include "core/GameManager.h"
 #include "core/ClassRegistry.h"
 #include "core/GameObject.h"
+#include "core/LiveObject.h"
 #include "core/MessageHandler.h"
 #include "core/Transform.h"
 #include "core/serialize/TypeTree.h"
@@ -674,6 +675,9 @@ void Animator::ApplyMotion()
         transform->SetPositionAndRotationRaw(Vector3f(x.t.x, x.t.y, x.t.z), Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w));
         return;
     }
+    // The move messages reach scripts, which may destroy this animator (its game object with it):
+    // nothing of it is read then, and the transform is found again otherwise.
+    const LiveObject self(*this);
     if (gameObject->WillHandleMessage(kAnimatorMove))
     {
         MessageData data;
@@ -681,6 +685,11 @@ void Animator::ApplyMotion()
     }
     else if (m_ApplyRootMotion)
         ApplyBuiltinRootMotion();
+    if (!self.IsAlive())
+        return;
+    transform = TransformOf(*this);
+    if (transform == nullptr || m_Bindings.memory == nullptr)
+        return;
     const Vector3f p = transform->GetPosition();
     const Quaternionf q = transform->GetRotation();
     m_Bindings.memory->m_AvatarX.t = float4(p.x, p.y, p.z, 0);
@@ -714,7 +723,14 @@ void Animator::ApplyBuiltinRootMotion()
     MessageData data;
     data.type = kAnimatorMoveBuiltin.parameterKind;
     data.data = reinterpret_cast<intptr_t>(&payload);
+    const LiveObject self(*this);
     SendMessage(kAnimatorMoveBuiltin, data);
+    if (!self.IsAlive())
+        return;
+    transform = TransformOf(*this);
+    memory = m_Bindings.memory;
+    if (transform == nullptr)
+        return;
     // Without root motion in play the avatar transform is the transform's own (copied back after
     // every move), so there is nothing to set, and setting it would only notify the hierarchy.
     if (payload.handled || memory == nullptr || !HasRootMotionInPlay())

@@ -441,21 +441,36 @@ void GameObject::SendMessage(const EngineMessage& message, MessageData& data)
     MessageHandlerTable* table = GetMessageHandlerTable();
     if (table == nullptr || message.index < 0)
         return;
-    // The size is re-read after every call: components added during delivery are reached too. A
+    // The size is re-read after every call: components added during delivery are reached too, and
+    // a handler that destroys its own component does not make the next one be passed over. A
     // handler may destroy this game object: then delivery ends there, nothing of it read again.
     const LiveObject self(*this);
-    for (size_t i = 0; i < m_Component.size(); ++i)
+    for (int i = 0; i < GetComponentCount();)
     {
         const int classID = m_Component[i].classID;
-        if (!table->HasSupport(message.index, classID))
-            continue;
-        Component* component = m_Component[i].component.Resolve();
+        Component* component = table->HasSupport(message.index, classID) ? m_Component[i].component.Resolve() : nullptr;
         if (component == nullptr)
+        {
+            ++i;
             continue;
+        }
+        const int32_t calledID = component->GetInstanceID();
         CallMessageHandler(table->classLists[classID], component, message.index, data);
         if (!self.IsAlive())
             return;
+        i = ComponentIndexAfterCall(i, calledID);
     }
+}
+
+int GameObject::ComponentIndexAfterCall(int index, int32_t calledID) const
+{
+    const int count = GetComponentCount();
+    if (index < count && m_Component[index].component.GetInstanceID() == calledID)
+        return index + 1;
+    for (int i = 0; i < count; ++i)
+        if (m_Component[i].component.GetInstanceID() == calledID)
+            return i + 1;
+    return index < count ? index : count;
 }
 
 bool GameObject::WillHandleMessage(const EngineMessage& message)
@@ -625,8 +640,10 @@ Component* AddComponentByClassID(GameObject& gameObject, int classID, void* scri
     gameObject.AddComponentInternal(component);
     component->ResetDefaults();
     component->Reset();
+    // Its Awake (or a message it sends) may destroy the new component or the game object.
+    const LiveObject added(*component);
     component->OnAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-    return component;
+    return added.IsAlive() ? component : nullptr;
 }
 
 const dynamic_array<int32_t>& GetConflictingComponentClasses(int classID)

@@ -86,6 +86,10 @@ public:
     int GetComponentClassIDAtIndex(int index) const { return m_Component[index].classID; }
     // Resolves the entry and stores the pointer back; null when it does not resolve.
     Component* GetComponentPtrAtIndex(int index) { return m_Component[index].component.Resolve(); }
+    // Where a walk of the components goes on after a call made for the component with `calledID`
+    // at `index`, which may have added or removed components: after that component where it now
+    // stands; at `index` once it is gone (what followed it has moved up).
+    int ComponentIndexAfterCall(int index, int32_t calledID) const;
     dynamic_array<ComponentPair>& GetComponentContainerInternal() { return m_Component; }
     int CountComponentsOfClass(int classID) const;
     Component* FindConflictingComponent(int classID);

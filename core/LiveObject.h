@@ -21,6 +21,8 @@ public:
         return idmap_detail::RemovalCount() == m_Removals || FindObjectInIDMap(m_InstanceID) == m_Object;
     }
     int32_t GetInstanceID() const { return m_InstanceID; }
+    // The ID to name the object by in a log entry: 0 (no context) once it is gone.
+    int32_t GetLiveInstanceID() const { return IsAlive() ? m_InstanceID : 0; }
 
 private:
     const Object* m_Object;

@@ -5,6 +5,7 @@
 
 #include "core/EngineClasses.h"
 #include "core/GameObject.h"
+#include "core/LiveObject.h"
 #include "core/MessageHandler.h"
 #include "foundation/Log.h"
 #include "foundation/math/VertexKernels.h"
@@ -322,11 +323,15 @@ int Transform::GetDepth()
 
 void Transform::SendMessageToHierarchy(const EngineMessage& message, MessageData& data)
 {
+    // A handler may destroy this transform (its game object), any child, or change the children.
+    const LiveObject self(*this);
     if (Quarn::GameObject* gameObject = GetGameObjectPtr())
+    {
         gameObject->SendMessage(message, data);
-    for (size_t i = 0; i < m_Children.size(); ++i)
-        if (Transform* child = m_Children[i].Resolve())
-            child->SendMessageToHierarchy(message, data);
+        if (!self.IsAlive())
+            return;
+    }
+    ForEachChildAcrossCalls([&](Transform& child) { child.SendMessageToHierarchy(message, data); });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "core/ClassIDs.h"
 #include "core/CachedObjectRef.h"
 #include "core/Component.h"
+#include "core/LiveObject.h"
 #include "core/serialize/SerializeMacros.h"
 #include "core/serialize/ValueTypeTransfers.h"
 #include "foundation/DynamicArray.h"
@@ -93,6 +94,11 @@ public:
     Transform* Find(const char* path, size_t length);
     Transform* Find(const char* path);
     void SendMessageToHierarchy(const EngineMessage& message, MessageData& data);
+    // Calls `visit(Transform&)` for each child the transform has now. A call may destroy this
+    // transform, a child, or change the children: each child is found again by its ID before its
+    // call (one that is gone is passed over), and the walk ends once this transform is gone.
+    template <class Visit>
+    void ForEachChildAcrossCalls(Visit visit);
 
     // Local values.
     const Vector3f& GetLocalPosition() const { return m_LocalPosition; }
@@ -209,3 +215,22 @@ private:
 
 // Lookup from the active game objects by a "/"-separated path; a leading "/" restricts it to roots.
 Transform* FindGameObjectByPath(const char* path);
+
+template <class Visit>
+void Transform::ForEachChildAcrossCalls(Visit visit)
+{
+    const LiveObject self(*this);
+    dynamic_array<int32_t> children(kMemTempAlloc);
+    children.reserve(m_Children.size());
+    for (size_t i = 0; i < m_Children.size(); ++i)
+        children.push_back(m_Children[i].GetInstanceID());
+    for (const int32_t childID : children)
+    {
+        Object* child = ResolveInstanceIDThreadSafe(childID);
+        if (child == nullptr || !IsDerivedFrom(child->GetClassID(), Transform::kClassID))
+            continue;
+        visit(*static_cast<Transform*>(child));
+        if (!self.IsAlive())
+            return;
+    }
+}

@@ -72,6 +72,16 @@ GUIWindowList::~GUIWindowList()
     for (GUIWindowRecord* w : windows)
         delete w;
     delete modal;
+    for (GUIWindowRecord* w : discarded)
+        delete w;
+}
+
+void GUIWindowList::Discard(GUIWindowRecord* window)
+{
+    if (running > 0)
+        discarded.push_back(window);
+    else
+        delete window;
 }
 
 GUIWindowRecord* GUIWindowList::Find(int id) const
@@ -319,6 +329,7 @@ void RunWindowFunction(GUIWindowRecord& window)
     ControlIDTable* savedTable = state.controlIDs;
     state.EnterBehaviourGUI(&window.controlIDs);
     state.showKeyboardFocus = focused ? 1 : 0;
+    ++list.running;
     if (GetIMGUIScriptingHooks().callWindowFunction != nullptr)
         GetIMGUIScriptingHooks().callWindowFunction(window);
     state.LeaveBehaviourGUI();
@@ -326,6 +337,11 @@ void RunWindowFunction(GUIWindowRecord& window)
     state.clipStack.Pop(event);
     list.current = previousCurrent;
     state.showKeyboardFocus = savedShowFocus;
+    if (--list.running > 0)
+        return;
+    for (GUIWindowRecord* w : list.discarded)
+        delete w;
+    list.discarded.clear();
 }
 
 void BeginWindows(bool setupClip, bool ignoreModal)
@@ -434,7 +450,7 @@ void EndWindows(bool ignoreModal)
             if (!w->used)
             {
                 list->windows.erase(list->windows.begin() + i);
-                delete w;
+                list->Discard(w);
                 list->changed = true;
             }
             else if (w->id == list->focusedWindow)
@@ -442,7 +458,7 @@ void EndWindows(bool ignoreModal)
         }
         if (modal != nullptr && !modal->used)
         {
-            delete modal;
+            list->Discard(modal);
             list->modal = modal = nullptr;
         }
         else if (modal != nullptr && modal->id == list->focusedWindow)

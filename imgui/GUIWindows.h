@@ -52,12 +52,20 @@ public:
     void SortByDepth();
     GUIWindowRecord* FindWindowUnderMouse(const NativeEvent& event) const;
     void ReleaseReferences();
+    // Frees a record taken out of the list. While a window function runs, the record lives on
+    // until the outermost one returns: GUI code that runs windows from inside a window function
+    // may drop the records its callers still run (their control IDs, the current window).
+    void Discard(GUIWindowRecord* window);
 
     std::vector<GUIWindowRecord*> windows;
     int focusedWindow = -1;
     bool changed = false;
     GUIWindowRecord* current = nullptr;
     GUIWindowRecord* modal = nullptr;
+    // How many window functions are running (nested ones count each).
+    int running = 0;
+    // Records discarded while window functions ran.
+    std::vector<GUIWindowRecord*> discarded;
 };
 
 // Declares a window for this pass; returns its rectangle (the client rectangle unless dragged or

@@ -143,9 +143,11 @@ void IMGUIManager::RunEvent(NativeEvent& source, int mode)
 
     // The behaviours to call, collected so that one joining or leaving during the walk is safe:
     // each link moves to a private list and goes back when visited.
-    std::vector<GUIBehaviourLink*> collected;
+    // A behaviour's GUI code may destroy another one (or itself): each link is read only while its
+    // owner exists.
+    std::vector<GUICallEntry> collected;
     if (dialog != nullptr)
-        collected.push_back(dialog);
+        collected.emplace_back(0, dialog);
     else
     {
         GUIBehaviourList visiting;
@@ -154,7 +156,7 @@ void IMGUIManager::RunEvent(NativeEvent& source, int mode)
         while (GUIBehaviourLink* link = visiting.Front())
         {
             m_Behaviours.PushBack(*link);
-            collected.push_back(link);
+            collected.emplace_back(0, link);
         }
     }
 
@@ -166,12 +168,15 @@ void IMGUIManager::RunEvent(NativeEvent& source, int mode)
         // Layout pass.
         event.type = NativeEvent::kLayout;
         BeginWindows(true, ignoreModal);
-        for (GUIBehaviourLink* link : collected)
+        for (const GUICallEntry& entry : collected)
         {
-            if (!link->IsLinked() && link != dialog)
+            GUIBehaviourLink* link = entry.behaviour;
+            if (!entry.OwnerExists() || (!link->IsLinked() && link != dialog))
                 continue;
             link->call(link->object, 1, 0);
-            m_CallList.push_back(GUICallEntry{state.depth, link});
+            GUICallEntry called = entry;
+            called.depth = state.depth;
+            m_CallList.push_back(called);
         }
         state.clipStack.ResetForEvent(event);
         EndWindows(ignoreModal);
@@ -197,7 +202,7 @@ void IMGUIManager::RunEvent(NativeEvent& source, int mode)
                 windowsHadIt = windowsNow = true;
             }
             GUIBehaviourLink* link = m_CallList[i].behaviour;
-            const bool linked = link->IsLinked() || link == dialog;
+            const bool linked = m_CallList[i].OwnerExists() && (link->IsLinked() || link == dialog);
             used = event.type == NativeEvent::kUsed || (linked && link->call(link->object, 1, 0));
             if (windowsNow)
                 EndWindows(ignoreModal);
@@ -221,7 +226,7 @@ void IMGUIManager::RunEvent(NativeEvent& source, int mode)
         for (int i = (int)m_CallList.size() - 1; i >= 0; --i)
         {
             GUIBehaviourLink* link = m_CallList[i].behaviour;
-            if (link->IsLinked() || link == dialog)
+            if (m_CallList[i].OwnerExists() && (link->IsLinked() || link == dialog))
                 link->call(link->object, 1, 0);
             if (!windowsDrawn && (i == 0 || m_CallList[i - 1].depth < 1))
             {
@@ -252,7 +257,7 @@ void IMGUIManager::RunEvent(NativeEvent& source, int mode)
             tables.push_back(&focused->controlIDs);
         else
             for (const GUICallEntry& entry : m_CallList)
-                if (entry.behaviour->controlIDs != nullptr)
+                if (entry.OwnerExists() && entry.behaviour->controlIDs != nullptr)
                     if (ControlIDTable* table = entry.behaviour->controlIDs(entry.behaviour->object))
                         tables.push_back(table);
         state.keyboardControl = StepKeyboardFocus(tables, tab > 0);

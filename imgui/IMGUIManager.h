@@ -1,8 +1,10 @@
 #pragma once
 
 #include <deque>
+#include <optional>
 #include <vector>
 
+#include "core/LiveObject.h"
 #include "player/NativeEvent.h"
 
 class ControlIDTable;
@@ -17,6 +19,9 @@ struct GUIBehaviourLink
     GUIBehaviourLink* prev = nullptr;
     GUIBehaviourLink* next = nullptr;
     void* object = nullptr;
+    // The engine object the link lives in (null for none): GUI code may destroy it, or another
+    // behaviour's, while an event walks the links.
+    const Object* owner = nullptr;
     bool (*call)(void* object, int layoutMode, int skinMode) = nullptr;
     ControlIDTable* (*controlIDs)(void* object) = nullptr;
 
@@ -41,10 +46,20 @@ private:
     GUIBehaviourLink m_Root;
 };
 
+// A link an event visits, with its owner taken when the walk began: nothing of a link whose owner
+// has gone since is read.
 struct GUICallEntry
 {
+    GUICallEntry(int depth, GUIBehaviourLink* behaviour) : depth(depth), behaviour(behaviour)
+    {
+        if (behaviour->owner != nullptr)
+            owner.emplace(*behaviour->owner);
+    }
+    bool OwnerExists() const { return !owner.has_value() || owner->IsAlive(); }
+
     int depth;
     GUIBehaviourLink* behaviour;
+    std::optional<LiveObject> owner;
 };
 
 // Between GUI events: the behaviours with GUI code, the queue of input events, and the keyboard

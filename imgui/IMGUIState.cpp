@@ -120,6 +120,8 @@ IMGUIState::IMGUIState()
 
 IMGUIState::~IMGUIState()
 {
+    for (ControlIDTable* table : orphanedControlIDs)
+        delete table;
     ClearTooltips();
     delete pendingControlName;
     delete namedControls;
@@ -167,6 +169,21 @@ void IMGUIState::LeaveBehaviourGUI()
     ClearTooltips();
     controlIDs = nullptr;
     --nestingDepth;
+    if (nestingDepth > 0)
+        return;
+    for (ControlIDTable* table : orphanedControlIDs)
+        delete table;
+    orphanedControlIDs.clear();
+}
+
+void IMGUIState::ReleaseControlIDs(ControlIDTable* table)
+{
+    if (table == nullptr)
+        return;
+    if (nestingDepth > 0)
+        orphanedControlIDs.push_back(table);
+    else
+        delete table;
 }
 
 void IMGUIState::SetMouseTooltip(const Utf16Text& text)

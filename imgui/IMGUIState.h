@@ -92,6 +92,10 @@ public:
     // Start of a behaviour's or window's GUI code with its control-ID table.
     void EnterBehaviourGUI(ControlIDTable* table);
     void LeaveBehaviourGUI();
+    // Frees a control-ID table whose owner goes away. While GUI code runs, the table lives on until
+    // the outermost GUI code leaves: it may be the current one (its behaviour destroyed from its
+    // own OnGUI) or one a window function's caller restores afterwards.
+    void ReleaseControlIDs(ControlIDTable* table);
 
     // ID requests (focus type 1 focusable; 0 and 2 not; 2 never takes the pending name).
     int GetControlID(int hint, int focusType);
@@ -128,6 +132,8 @@ public:
     GUISharedControlState* shared = nullptr;
     NativeEvent* currentEvent = nullptr;
     int nestingDepth = 0;
+    // Tables whose owners went away while GUI code ran: freed when the outermost GUI code leaves.
+    std::vector<ControlIDTable*> orphanedControlIDs;
 
     void SetMouseTooltip(const Utf16Text& text);
     void SetKeyboardTooltip(const Utf16Text& text);

@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "core/LiveObject.h"
 #include "core/EngineClasses.h"
 #include "core/GameManager.h"
 #include "core/EngineMessages.h"
@@ -1437,12 +1438,20 @@ void ParticleSystem::EndUpdateAll()
 {
     SyncJobs();
     dynamic_array<ParticleSystem*>& list = GetActiveSystems();
+    // The collision messages reach scripts, which may destroy any system (this one with its game
+    // object included) or the other object: the systems are taken by ID and each found again, and
+    // a system's events end once it is gone.
+    dynamic_array<int32_t> collidingSystems(kMemTempAlloc);
     for (ParticleSystem* system : list)
+        collidingSystems.push_back(system->GetInstanceID());
+    for (const int32_t systemID : collidingSystems)
     {
-        Quarn::GameObject* gameObject = system->GetGameObjectPtr();
+        ParticleSystem* system = dynamic_cast<ParticleSystem*>(FindObjectInIDMap(systemID));
+        Quarn::GameObject* gameObject = system != nullptr ? system->GetGameObjectPtr() : nullptr;
         if (gameObject == nullptr || !gameObject->IsActiveInHierarchy() || !system->m_Collision->enabled ||
             !system->m_Collision->collisionMessages)
             continue;
+        const LiveObject alive(*system);
         ParticleBuffer& ps = system->m_Particles;
         const int filled = ps.collisionEventList;
         ps.collisionEventList = (filled + 1) % 2;
@@ -1463,9 +1472,17 @@ void ParticleSystem::EndUpdateAll()
             MessageData toSelf;
             toSelf.SetObject(otherObject, kGameObjectClassID);
             gameObject->SendMessage(kParticleCollisionEvent, toSelf);
+            if (!alive.IsAlive())
+                break;
+            component = dynamic_cast<Component*>(FindObjectInIDMap(lastID));
+            otherObject = component != nullptr ? component->GetGameObjectPtr() : nullptr;
+            if (otherObject == nullptr)
+                continue;
             MessageData toOther;
             toOther.SetObject(gameObject, kGameObjectClassID);
             otherObject->SendMessage(kParticleCollisionEvent, toOther);
+            if (!alive.IsAlive())
+                break;
         }
     }
     for (size_t i = 0; i < list.size();)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/EngineClasses.h"
+#include "core/LiveObject.h"
 #include "core/EngineMessages.h"
 #include "core/GameObject.h"
 #include "core/MessageHandler.h"
@@ -291,16 +292,24 @@ void ParticleSystemRenderer::CombineBounds(ParticleSystem& root, MinMaxAABB& box
     }
 }
 
+// The renderer's visibility message reaches scripts, which may destroy this renderer (and the
+// system): nothing of it is read after that.
 void ParticleSystemRenderer::BecameVisible()
 {
+    const LiveObject self(*this);
     Super::BecameVisible();
+    if (!self.IsAlive())
+        return;
     if (ParticleSystem* system = SystemOf(*this))
         system->OnBecameVisible();
 }
 
 void ParticleSystemRenderer::BecameInvisible()
 {
+    const LiveObject self(*this);
     Super::BecameInvisible();
+    if (!self.IsAlive())
+        return;
     if (ParticleSystem* system = SystemOf(*this))
         system->OnBecameInvisible();
 }

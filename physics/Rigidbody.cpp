@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/LiveObject.h"
 #include "core/EngineClasses.h"
 #include "core/EngineMessages.h"
 #include "core/GameObject.h"
@@ -253,8 +254,12 @@ void Rigidbody::OnAfterLoad(AwakeFromLoadMode mode)
         m_DrivenByTransform = false;
     if ((mode & kActivateAwakeFromLoad) && GetGameObjectPtr() != nullptr && GetTransformPtr() != nullptr)
     {
+        // The message reaches scripts, which may destroy this body.
+        const LiveObject self(*this);
         MessageData data;
         GetTransformPtr()->SendMessageToHierarchy(kForceRecreateCollider, data);
+        if (!self.IsAlive())
+            return;
     }
     UpdateDepthListEntry();
 }

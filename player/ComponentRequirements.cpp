@@ -6,6 +6,7 @@
 #include "core/ClassRegistry.h"
 #include "core/Component.h"
 #include "core/GameObject.h"
+#include "core/LiveObject.h"
 #include "foundation/Log.h"
 #include "foundation/RuntimeCallbacks.h"
 #include "foundation/StringUtils.h"
@@ -275,13 +276,18 @@ Component* Add(GameObject& gameObject, int classID, Object* script, VisitedClass
         return nullptr;
     }
 
-    // 5. The engine requirements, ascending.
+    // 5. The engine requirements, ascending. A required component's Awake may destroy the game
+    // object: then nothing more is added.
+    const LiveObject target(gameObject);
     for (int required : GetRequiredComponentClasses(classID))
     {
         if (HasComponentDerivedFrom(gameObject, required))
             continue;
         std::string text;
-        if (!AddRequired(gameObject, required, nullptr, visited, text))
+        const bool addedRequired = AddRequired(gameObject, required, nullptr, visited, text);
+        if (!target.IsAlive())
+            return nullptr;
+        if (!addedRequired)
         {
             LogErrorText(text, 0);
             return nullptr;
@@ -327,7 +333,10 @@ Component* Add(GameObject& gameObject, int classID, Object* script, VisitedClass
                 requiredClass = kMonoBehaviourClassID;
             }
             std::string text;
-            if (!AddRequired(gameObject, requiredClass, requiredScript, visited, text))
+            const bool addedRequired = AddRequired(gameObject, requiredClass, requiredScript, visited, text);
+            if (!target.IsAlive())
+                return nullptr;
+            if (!addedRequired)
                 LogErrorText(text, 0);
         }
     }
@@ -360,8 +369,10 @@ Component* Add(GameObject& gameObject, int classID, Object* script, VisitedClass
     }
     component->ResetDefaults();
     component->Reset();
+    // Its Awake (or a message it sends) may destroy the new component or the game object.
+    const LiveObject added(*component);
     component->OnAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-    return component;
+    return added.IsAlive() ? component : nullptr;
 }
 
 // A behaviour's script kind for counting and naming: its script class.

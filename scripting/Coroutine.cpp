@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/DelayedCallManager.h"
+#include "core/LiveObject.h"
 #include "core/GameObject.h"
 #include "foundation/Log.h"
 #include "foundation/Mutex.h"
@@ -181,10 +182,11 @@ void ProcessCoroutineCurrent(Coroutine* coroutine)
 {
     ScriptingInvocationNoArgs invocation(coroutine->current);
     invocation.object = coroutine->enumerator;
-    invocation.logContext = coroutine->behaviour->GetInstanceID();
+    invocation.SetReceiver(*coroutine->behaviour);
     ScriptingExceptionPtr exception = nullptr;
     ScriptingObjectPtr value = invocation.Invoke(&exception);
-    if (exception != nullptr)
+    // A getter that destroyed the behaviour stopped the coroutine with it (no behaviour to wait for).
+    if (exception != nullptr || coroutine->behaviour == nullptr)
         return;
     if (value != nullptr)
         HandleCoroutineReturnValue(coroutine, value);
@@ -309,7 +311,8 @@ void ProcessCoroutine(Coroutine* coroutine)
     ++coroutine->referenceCount;
     ScriptingInvocationNoArgs invocation(coroutine->moveNext);
     invocation.object = coroutine->enumerator;
-    invocation.logContext = coroutine->behaviour != nullptr ? coroutine->behaviour->GetInstanceID() : 0;
+    if (coroutine->behaviour != nullptr)
+        invocation.SetReceiver(*coroutine->behaviour);
     ScriptingExceptionPtr exception = nullptr;
     ScriptingObjectPtr result = invocation.Invoke(&exception);
     const bool moved =
@@ -453,14 +456,15 @@ ScriptingObjectPtr MonoBehaviour::StartCoroutineByNameManaged(const char* name, 
 
 Coroutine* MonoBehaviour::InvokeMethodOrCoroutine(ScriptingMethod* method, ScriptingObjectPtr value)
 {
+    const LiveObject self(*this);
     ScriptingExceptionPtr exception = nullptr;
     ScriptingObjectPtr result = CallMethod(method, value, &exception);
     if (exception != nullptr)
     {
-        LogScriptingException(exception, GetInstanceID(), nullptr);
+        LogScriptingException(exception, self.GetLiveInstanceID(), nullptr);
         return nullptr;
     }
-    if (result == nullptr)
+    if (result == nullptr || !self.IsAlive())
         return nullptr;
     return TryStartCoroutineFromResult(method, result);
 }

@@ -189,7 +189,10 @@ MonoBehaviour::~MonoBehaviour()
     m_FixedUpdateNode.Unlink();
     m_LateUpdateNode.Unlink();
     m_GUILink.Unlink();
-    delete m_GUIControlIDs;
+    if (IMGUIState* state = GetIMGUIStatePtr())
+        state->ReleaseControlIDs(m_GUIControlIDs);
+    else
+        delete m_GUIControlIDs;
     // Records still listed (waiting without a continuation) lose their owner.
     while (m_Coroutines.IsInList())
     {
@@ -274,10 +277,16 @@ void MonoBehaviour::SetScriptReference(int32_t scriptInstanceID, ScriptingObject
     }
     m_Script = scriptInstanceID;
     const bool registered = IsAddedToManager();
+    // OnDisable and the new instance's constructor are script calls that may destroy this behaviour.
+    const LiveObject self(*this);
     if (registered)
+    {
         RemoveFromManager();
+        if (!self.IsAlive())
+            return;
+    }
     RebuildInstance(instance);
-    if (registered)
+    if (registered && self.IsAlive())
         AddToManager();
 }
 
@@ -355,10 +364,12 @@ void MonoBehaviour::RebuildInstance(ScriptingObjectPtr instance)
         return;
     }
     BindScriptingWrapper(created, this);
+    // The constructor may destroy this behaviour: its exception is logged with no context then.
+    const LiveObject self(*this);
     ScriptingExceptionPtr exception = nullptr;
     InvokeDefaultConstructor(created, &exception);
     if (exception != nullptr)
-        LogScriptingException(exception, GetInstanceID(), nullptr);
+        LogScriptingException(exception, self.GetLiveInstanceID(), nullptr);
 }
 
 // ---- Calls ------------------------------------------------------------------------------------------
@@ -465,22 +476,33 @@ ScriptingObjectPtr MonoBehaviour::CallMethod(ScriptingMethod* method, ScriptingO
     return nullptr;
 }
 
-bool MonoBehaviour::CallMethodInactive(ScriptingMethod* method)
+MonoBehaviour::CallOutcome MonoBehaviour::CallMethodInactive(ScriptingMethod* method)
 {
     ScriptingInvocationNoArgs invocation(method);
     invocation.object = GetInstance();
-    invocation.logContext = GetInstanceID();
+    invocation.SetReceiver(*this);
     ScriptingExceptionPtr exception = nullptr;
     invocation.Invoke(&exception);
-    return exception == nullptr;
+    if (!invocation.ReceiverSurvived())
+        return kCallDestroyedBehaviour;
+    return exception == nullptr ? kCallReturned : kCallRaised;
 }
 
-void MonoBehaviour::RunAwake()
+bool MonoBehaviour::RunAwake()
 {
     m_DidAwake = true;
-    if (ScriptingMethod* awake = GetMethod(kScriptAwake))
-        if (!CallMethodInactive(awake))
-            SetEnabled(false);
+    ScriptingMethod* awake = GetMethod(kScriptAwake);
+    if (awake == nullptr)
+        return true;
+    const CallOutcome outcome = CallMethodInactive(awake);
+    if (outcome == kCallDestroyedBehaviour)
+        return false;
+    if (outcome != kCallRaised)
+        return true;
+    // The disable runs OnDisable, which may destroy the behaviour.
+    const LiveObject self(*this);
+    SetEnabled(false);
+    return self.IsAlive();
 }
 
 bool MonoBehaviour::EnsureStart()
@@ -556,11 +578,13 @@ bool MonoBehaviour::CallDisableBeforeUnload()
     if (GetInstance() == nullptr || GetScript() == nullptr || GetScriptKind() != kScriptKindScriptableObject)
         return true;
     if (ScriptingMethod* disable = GetMethod(kScriptOnDisable))
-        CallMethodInactive(disable);
+        if (CallMethodInactive(disable) == kCallDestroyedBehaviour)
+            return false;
     if (!IsInstanceAlive())
         return false;
     if (ScriptingMethod* disable = GetMethod(kScriptOnDisableInternal))
-        CallMethodInactive(disable);
+        if (CallMethodInactive(disable) == kCallDestroyedBehaviour)
+            return false;
     return IsInstanceAlive();
 }
 
@@ -599,16 +623,13 @@ void MonoBehaviour::OnAfterLoad(AwakeFromLoadMode mode)
     {
         const bool asset = GetScriptKind() == kScriptKindScriptableObject;
         if (active || asset)
-        {
-            const int32_t instanceID = GetInstanceID();
-            RunAwake();
-            if (FindObjectInIDMap(instanceID) != this || !IsInstanceAlive())
+            if (!RunAwake() || !IsInstanceAlive())
                 return;
-        }
         if (asset)
         {
             if (ScriptingMethod* enable = GetMethod(kScriptOnEnable))
-                CallMethodInactive(enable);
+                if (CallMethodInactive(enable) == kCallDestroyedBehaviour)
+                    return;
             if (!IsInstanceAlive())
                 return;
         }
@@ -656,12 +677,12 @@ void MonoBehaviour::CallOnRenderImage(RenderTexture* source, RenderTexture* dest
     ScriptingMethod* method = GetMethod(kScriptOnRenderImage);
     if (method == nullptr || !IsInstanceAlive())
         return;
-    void* arguments[2] = {GetOrCreateScriptingWrapper(source),
-                          GetOrCreateScriptingWrapper(destination)};
-    ScriptingExceptionPtr exception = nullptr;
-    InvokeScriptingMethod(method, GetInstance(), arguments, &exception);
-    if (exception != nullptr)
-        LogScriptingException(exception, GetInstanceID(), nullptr);
+    ScriptingInvocation invocation(method);
+    invocation.object = GetInstance();
+    invocation.SetReceiver(*this);
+    invocation.AddObject(GetOrCreateScriptingWrapper(source));
+    invocation.AddObject(GetOrCreateScriptingWrapper(destination));
+    invocation.Invoke();
 }
 
 void MonoBehaviour::AddToManager()
@@ -684,6 +705,7 @@ void MonoBehaviour::AddToManager()
     if (GetMethod(kScriptOnGUI) != nullptr)
     {
         m_GUILink.object = this;
+        m_GUILink.owner = this;
         m_GUILink.call = [](void* o, int layout, int skin) { return static_cast<MonoBehaviour*>(o)->RunOnGUI(layout, skin); };
         m_GUILink.controlIDs = [](void* o) { return static_cast<MonoBehaviour*>(o)->GetGUIControlIDs(); };
         GetIMGUIManager().LinkBehaviour(m_GUILink);
@@ -695,10 +717,8 @@ void MonoBehaviour::AddToManager()
     if (!m_DidAwake)
     {
         // Awake may destroy this behaviour at once (its game object with it): then nothing of it
-        // may be read any more, so the ID map answers first.
-        const int32_t instanceID = GetInstanceID();
-        RunAwake();
-        if (FindObjectInIDMap(instanceID) != this || !IsInstanceAlive() || !GetEnabled())
+        // may be read any more.
+        if (!RunAwake() || !IsInstanceAlive() || !GetEnabled())
             return;
     }
     if (ScriptingMethod* enable = GetMethod(kScriptOnEnable))
@@ -721,10 +741,11 @@ void MonoBehaviour::RemoveFromManager()
     if (IsInstanceAlive() && m_DidAwake)
     {
         if (ScriptingMethod* disable = GetMethod(kScriptOnDisable))
-            CallMethodInactive(disable);
+            if (CallMethodInactive(disable) == kCallDestroyedBehaviour)
+                return;
         if (ScriptingMethod* disable = GetMethod(kScriptOnDisableInternal))
-            if (IsInstanceAlive())
-                CallMethodInactive(disable);
+            if (IsInstanceAlive() && CallMethodInactive(disable) == kCallDestroyedBehaviour)
+                return;
     }
     if (IsInstanceAlive() &&
         (GetMethod(kScriptCoroutineStart) != nullptr || GetMethod(kScriptCoroutineMain) != nullptr))
@@ -745,10 +766,11 @@ void MonoBehaviour::OnBeforeDestroy()
     if (GetScriptKind() == kScriptKindScriptableObject)
     {
         if (ScriptingMethod* disable = GetMethod(kScriptOnDisable))
-            CallMethodInactive(disable);
+            if (CallMethodInactive(disable) == kCallDestroyedBehaviour)
+                return;
         if (ScriptingMethod* disable = GetMethod(kScriptOnDisableInternal))
-            if (IsInstanceAlive())
-                CallMethodInactive(disable);
+            if (IsInstanceAlive() && CallMethodInactive(disable) == kCallDestroyedBehaviour)
+                return;
     }
     if (ScriptingMethod* destroy = GetMethod(kScriptOnDestroy))
         if (IsInstanceAlive())
@@ -807,7 +829,7 @@ void MonoBehaviour::HandleNotifyMessage(void* receiver, int messageIndex, Messag
 
     ScriptingInvocation invocation(method);
     invocation.object = behaviour->GetInstance();
-    invocation.logContext = behaviour->GetInstanceID();
+    invocation.SetReceiver(*behaviour);
     switch (data.type)
     {
         case kNoMessageParameter:
@@ -852,7 +874,7 @@ void MonoBehaviour::HandleNotifyMessage(void* receiver, int messageIndex, Messag
     }
     ScriptingExceptionPtr exception = nullptr;
     ScriptingObjectPtr result = invocation.Invoke(&exception);
-    if (exception == nullptr && result != nullptr)
+    if (exception == nullptr && result != nullptr && invocation.ReceiverSurvived())
         behaviour->TryStartCoroutineFromResult(method, result);
 }
 

@@ -94,9 +94,17 @@ public:
     // Calls a script method with zero or one argument (the one-argument forms convert numbers and
     // fall back to SetupCoroutine.InvokeMember); an exception lands in the slot. Null on failure.
     ScriptingObjectPtr CallMethod(ScriptingMethod* method, ScriptingObjectPtr argument, ScriptingExceptionPtr* exception);
-    // Calls a method without arguments, logging an exception against the behaviour; true when
-    // none was raised.
-    bool CallMethodInactive(ScriptingMethod* method);
+    // What a call of a script method left: the script may have destroyed the behaviour (with its
+    // game object, or alone), and then nothing of it may be read any more.
+    enum CallOutcome
+    {
+        kCallReturned,
+        kCallRaised,
+        kCallDestroyedBehaviour,
+    };
+    // Calls a method without arguments, logging an exception against the behaviour (against none
+    // when the call destroyed it).
+    CallOutcome CallMethodInactive(ScriptingMethod* method);
     // The script class's method of that name (exact case); null without instance.
     ScriptingMethod* FindMethod(const char* name) const;
     void CallOnRenderObject();
@@ -138,7 +146,8 @@ public:
     // of that name are cancelled).
     void StopCoroutine(const char* name);
     void StopAllCoroutines();
-    // Calls the method; a returned enumerator runs as a coroutine.
+    // Calls the method; a returned enumerator runs as a coroutine. The call may destroy the
+    // behaviour: an exception is then logged with no context and nothing else happens.
     Coroutine* InvokeMethodOrCoroutine(ScriptingMethod* method, ScriptingObjectPtr value);
     Coroutine* TryStartCoroutineFromResult(ScriptingMethod* method, ScriptingObjectPtr result);
     // Unlinks the record and drops what its wait holds (its scheduled continuation is the caller's).
@@ -159,7 +168,9 @@ private:
     void RebuildInstance(ScriptingObjectPtr instance);
     // Runs Start (and Main) once; false when it destroyed this behaviour, which may not be read then.
     bool EnsureStart();
-    void RunAwake();
+    // Awake once (an exception disables the behaviour); false when Awake or the disable's OnDisable
+    // destroyed this behaviour.
+    bool RunAwake();
     void CallUpdateMethod(int slot);
     static void DelayedStartCall(Object* object, void* userData);
 

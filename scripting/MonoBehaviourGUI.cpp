@@ -4,6 +4,7 @@
 #include "imgui/IMGUIManager.h"
 #include "imgui/IMGUIState.h"
 #include "core/GameObject.h"
+#include "core/LiveObject.h"
 #include "core/PPtr.h"
 #include "foundation/RuntimeCallbacks.h"
 #include "player/GameObjectUtility.h"
@@ -150,6 +151,9 @@ bool MonoBehaviour::RunOnGUI(int layoutMode, int skinMode)
 
     state.clipStack.ResetForEvent(event);
     state.EnterBehaviourGUI(GetGUIControlIDs());
+    // OnGUI may destroy this behaviour: after it only the GUI state is touched, and an exception
+    // is logged with no context then.
+    const LiveObject self(*this);
 
     ScriptingExceptionPtr exception = nullptr;
     if (common->beginGUI != nullptr)
@@ -189,6 +193,6 @@ bool MonoBehaviour::RunOnGUI(int layoutMode, int skinMode)
     state.clipStack.Clear();
     state.LeaveBehaviourGUI();
     if (!handled)
-        LogScriptingException(exception, GetInstanceID(), nullptr);
+        LogScriptingException(exception, self.GetLiveInstanceID(), nullptr);
     return false;
 }

@@ -1,5 +1,6 @@
 #include "scripting/ScriptingInvocation.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -53,8 +54,14 @@ ScriptingObjectPtr ScriptingInvocationNoArgs::Invoke(ScriptingExceptionPtr* outE
     if (outException != nullptr)
         *outException = exception;
     if (logFlags & 1)
-        LogScriptingException(exception, logContext, "");
+        LogScriptingException(exception, LiveLogContext(), "");
     return nullptr;
+}
+
+void ScriptingInvocationNoArgs::SetReceiver(const Object& receiver)
+{
+    m_Receiver.emplace(receiver);
+    logContext = receiver.GetInstanceID();
 }
 
 bool ScriptingInvocationNoArgs::Check()
@@ -130,7 +137,7 @@ ScriptingObjectPtr ScriptingInvocation::Invoke(ScriptingExceptionPtr* outExcepti
     if (outException != nullptr)
         *outException = exception;
     if (logFlags & 1)
-        LogScriptingException(exception, logContext, "");
+        LogScriptingException(exception, LiveLogContext(), "");
     return nullptr;
 }
 
@@ -215,10 +222,22 @@ void ScriptingInvocation::AdjustArgumentCount()
 
 // ---- Exception reports and calls by name --------------------------------------------------------
 
+namespace
+{
+std::atomic<ScriptingExceptionContextHook> g_ExceptionContextHook{nullptr};
+}
+
+void SetScriptingExceptionContextHook(ScriptingExceptionContextHook hook)
+{
+    g_ExceptionContextHook.store(hook, std::memory_order_release);
+}
+
 void LogScriptingException(ScriptingExceptionPtr exception, int32_t contextInstanceID, const char* prefix)
 {
     if (exception == nullptr)
         return;
+    if (ScriptingExceptionContextHook hook = g_ExceptionContextHook.load(std::memory_order_acquire))
+        hook(contextInstanceID);
     ScriptingExceptionText text;
     ExtractExceptionText(exception, text);
     EngineString message;

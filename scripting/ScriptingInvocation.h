@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
+#include "core/LiveObject.h"
 #include "scripting/ScriptingTypes.h"
 
 struct ScriptingMethod;
@@ -47,14 +49,28 @@ public:
     // False when an exception was raised; otherwise the returned boolean.
     bool InvokeAndGetBool();
 
+    // The engine object the call is made for, taken before the call (main thread): it becomes the
+    // log context, and the script may destroy it. After the call, `ReceiverSurvived` says whether
+    // it still exists (nothing of it may be touched otherwise), and an exception raised by a call
+    // that destroyed it is logged with no context.
+    void SetReceiver(const Object& receiver);
+    bool ReceiverSurvived() const { return !m_Receiver.has_value() || m_Receiver->IsAlive(); }
+
     ScriptingMethod* method = nullptr;
     ScriptingObjectPtr object = nullptr;
-    // Instance ID of the engine object named in log messages; 0 for none.
+    // Instance ID of the engine object named in log messages; 0 for none. SetReceiver sets it.
     int32_t logContext = 0;
     // Bit 0: log a raised exception.
     int logFlags = 1;
     // The exception of the last call; null when it returned normally.
     ScriptingExceptionPtr exception = nullptr;
+
+protected:
+    // The context a raised exception is logged with: none once the receiver is gone.
+    int32_t LiveLogContext() const { return ReceiverSurvived() ? logContext : 0; }
+
+private:
+    std::optional<LiveObject> m_Receiver;
 };
 
 // Up to ten arguments, added in parameter order.
@@ -107,6 +123,10 @@ private:
 // exception's message (after `prefix` when one is given), its stack trace, and the file and line
 // of its first script frame.
 void LogScriptingException(ScriptingExceptionPtr exception, int32_t contextInstanceID, const char* prefix);
+// Sees the context of every exception entry as it is logged (null removes it); the managed test
+// host keeps them beside the captured log.
+typedef void (*ScriptingExceptionContextHook)(int32_t contextInstanceID);
+void SetScriptingExceptionContextHook(ScriptingExceptionContextHook hook);
 
 // The first static method of that name in the class, whatever its parameter count, called with
 // the argument pointers (null for none). A missing method logs "Couldn't call method %s in class

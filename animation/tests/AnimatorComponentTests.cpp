@@ -385,6 +385,34 @@ TEST_F(AnimatorComponentTest, WorkersLeaveTheSceneAsTheSerialLoopDoes)
     EXPECT_GT(outcomes[1].messages[1], 0);
 }
 
+// "OnAnimatorMove" may destroy the animator, alone or with its game object: the move step reads
+// nothing of it afterwards.
+TEST_F(AnimatorComponentTest, AnOnAnimatorMoveThatDestroysTheAnimatorEndsItsMoveStep)
+{
+    for (const bool wholeObject : {false, true})
+    {
+        SCOPED_TRACE(wholeObject ? "the game object destroyed" : "the animator destroyed");
+        Animator& walker = MakeRootMotionAnimator();
+        GameObject* gameObject = walker.GetGameObjectPtr();
+        const int32_t animatorID = walker.GetInstanceID();
+        const int32_t gameObjectID = gameObject->GetInstanceID();
+        auto* listener = static_cast<AnimatorMoveListener*>(
+            Quarn::AddComponentByClassID(*gameObject, AnimatorMoveListener::kClassID, nullptr, nullptr, 0));
+        ASSERT_NE(nullptr, listener);
+        listener->onMove = [&] { DestroyObjectImmediate(wholeObject ? static_cast<Object*>(gameObject) : &walker); };
+        if (wholeObject)
+            m_Objects.pop_back();
+        Animator* list[] = {&walker};
+        AnimatorManager::EvaluateAnimators(list, 1, 0.25f, true, false);
+        EXPECT_EQ(nullptr, FindObjectInIDMap(animatorID));
+        EXPECT_EQ(wholeObject, FindObjectInIDMap(gameObjectID) == nullptr);
+        if (!wholeObject)
+        {
+            EXPECT_EQ(1, listener->moves);
+        }
+    }
+}
+
 TEST_F(AnimatorComponentTest, RootMotionMovesTheObjectUnlessAScriptTakesTheMove)
 {
     Animator& walker = MakeRootMotionAnimator();

@@ -8,6 +8,12 @@ std::vector<SceneEvent>& SceneEvents()
     return events;
 }
 
+std::function<void(Object* receiver)>& ScriptLikeAction()
+{
+    static std::function<void(Object*)> action;
+    return action;
+}
+
 std::vector<SceneEvent> ActivationEvents()
 {
     std::vector<SceneEvent> out;
@@ -30,6 +36,8 @@ void OnLayersChanged(void* receiver, int, MessageData&)
 void OnAnyMessage(void* receiver, int index, MessageData&)
 {
     SceneEvents().push_back({static_cast<Object*>(receiver)->GetInstanceID(), "any", index});
+    if (ScriptLikeAction())
+        ScriptLikeAction()(static_cast<Object*>(receiver));
 }
 bool AnswersOnlyQuit(void*, int index, MessageData&)
 {
@@ -78,6 +86,7 @@ void SceneTest::SetUp()
 
 void SceneTest::TearDown()
 {
+    ScriptLikeAction() = nullptr;
     dynamic_array<Object*> objects(kMemTempOverflow);
     Object::FindAllDerivedObjectPointers(Quarn::Component::kClassID, &objects, false);
     for (Object* object : objects)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -24,6 +25,9 @@ struct SceneEvent
     bool operator==(const SceneEvent& o) const { return instanceID == o.instanceID && what == o.what && value == o.value; }
 };
 std::vector<SceneEvent>& SceneEvents();
+// Run by TestScriptLike's handler after it recorded a message, with the receiver (as a script
+// would run its code there); empty by default, emptied by the fixture.
+std::function<void(Object* receiver)>& ScriptLikeAction();
 // The recorded events other than "changed" (activation tests leave the transform traffic out).
 std::vector<SceneEvent> ActivationEvents();
 inline void PrintTo(const SceneEvent& e, std::ostream* os)

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <string>
 
+#include "core/EngineMessages.h"
 #include "core/GameObject.h"
 #include "core/Transform.h"
 #include "core/tests/SceneTestFixture.h"
@@ -391,5 +394,81 @@ TEST_F(TransformTest, ParentCycleDoesNotHangQueriesOrNotification)
         Transform* root = b->GetRoot();
         EXPECT_EQ(root->GetParent(), nullptr) << q.name;
         EXPECT_EQ(log.size(), 1u) << q.name;
+    }
+}
+
+namespace
+{
+// What a script's destroy does to a game object, in core terms: off its parent, its components
+// and itself deleted.
+void DeleteGameObject(GameObject* gameObject)
+{
+    gameObject->QueryTransform()->RemoveFromParent();
+    while (gameObject->GetComponentCount() > 0)
+    {
+        Quarn::Component* component = gameObject->GetComponentPtrAtIndex(0);
+        gameObject->RemoveComponentAtIndex(0);
+        DeleteObject(component);
+    }
+    DeleteObject(gameObject);
+}
+}
+
+TEST_F(TransformTest, AHierarchyMessageGoesOnPastAHandlerThatDestroysItsObjectALaterChildOrItself)
+{
+    enum Victim
+    {
+        kOwnObject,
+        kLaterChild,
+        kOwnComponent,
+    };
+    struct Case
+    {
+        Victim victim;
+        const char* received;  // the receivers' names in order ("a" has two)
+    };
+    const Case cases[] = {
+        {kOwnObject, "root a b c "},
+        {kLaterChild, "root a a c "},
+        {kOwnComponent, "root a a b c "},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.received);
+        Transform* root = Make("root", {TestScriptLike::kClassID})->QueryTransform();
+        GameObject* a = Make("a", {TestScriptLike::kClassID, TestScriptLike::kClassID});
+        GameObject* b = Make("b", {TestScriptLike::kClassID});
+        GameObject* last = Make("c", {TestScriptLike::kClassID});
+        std::map<int, std::string> names;
+        for (GameObject* go : {root->GetGameObjectPtr(), a, b, last})
+        {
+            for (int i = 1; i < go->GetComponentCount(); ++i)
+                names[go->GetComponentPtrAtIndex(i)->GetInstanceID()] = go->GetName();
+            if (go != root->GetGameObjectPtr())
+                go->QueryTransform()->SetParent(root, 0);
+        }
+        Quarn::Component* handler = a->GetComponentPtrAtIndex(1);
+        bool done = false;
+        ScriptLikeAction() = [&](Object* receiver) {
+            if (receiver != handler || done)
+                return;
+            done = true;
+            if (c.victim == kOwnComponent)
+            {
+                a->RemoveComponentAtIndex(1);
+                DeleteObject(handler);
+            }
+            else
+                DeleteGameObject(c.victim == kOwnObject ? a : b);
+        };
+        SceneEvents().clear();
+        MessageData data;
+        root->SendMessageToHierarchy(kApplicationQuit, data);
+        std::string received;
+        for (const SceneEvent& e : SceneEvents())
+            if (e.what == "any" && e.value == kApplicationQuit.index)
+                received += names[e.instanceID] + " ";
+        EXPECT_EQ(received, c.received);
+        TearDown();
     }
 }

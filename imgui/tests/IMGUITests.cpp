@@ -466,6 +466,76 @@ TEST_F(IMGUITest, AWindowNotDeclaredDiesAtTheNextLayoutWithItsFocus)
     GetIMGUIScriptingHooks().callWindowFunction = nullptr;
 }
 
+// A window function that runs windows itself (its own BeginWindows/EndWindows, declaring none)
+// drops every record at its layout, its own among them. Its record (its control IDs, its function
+// handle) lives on until it returns: it is still the current window, and no handle of the records
+// it dropped is released before then.
+struct NestedWindowCalls
+{
+    static bool& Nest()
+    {
+        static bool nest = false;
+        return nest;
+    }
+    static std::vector<uintptr_t>& Released()
+    {
+        static std::vector<uintptr_t> released;
+        return released;
+    }
+    static std::vector<int>& Seen()
+    {
+        static std::vector<int> seen;
+        return seen;
+    }
+    static void Release(uintptr_t handle) { Released().push_back(handle); }
+    static void Call(GUIWindowRecord& window)
+    {
+        IMGUIState& state = GetIMGUIState();
+        if (window.id != 1 || !Nest() || state.GetEvent().type != NativeEvent::kLayout)
+            return;
+        Nest() = false;
+        BeginWindows(false, true);
+        EndWindows(true);
+        Seen().push_back(int(Released().size()));
+        Seen().push_back(state.GetCurrentWindowID());
+        Seen().push_back(state.GetControlID(0, 2) != 0 ? 1 : 0);
+    }
+};
+
+TEST_F(IMGUITest, AWindowFunctionThatRunsWindowsKeepsTheRecordsItDropsUntilItReturns)
+{
+    IMGUIScriptingHooks& hooks = GetIMGUIScriptingHooks();
+    const IMGUIScriptingHooks saved = hooks;
+    hooks.callWindowFunction = &NestedWindowCalls::Call;
+    hooks.releaseReference = &NestedWindowCalls::Release;
+    NestedWindowCalls::Seen().clear();
+    NestedWindowCalls::Released().clear();
+    TestBehaviour& b = Add("nested windows");
+    GUIWindowList* list = nullptr;
+    b.gui = [&](TestBehaviour&) {
+        DoWindow(1, Rectf(0, 0, 50, 50), 11, content, 0, nullptr, 0, false, false);
+        DoWindow(2, Rectf(60, 0, 50, 50), 12, content, 0, nullptr, 0, false, false);
+        list = GetIMGUIState().windows;
+    };
+    GetIMGUIManager().RunRepaint();
+    NestedWindowCalls::Released().clear();
+    NestedWindowCalls::Nest() = true;
+    GetIMGUIManager().RunRepaint();
+    ASSERT_EQ(3u, NestedWindowCalls::Seen().size());
+    EXPECT_EQ(0, NestedWindowCalls::Seen()[0]);
+    EXPECT_EQ(1, NestedWindowCalls::Seen()[1]);
+    EXPECT_EQ(1, NestedWindowCalls::Seen()[2]);
+    // The dropped records are freed (their handles released) once the window function returned.
+    const std::vector<uintptr_t>& released = NestedWindowCalls::Released();
+    EXPECT_NE(released.end(), std::find(released.begin(), released.end(), uintptr_t(11)));
+    EXPECT_NE(released.end(), std::find(released.begin(), released.end(), uintptr_t(12)));
+    // The next pass declares both windows again.
+    GetIMGUIManager().RunRepaint();
+    ASSERT_NE(nullptr, list);
+    EXPECT_EQ(2u, list->windows.size());
+    hooks = saved;
+}
+
 TEST_F(IMGUITest, ASecondModalWindowIsRefused)
 {
     ConsoleCapture console;

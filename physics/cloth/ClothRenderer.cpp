@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/EngineClasses.h"
+#include "core/LiveObject.h"
 #include "core/GameObject.h"
 #include "core/Transform.h"
 #include "gfx/device/BuiltinShaderParams.h"
@@ -53,10 +54,13 @@ void ClothRenderer::CreateVBO()
     m_MissingChannels = 0;
 }
 
+// The renderer's visibility message reaches scripts, which may destroy this renderer: nothing of
+// it is read after that.
 void ClothRenderer::BecameVisible()
 {
+    const LiveObject self(*this);
     Super::BecameVisible();
-    if (!m_PausedByVisibility)
+    if (!self.IsAlive() || !m_PausedByVisibility)
         return;
     m_PausedByVisibility = false;
     if (Quarn::InteractiveCloth* cloth = FindCloth())
@@ -65,8 +69,9 @@ void ClothRenderer::BecameVisible()
 
 void ClothRenderer::BecameInvisible()
 {
+    const LiveObject self(*this);
     Super::BecameInvisible();
-    if (!m_PauseWhenNotVisible || m_PausedByVisibility)
+    if (!self.IsAlive() || !m_PauseWhenNotVisible || m_PausedByVisibility)
         return;
     Quarn::InteractiveCloth* cloth = FindCloth();
     if (cloth == nullptr)

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/EngineClasses.h"
+#include "core/LiveObject.h"
 #include "core/EngineMessages.h"
 #include "core/GameManager.h"
 #include "core/GameObject.h"
@@ -537,9 +538,14 @@ void SkinnedMeshRenderer::UpdateTransformInfo()
 
 // ----- Visibility
 
+// The renderer's visibility message reaches scripts, which may destroy this renderer: nothing of
+// it is read after that.
 void SkinnedMeshRenderer::BecameVisible()
 {
+    const LiveObject self(*this);
     Super::BecameVisible();
+    if (!self.IsAlive())
+        return;
     m_Visible = true;
     if (m_UpdateWhenOffscreen || !m_RootBone.IsNull())
         m_TransformDirty = true;
@@ -550,7 +556,10 @@ void SkinnedMeshRenderer::BecameVisible()
 
 void SkinnedMeshRenderer::BecameInvisible()
 {
+    const LiveObject self(*this);
     Super::BecameInvisible();
+    if (!self.IsAlive())
+        return;
     m_Visible = false;
     GameObject* go = GetGameObjectPtr();
     UpdateVisibleListMembership(go != nullptr && go->IsActiveInHierarchy());

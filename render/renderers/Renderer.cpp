@@ -5,6 +5,7 @@
 #include "core/EngineClasses.h"
 #include "core/EngineMessages.h"
 #include "core/GameObject.h"
+#include "core/LiveObject.h"
 #include "core/MessageHandler.h"
 #include "core/Transform.h"
 #include "foundation/math/AABB.h"
@@ -138,21 +139,25 @@ void Renderer::SetAllowedInScene(bool allowed)
         JoinPendingList();
     else
     {
-        RemoveFromScene();
+        if (!RemoveFromScene())
+            return;
         m_PendingNode.Unlink();
         InvokeEvent(kObjectEventBecameInvisible);
     }
 }
 
-void Renderer::RemoveFromScene()
+bool Renderer::RemoveFromScene()
 {
     if (m_SceneHandle == kInvalidSceneHandle)
-        return;
+        return true;
     if (RendererScene* scene = GetRendererScenePtr())
         scene->RemoveRenderer(m_SceneHandle);
     m_SceneHandle = kInvalidSceneHandle;
-    if (m_IsVisibleInScene)
-        BecameInvisible();
+    if (!m_IsVisibleInScene)
+        return true;
+    const LiveObject self(*this);
+    BecameInvisible();
+    return self.IsAlive();
 }
 
 void Renderer::UpdateSceneRegistration()
@@ -231,8 +236,8 @@ void Renderer::SetSupportedMessageMask(uint32_t mask)
 void Renderer::Deactivate(int deactivateOperation)
 {
     Super::Deactivate(deactivateOperation);
-    RemoveFromScene();
-    m_PendingNode.Unlink();
+    if (RemoveFromScene())
+        m_PendingNode.Unlink();
 }
 
 void Renderer::BecameVisible()
@@ -246,9 +251,12 @@ void Renderer::BecameVisible()
 void Renderer::BecameInvisible()
 {
     m_IsVisibleInScene = false;
+    // The message reaches scripts, which may destroy this renderer (its game object with it).
+    const LiveObject self(*this);
     MessageData data;
     SendMessage(kBecameInvisible, data);
-    InvokeEvent(kObjectEventBecameInvisible);
+    if (self.IsAlive())
+        InvokeEvent(kObjectEventBecameInvisible);
 }
 
 int Renderer::GetLayer() const

@@ -66,7 +66,9 @@ public:
     void ClearSubsetIndices();
     void MarkSceneBoundsDirty();
     void MarkTransformDirty();
-    void RemoveFromScene();
+    // Leaves the renderer scene; a visible renderer is told it became invisible, whose script
+    // message may destroy it: false then, and nothing of it may be read any more.
+    bool RemoveFromScene();
     // Writes the world box, the "OnWillRenderObject" flag, the layer and the LOD membership into
     // the renderer's scene node.
     void UpdateSceneNode();

@@ -1,3 +1,5 @@
+#include <string>
+
 #include "foundation/Hash.h"
 #include "foundation/tests/ConsoleCapture.h"
 #include "gfx/material/Material.h"
@@ -5,6 +7,7 @@
 #include "gfx/shader/RuntimeShader.h"
 #include "gfx/shader/Shader.h"
 #include "gfx/tests/GfxTestSupport.h"
+#include "player/GameObjectUtility.h"
 #include "render/tests/CameraTestSupport.h"
 
 TEST_F(CameraTest, LightmapIndicesOutsideTheByteAreRefused)
@@ -65,6 +68,42 @@ TEST_F(CameraTest, DisablingAVisibleRendererSendsBecameInvisibleAtOnce)
 
 // The block's hash covers its float values only: the same values under other names hash alike,
 // another value does not, and a renderer without a block hashes to 0.
+// A script that hears "OnBecameInvisible" may destroy the renderer's game object there, whether
+// the renderer is disabled or has left the view: nothing of the renderer is read afterwards, and
+// the next frame goes on without it.
+TEST_F(CameraTest, ARendererWhoseBecameInvisibleDestroysItsObjectIsNotReadAgain)
+{
+    for (const bool disable : {true, false})
+    {
+        SCOPED_TRACE(disable ? "disabled" : "out of view");
+        TearDown();
+        SetUp();
+        Camera* eye = MakeCamera("eye", 0, false);
+        BoxRenderer* r = MakeRenderer("r", Vector3f(0, 0, 10));
+        GameObject* go = r->GetGameObjectPtr();
+        const int32_t goID = go->GetInstanceID();
+        auto* probe = static_cast<MessageProbe*>(FindComponentOfClass(*go, MessageProbe::kClassID));
+        ASSERT_NE(nullptr, probe);
+        probe->onMessage = [goID](MessageProbe&, const std::string& heard) {
+            if (heard == "OnBecameInvisible")
+                DestroyObjectImmediate(FindObjectInIDMap(goID));
+        };
+        Frame();
+        ASSERT_TRUE(r->IsVisibleInScene());
+        if (disable)
+            r->SetEnabled(false);
+        else
+        {
+            eye->SetCullingMask(0);
+            Frame();
+            Frame();
+        }
+        EXPECT_EQ(1, CountLog("r OnBecameInvisible"));
+        EXPECT_EQ(nullptr, FindObjectInIDMap(goID));
+        Frame();
+    }
+}
+
 TEST_F(CameraTest, PropertyBlockHashCoversTheValues)
 {
     BoxRenderer* a = MakeRenderer("a", Vector3f(0, 0, 10), false);

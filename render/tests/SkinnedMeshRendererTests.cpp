@@ -405,3 +405,32 @@ TEST_F(SkinnedTest, FrameAndClothPassesSplitTheVisibleList)
     DestroyObjectImmediate(m_Root);
     EXPECT_TRUE(SkinnedMeshRenderer::GetVisibleRenderers().empty());
 }
+
+// A script that hears the visibility messages may destroy the skinned renderer's game object
+// there: the renderer reads nothing of itself afterwards.
+TEST_F(SkinnedTest, AVisibilityMessageThatDestroysTheObjectEndsTheRenderersOwnStep)
+{
+    for (const bool visible : {true, false})
+    {
+        SCOPED_TRACE(visible ? "OnBecameVisible" : "OnBecameInvisible");
+        MessageProbe::Log().clear();
+        SkinnedMeshRenderer* r = MakeStrip(2);
+        const int32_t rootID = m_Root->GetInstanceID();
+        auto* probe = static_cast<MessageProbe*>(
+            Quarn::AddComponentByClassID(*m_Root, MessageProbe::kClassID, nullptr, nullptr, 0));
+        ASSERT_NE(nullptr, probe);
+        if (!visible)
+            r->BecameVisible();
+        const std::string message = visible ? "OnBecameVisible" : "OnBecameInvisible";
+        probe->onMessage = [rootID, message](MessageProbe&, const std::string& heard) {
+            if (heard == message)
+                DestroyObjectImmediate(FindObjectInIDMap(rootID));
+        };
+        if (visible)
+            r->BecameVisible();
+        else
+            r->BecameInvisible();
+        EXPECT_EQ(nullptr, FindObjectInIDMap(rootID));
+        EXPECT_EQ(1, CountLog("strip " + message));
+    }
+}

@@ -3,6 +3,7 @@
 #include "core/ClassIDs.h"
 #include "core/ClassRegistry.h"
 #include "core/GameObject.h"
+#include "core/LiveObject.h"
 #include "core/Object.h"
 #include "core/Transform.h"
 #include "scripting/ScriptingExceptions.h"
@@ -19,21 +20,10 @@ namespace
 constexpr size_t kFirstGrowth = 10;
 
 // Calls a message method with the value; an iterator result runs as a coroutine of the behaviour
-// and an exception is logged with the behaviour as context. The method may destroy the behaviour
-// itself: nothing of it is touched after the call unless it still exists.
+// and an exception is logged with the behaviour as context (none when the call destroyed it).
 void CallMessageMethod(MonoBehaviour& behaviour, ScriptingMethod* method, ScriptingObjectPtr value)
 {
-    const int32_t instanceID = behaviour.GetInstanceID();
-    ScriptingExceptionPtr exception = nullptr;
-    ScriptingObjectPtr result = behaviour.CallMethod(method, value, &exception);
-    if (exception != nullptr)
-    {
-        LogScriptingException(exception, instanceID, nullptr);
-        return;
-    }
-    if (result == nullptr || FindObjectInIDMap(instanceID) != &behaviour)
-        return;
-    behaviour.TryStartCoroutineFromResult(method, result);
+    behaviour.InvokeMethodOrCoroutine(method, value);
 }
 
 bool MatchesExactly(int classID)
@@ -154,47 +144,43 @@ bool SendMessageToScripts(GameObject& gameObject, const char* methodName, Script
 {
     if (!gameObject.IsActiveInHierarchy())
         return false;
-    const int32_t instanceID = gameObject.GetInstanceID();
+    const LiveObject self(gameObject);
     bool called = false;
-    // The receivers may add or remove components, or destroy the game object: the count is read
-    // again on every step and the walk ends once the object is gone.
-    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    // The receivers may add or remove components (their own included), or destroy the game
+    // object: the count is read again on every step and the walk ends once the object is gone.
+    for (int i = 0; i < gameObject.GetComponentCount();)
     {
-        if (gameObject.GetComponentClassIDAtIndex(i) != kMonoBehaviourClassID)
-            continue;
-        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(gameObject.GetComponentPtrAtIndex(i));
-        if (behaviour == nullptr || !behaviour->IsInstanceAlive())
-            continue;
-        ScriptingMethod* method = behaviour->FindMethod(methodName);
+        MonoBehaviour* behaviour = gameObject.GetComponentClassIDAtIndex(i) == kMonoBehaviourClassID
+                                       ? static_cast<MonoBehaviour*>(gameObject.GetComponentPtrAtIndex(i))
+                                       : nullptr;
+        ScriptingMethod* method =
+            behaviour != nullptr && behaviour->IsInstanceAlive() ? behaviour->FindMethod(methodName) : nullptr;
         if (method == nullptr)
+        {
+            ++i;
             continue;
+        }
+        const int32_t calledID = behaviour->GetInstanceID();
         CallMessageMethod(*behaviour, method, value);
         called = true;
-        if (FindObjectInIDMap(instanceID) == nullptr)
+        if (!self.IsAlive())
             break;
+        i = gameObject.ComponentIndexAfterCall(i, calledID);
     }
     return called;
 }
 
 bool BroadcastMessageToScripts(GameObject& gameObject, const char* methodName, ScriptingObjectPtr value)
 {
-    const int32_t instanceID = gameObject.GetInstanceID();
+    const LiveObject self(gameObject);
     bool called = SendMessageToScripts(gameObject, methodName, value);
-    for (int i = 0;; ++i)
-    {
-        // The object may be gone after any receiver: look it up again before touching it.
-        GameObject* current = dynamic_cast<GameObject*>(FindObjectInIDMap(instanceID));
-        if (current == nullptr)
-            break;
-        Transform* transform = current->QueryTransform();
-        if (transform == nullptr || i >= transform->GetChildrenCount())
-            break;
-        Transform* child = transform->GetChild(i);
-        if (child == nullptr)
-            continue;
-        if (GameObject* childObject = child->GetGameObjectPtr())
+    Transform* transform = self.IsAlive() ? gameObject.QueryTransform() : nullptr;
+    if (transform == nullptr)
+        return called;
+    transform->ForEachChildAcrossCalls([&](Transform& child) {
+        if (GameObject* childObject = child.GetGameObjectPtr())
             called |= BroadcastMessageToScripts(*childObject, methodName, value);
-    }
+    });
     return called;
 }
 

@@ -77,9 +77,11 @@ ScriptingObjectPtr AddComponentByName(GameObject& gameObject, const char* classN
         else
             error = std::string("Can't add component because '") + className + "' is not derived from Component.";
     }
+    // A component its own Awake destroyed (with the game object, perhaps) leaves no refusal to log.
     if (added == nullptr)
     {
-        LogRefusal(error.c_str(), 38, gameObject.GetInstanceID());
+        if (!error.empty())
+            LogRefusal(error.c_str(), 38, gameObject.GetInstanceID());
         return nullptr;
     }
     return ManagedObjectOf(added);
@@ -116,7 +118,8 @@ ScriptingObjectPtr AddComponentByType(GameObject& gameObject, ScriptingObjectPtr
     }
     if (added == nullptr)
     {
-        LogRefusal(error.c_str(), 85, FindObjectInIDMap(instanceID) != nullptr ? instanceID : 0);
+        if (!error.empty())
+            LogRefusal(error.c_str(), 85, FindObjectInIDMap(instanceID) != nullptr ? instanceID : 0);
         return nullptr;
     }
     return ManagedObjectOf(added);

@@ -10,6 +10,7 @@
 #include "core/CloneObject.h"
 #include "core/Component.h"
 #include "core/GameObject.h"
+#include "core/LiveObject.h"
 #include "core/Object.h"
 #include "core/ObjectReferences.h"
 #include "core/GameManager.h"
@@ -174,11 +175,26 @@ ScriptingObjectPtr Object_INTERNAL_CALL_Internal_InstantiateSingle(ScriptingObje
     return GetOrCreateScriptingWrapper(InstantiateObject(*original, *position, *rotation));
 }
 
-void DisableBehaviours(GameObject& gameObject)
+// The behaviours' OnDisable may destroy any of them or the game object: the walk goes on after
+// each where it now stands; false once the game object is gone.
+bool DisableBehaviours(GameObject& gameObject)
 {
-    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
-        if (Behaviour* behaviour = DynamicCastObject<Behaviour>(gameObject.GetComponentPtrAtIndex(i)))
-            behaviour->SetEnabled(false);
+    const LiveObject self(gameObject);
+    for (int i = 0; i < gameObject.GetComponentCount();)
+    {
+        Behaviour* behaviour = DynamicCastObject<Behaviour>(gameObject.GetComponentPtrAtIndex(i));
+        if (behaviour == nullptr)
+        {
+            ++i;
+            continue;
+        }
+        const int32_t calledID = behaviour->GetInstanceID();
+        behaviour->SetEnabled(false);
+        if (!self.IsAlive())
+            return false;
+        i = gameObject.ComponentIndexAfterCall(i, calledID);
+    }
+    return true;
 }
 
 // The object of the instance ID is destroyed after the delay (a missing one is ignored). Without a
@@ -198,17 +214,21 @@ void DestroyObjectFromScript(int32_t instanceID, float delay)
         return;
     if (delay <= 0.0f)
     {
+        // OnDisable may destroy the object at once: then there is nothing left to destroy.
+        const LiveObject alive(*object);
         if (Behaviour* behaviour = DynamicCastObject<Behaviour>(object))
             behaviour->SetEnabled(false);
         else if (GameObject* gameObject = DynamicCastObject<GameObject>(object))
         {
-            DisableBehaviours(*gameObject);
-            if (Transform* transform = gameObject->QueryTransform())
-                for (int i = 0; i < transform->GetChildrenCount(); ++i)
-                    if (Transform* child = transform->GetChild(i))
-                        if (GameObject* childObject = child->GetGameObjectPtr())
+            if (DisableBehaviours(*gameObject))
+                if (Transform* transform = gameObject->QueryTransform())
+                    transform->ForEachChildAcrossCalls([](Transform& child) {
+                        if (GameObject* childObject = child.GetGameObjectPtr())
                             DisableBehaviours(*childObject);
+                    });
         }
+        if (!alive.IsAlive())
+            return;
     }
     DestroyObjectDelayed(object, delay);
 }

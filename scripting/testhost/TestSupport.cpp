@@ -45,6 +45,7 @@
 #include "scripting/bindings/iPhoneKeyboardRecord.h"
 #include "scripting/bindings/TouchScreenKeyboardRecord.h"
 #include "platform/host/HostKeyboard.h"
+#include "scripting/ScriptingInvocation.h"
 
 namespace
 {
@@ -52,6 +53,14 @@ std::vector<std::string>* g_Captured = nullptr;
 // The console type of each captured text (0 error, 2 warning, 3 log, 5 plain print).
 std::vector<int>* g_CapturedTypes = nullptr;
 std::vector<int>* g_LastCaptureTypes = nullptr;
+// The context instance ID of each managed exception entry logged while capturing (0 for none).
+std::vector<int> g_CapturedExceptionContexts;
+std::vector<int> g_LastExceptionContexts;
+
+void CaptureExceptionContext(int32_t context)
+{
+    g_CapturedExceptionContexts.push_back(context);
+}
 
 int CaptureConsole(int type, const char* format, va_list args)
 {
@@ -249,7 +258,9 @@ void Native_BeginLogCapture()
     }
     g_Captured->clear();
     g_CapturedTypes->clear();
+    g_CapturedExceptionContexts.clear();
     SetConsolePrintHook(&CaptureConsole);
+    SetScriptingExceptionContextHook(&CaptureExceptionContext);
 }
 
 // Ends the capture; the printed texts in order. A logged message reads
@@ -257,6 +268,9 @@ void Native_BeginLogCapture()
 ScriptingArrayPtr Native_EndLogCapture()
 {
     SetConsolePrintHook(nullptr);
+    SetScriptingExceptionContextHook(nullptr);
+    g_LastExceptionContexts.swap(g_CapturedExceptionContexts);
+    g_CapturedExceptionContexts.clear();
     const size_t count = g_Captured != nullptr ? g_Captured->size() : 0;
     ScriptingArrayPtr texts = CreateScriptingArray(GetScriptingManager().GetCommonClasses().string, count);
     for (size_t i = 0; i < count; ++i)
@@ -278,6 +292,16 @@ ScriptingArrayPtr Native_LastCaptureTypes()
     for (size_t i = 0; i < count; ++i)
         SetScriptingArrayInt32(types, i, (*g_LastCaptureTypes)[i]);
     return types;
+}
+
+// The context instance IDs (0 for none) of the managed exceptions the last capture logged, in order.
+ScriptingArrayPtr Native_LastCaptureExceptionContexts()
+{
+    ScriptingArrayPtr contexts =
+        CreateScriptingArray(GetScriptingManager().GetCommonClasses().int32, g_LastExceptionContexts.size());
+    for (size_t i = 0; i < g_LastExceptionContexts.size(); ++i)
+        SetScriptingArrayInt32(contexts, i, g_LastExceptionContexts[i]);
+    return contexts;
 }
 
 // One frame of the frame clock (TimeManager::Update).
@@ -624,6 +648,7 @@ void RegisterTestSupportBindings()
     RegisterInternalCall("QuarnEngine.Tests.Native::FireClipEvents", &Native_FireClipEvents);
     RegisterInternalCall("QuarnEngine.Tests.Native::FireClipEvent", &Native_FireClipEvent);
     RegisterInternalCall("QuarnEngine.Tests.Native::LastCaptureTypes", &Native_LastCaptureTypes);
+    RegisterInternalCall("QuarnEngine.Tests.Native::LastCaptureExceptionContexts", &Native_LastCaptureExceptionContexts);
     RegisterInternalCall("QuarnEngine.Tests.Native::LastResolutionRequest", &Native_LastResolutionRequest);
     static const DisplayBindingBackend fakeDisplays = {&FakeSystemExtents, &FakeRenderingBuffers,
                                                        &FakeSetRenderingResolution};

@@ -20,6 +20,10 @@ namespace QuarnEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int[] LastCaptureTypes();
 
+        // The context instance IDs (0 for none) of the managed exceptions the last capture logged.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int[] LastCaptureExceptionContexts();
+
         // Puts a particle system back into its stopped state, without particles (systems added
         // from code play on awake).
         [MethodImpl(MethodImplOptions.InternalCall)]
@@ -268,11 +272,14 @@ namespace QuarnEngine.Tests
         public readonly string[] Texts;
         // The console type of each text (0 error, 2 warning, 3 log, 5 plain print).
         public readonly int[] Types;
+        // The context instance ID of each managed exception logged (0 for none).
+        public readonly int[] ExceptionContexts;
 
-        CapturedLog(string[] texts, int[] types)
+        CapturedLog(string[] texts, int[] types, int[] exceptionContexts)
         {
             Texts = texts;
             Types = types;
+            ExceptionContexts = exceptionContexts;
         }
 
         public static CapturedLog Of(Action action)
@@ -287,7 +294,7 @@ namespace QuarnEngine.Tests
             {
                 texts = Native.EndLogCapture();
             }
-            return new CapturedLog(texts, Native.LastCaptureTypes());
+            return new CapturedLog(texts, Native.LastCaptureTypes(), Native.LastCaptureExceptionContexts());
         }
 
         // How often exactly this message was logged (whatever its file and line).
