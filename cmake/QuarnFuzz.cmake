@@ -29,8 +29,12 @@
 
 set(QUARN_FUZZ_RUNS 10000 CACHE STRING "New inputs each fuzz test runs beyond its seed corpus, unless its call gives RUNS")
 set(QUARN_FUZZ_SEED 1 CACHE STRING "libFuzzer seed of the fuzz tests (fixed, so that a test run repeats)")
-# The target whose entry checks.FuzzRunRepeats runs twice from empty scratch folders.
-set(QUARN_FUZZ_REPEAT_TARGET SerializedFileFuzz CACHE STRING "The fuzz target checks.FuzzRunRepeats runs twice")
+# The targets whose entries checks.FuzzRunRepeats runs twice from empty scratch folders: one reader
+# of plain bytes, and targets that keep state of their own (a scratch folder of files, a decoding
+# thread), whose runs repeat only while that state is kept fixed. The first target's check is
+# checks.FuzzRunRepeats, each other's checks.FuzzRunRepeats.<target>.
+set(QUARN_FUZZ_REPEAT_TARGETS SerializedFileFuzz HostUserDefaultsFuzz WebResponseFuzz
+    CACHE STRING "The fuzz targets checks.FuzzRunRepeats runs twice")
 
 function(quarn_add_fuzz_target name)
   if(NOT QUARN_FUZZ)
@@ -62,10 +66,15 @@ function(quarn_add_fuzz_target name)
   set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 900)
   # What ./test --fuzz explores: the executable and its seed corpus, one file a target.
   file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzz-targets/${name}.txt CONTENT "$<TARGET_FILE:${name}>\n${_corpus}\n")
-  if(name STREQUAL QUARN_FUZZ_REPEAT_TARGET)
-    add_test(NAME checks.FuzzRunRepeats
+  list(FIND QUARN_FUZZ_REPEAT_TARGETS ${name} _repeat)
+  if(_repeat GREATER_EQUAL 0)
+    set(_check checks.FuzzRunRepeats)
+    if(_repeat GREATER 0)
+      set(_check checks.FuzzRunRepeats.${name})
+    endif()
+    add_test(NAME ${_check}
              COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/tests/fuzz_repeat_check.py ${_work}/repeat
                      ${_run} ${QF_RUNS} ${_corpus} ${QUARN_FUZZ_SEED})
-    set_tests_properties(checks.FuzzRunRepeats PROPERTIES LABELS fuzz TIMEOUT 1800)
+    set_tests_properties(${_check} PROPERTIES LABELS fuzz TIMEOUT 1800)
   endif()
 endfunction()

@@ -5,7 +5,8 @@
 # idle or a loaded machine and nothing stops it from outside.
 #   - the seed inputs are named one by one, in name order (-seed_inputs), so their order does not
 #     follow the folder's listing; the new inputs go to WORK/scratch, emptied first, so no run
-#     starts from what an earlier one found;
+#     starts from what an earlier one found; files the target itself writes while it runs go to
+#     WORK/state (QUARN_FUZZ_STATE_DIR), emptied first too;
 #   - -reload=0: the scratch folder is not read back while the run writes it;
 #     -purge_allocator_interval=-1: the sanitizer's allocator caches are not emptied by the clock,
 #     so the addresses blocks get follow the inputs alone;
@@ -22,8 +23,12 @@
 set -eu
 target=$1 work=$2 runs=$3 corpus=$4 seed=$5
 timeout=120
-rm -rf "$work/scratch"
-mkdir -p "$work/scratch"
+rm -rf "$work/scratch" "$work/state"
+mkdir -p "$work/scratch" "$work/state"
+# Files a target keeps while it runs (FuzzScratchFolder.h) go here, under a name that is the same
+# in every run and never left over from an earlier one.
+QUARN_FUZZ_STATE_DIR="$work/state"
+export QUARN_FUZZ_STATE_DIR
 # One seed input a line, in byte order of their paths; libFuzzer takes them comma-separated.
 seeds="$work/seeds.txt"
 if [ -d "$corpus" ]; then

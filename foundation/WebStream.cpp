@@ -20,6 +20,7 @@ WebStream* g_ListHead = nullptr;
 int g_ListCount = 0;
 
 WebStreamFileRegistry g_Registry;
+std::atomic<bool> g_DecodeInSteps{false};
 WebStreamDiskCacheFactory g_DiskCacheFactory = nullptr;
 
 // Downloaded chunks are reused through one pool that keeps at most 4 free buffers.
@@ -56,11 +57,17 @@ void SetWebStreamDiskCacheFactory(WebStreamDiskCacheFactory factory)
     g_DiskCacheFactory = factory;
 }
 
+void SetWebStreamDecodeInSteps(bool steps)
+{
+    g_DecodeInSteps.store(steps, std::memory_order_release);
+}
+
 WebStream::WebStream(const EngineString& cacheURL, int cacheVersion, uint32_t expectedCRC)
     : m_Prev(nullptr), m_Next(nullptr), m_ChunksInFlight(0), m_CacheURL(cacheURL), m_CacheVersion(cacheVersion),
       m_LevelsComplete(0), m_RefCount(0), m_PayloadProcessed(0), m_ExpectedCRC(expectedCRC), m_RegisterFiles(false),
       m_LevelsReady(false), m_HeaderParsed(false), m_QuitRequested(false), m_AllDataArrived(false),
-      m_Finished(false), m_Error(false), m_FileStream(nullptr)
+      m_Finished(false), m_Error(false), m_FileStream(nullptr),
+      m_InSteps(g_DecodeInSteps.load(std::memory_order_acquire))
 {
     (void)g_PoolCleanup;
     m_Thread.SetName("QuarnWebStream");
@@ -77,6 +84,12 @@ WebStream::WebStream(const EngineString& cacheURL, int cacheVersion, uint32_t ex
 WebStream::~WebStream()
 {
     m_QuitRequested.store(true, std::memory_order_release);
+    if (m_InSteps && !m_DecodeOver && m_Thread.IsRunning())
+    {
+        m_PassAsked.Signal();
+        m_PassDone.WaitForSignal();
+        m_DecodeOver = true;
+    }
     m_Thread.WaitForExit(false);
     DestroyFileStream();
     for (const Chunk& chunk : m_Queue)
@@ -219,11 +232,30 @@ void WebStream::FeedData(const uint8_t* bytes, uint32_t length, bool last)
         chunk.used += piece;
         bytes += piece;
         length -= piece;
-        Mutex::AutoLock lock(m_QueueMutex);
-        m_Queue.push_back(chunk);
+        {
+            Mutex::AutoLock lock(m_QueueMutex);
+            m_Queue.push_back(chunk);
+        }
+        if (m_InSteps && chunk.used == kWebStreamChunkSize)
+            RunDecodeSteps();
     }
     if (last)
         m_AllDataArrived.store(true, std::memory_order_release);
+    if (m_InSteps && last)
+        RunDecodeSteps();
+}
+
+void WebStream::RunDecodeSteps()
+{
+    while (!m_DecodeOver && m_Thread.IsRunning())
+    {
+        m_PassAsked.Signal();
+        m_PassDone.WaitForSignal();
+        if (m_LastPass == kDecodeOver)
+            m_DecodeOver = true;
+        if (m_LastPass != kDecodeTookChunks)
+            return;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -234,43 +266,63 @@ int WebStream::DecodeThread(void* self)
     WebStream& stream = *static_cast<WebStream*>(self);
     for (;;)
     {
-        if (stream.m_QuitRequested.load(std::memory_order_acquire))
+        if (stream.m_InSteps)
         {
-            if (FileStream* file = stream.GetFileStream())
-                file->Finish();
+            stream.m_PassAsked.WaitForSignal();
+            const DecodePass pass = stream.Decode();
+            stream.m_LastPass = pass;
+            stream.m_PassDone.Signal();
+            if (pass == kDecodeOver)
+                return 0;
+            continue;
+        }
+        const DecodePass pass = stream.Decode();
+        if (pass == kDecodeOver)
             return 0;
-        }
-        const bool allArrived = stream.m_AllDataArrived.load(std::memory_order_acquire);
-        bool tookAny = false;
-        for (;;)
-        {
-            Chunk chunk = {0, nullptr};
-            {
-                Mutex::AutoLock lock(stream.m_QueueMutex);
-                if (!stream.m_Queue.empty() && (stream.m_Queue.front().used == kWebStreamChunkSize || allArrived))
-                {
-                    chunk = stream.m_Queue.front();
-                    stream.m_Queue.pop_front();
-                }
-            }
-            if (chunk.buffer == nullptr)
-                break;
-            tookAny = true;
-            const bool ok = stream.ProcessChunk(chunk.buffer, chunk.used);
-            stream.ReturnChunkBuffer(chunk.buffer);
-            if (!ok)
-                return 0;
-        }
-        if (!tookAny)
-        {
-            if (allArrived)
-            {
-                stream.FinishStream();
-                return 0;
-            }
+        if (pass == kDecodeWaits)
             Thread::Sleep(0.05);
-        }
     }
+}
+
+// One pass over the queue: every complete chunk (every chunk once the data is all there) goes to
+// the file stream; the stream is finished once the data is all there and decoded.
+WebStream::DecodePass WebStream::Decode()
+{
+    if (m_QuitRequested.load(std::memory_order_acquire))
+    {
+        if (FileStream* file = GetFileStream())
+            file->Finish();
+        return kDecodeOver;
+    }
+    const bool allArrived = m_AllDataArrived.load(std::memory_order_acquire);
+    bool tookAny = false;
+    for (;;)
+    {
+        Chunk chunk = {0, nullptr};
+        {
+            Mutex::AutoLock lock(m_QueueMutex);
+            if (!m_Queue.empty() && (m_Queue.front().used == kWebStreamChunkSize || allArrived))
+            {
+                chunk = m_Queue.front();
+                m_Queue.pop_front();
+            }
+        }
+        if (chunk.buffer == nullptr)
+            break;
+        tookAny = true;
+        const bool ok = ProcessChunk(chunk.buffer, chunk.used);
+        ReturnChunkBuffer(chunk.buffer);
+        if (!ok)
+            return kDecodeOver;
+    }
+    if (tookAny)
+        return kDecodeTookChunks;
+    if (allArrived)
+    {
+        FinishStream();
+        return kDecodeOver;
+    }
+    return kDecodeWaits;
 }
 
 FileStream* WebStream::CreateFileStream(bool allowCache)

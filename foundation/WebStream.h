@@ -6,6 +6,7 @@
 
 #include "foundation/EngineString.h"
 #include "foundation/Mutex.h"
+#include "foundation/Semaphore.h"
 #include "foundation/Thread.h"
 #include "foundation/WebStreamFile.h"
 
@@ -36,6 +37,13 @@ void SetWebStreamFileRegistry(const WebStreamFileRegistry& registry);
 // is installed (the download then stays in memory). Installed by WebStreamDiskCache.cpp's users.
 typedef FileStream* (*WebStreamDiskCacheFactory)(bool compressed, const EngineString& url, int version);
 void SetWebStreamDiskCacheFactory(WebStreamDiskCacheFactory factory);
+
+// Streams made while this is on decode in steps (fuzz targets): the decoding thread waits for each
+// pass from the feeding thread, which waits for the pass to end, once after every chunk queued and
+// until nothing is left once the data is all there; no pass waits on a clock. The same feed then
+// decodes the same way and is seen by UpdateAllStreams at the same points, however the threads are
+// scheduled. Off by default.
+void SetWebStreamDecodeInSteps(bool steps);
 
 class WebStream
 {
@@ -85,7 +93,15 @@ private:
         uint8_t* buffer;
     };
 
+    enum DecodePass
+    {
+        kDecodeTookChunks,
+        kDecodeWaits,
+        kDecodeOver
+    };
     static int DecodeThread(void* self);
+    DecodePass Decode();
+    void RunDecodeSteps();
     bool ProcessChunk(const uint8_t* bytes, uint32_t length);
     void FinishStream();
     uint8_t* AcquireChunkBuffer();
@@ -121,5 +137,12 @@ private:
     std::atomic<FileStream*> m_FileStream;
     std::deque<Chunk> m_Queue;
     Mutex m_QueueMutex;
+    // Decoding in steps (SetWebStreamDecodeInSteps): the feeding thread asks for a pass and waits
+    // for its end; the pass's result is read once it has ended.
+    bool m_InSteps;
+    bool m_DecodeOver = false;
+    DecodePass m_LastPass = kDecodeWaits;
+    Semaphore m_PassAsked;
+    Semaphore m_PassDone;
 };
 

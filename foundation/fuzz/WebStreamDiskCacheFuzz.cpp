@@ -4,11 +4,14 @@
 // Input: as WebStreamFuzzFeed.h reads it, and bit 1 of byte 1 makes the cache report no free
 // space.
 //
-// The cache is a stand-in of this target: a folder under the working directory (the fuzz build's
-// test folder), made fresh for each input and removed after it.
+// The cache is a stand-in of this target: a folder made fresh for each input and removed after it,
+// in the fuzz stage's state folder of this run ($QUARN_FUZZ_STATE_DIR), or else under the working
+// directory with the process id in its name. Its name is the same in every run of the stage: the
+// cache's path compares feed the fuzzer's mutations.
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -91,14 +94,23 @@ const WebStreamCacheServices g_Services = MakeServices();
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    char cwd[4096];
-    if (getcwd(cwd, sizeof(cwd)) == nullptr)
-        return 0;
-    char name[64];
-    std::snprintf(name, sizeof(name), "WebStreamDiskCacheFuzz.cache.%d", (int)getpid());
-    g_Root = JoinPath(cwd, name);
+    const char* state = std::getenv("QUARN_FUZZ_STATE_DIR");
+    if (state != nullptr && state[0] != '\0')
+        g_Root = JoinPath(state, "WebStreamDiskCacheFuzz.cache");
+    else
+    {
+        char cwd[4096];
+        if (getcwd(cwd, sizeof(cwd)) == nullptr)
+            return 0;
+        char name[64];
+        std::snprintf(name, sizeof(name), "WebStreamDiskCacheFuzz.cache.%d", (int)getpid());
+        g_Root = JoinPath(cwd, name);
+    }
     SetConsolePrintHook(Quiet);
     SetWebStreamCacheServices(&g_Services);
+    // The decoding thread runs each pass when the feed asks for it: the same input decodes alike
+    // in every run.
+    SetWebStreamDecodeInSteps(true);
     return 0;
 }
 

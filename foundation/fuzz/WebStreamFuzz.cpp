@@ -3,6 +3,14 @@
 // Input: see WebStreamFuzzFeed.h.
 #include "foundation/fuzz/WebStreamFuzzFeed.h"
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // The decoding thread runs each pass when the feed asks for it: the same input decodes alike
+    // in every run.
+    SetWebStreamDecodeInSteps(true);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FeedWebStreamFuzzInput(data, size, "");

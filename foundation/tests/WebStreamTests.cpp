@@ -278,6 +278,51 @@ TEST(WebStream, ReleasedWhileDecodingEndsCleanly)
     EXPECT_EQ(0, WebStream::LiveCount());
 }
 
+// Decoding in steps: every FeedData returns with each complete chunk decoded, and the last with
+// the stream finished, so what the progress sees after each piece follows the feed alone.
+TEST(WebStream, DecodedInStepsEachFeedReturnsWithItsChunksDecoded)
+{
+    const std::vector<PackedFile> files = {{"mainData", webtest::Filler(200000, 1)},
+                                           {"level0", webtest::Filler(90000, 2)},
+                                           {"sharedassets0.assets", webtest::Filler(30000, 3)}};
+    ContainerOptions raw;
+    raw.compressed = false;
+    const std::string container = BuildContainer(files, raw);
+    const uint32_t headerSize = (uint32_t)HeaderOf(container).size();
+    ASSERT_GT(container.size(), 2 * kWebStreamChunkSize);
+    SetWebStreamDecodeInSteps(true);
+    {
+        StreamHandle stream(webtest::FilesCrc(files));
+        for (size_t at = 0; at < container.size(); at += 7 * 1024)
+        {
+            const size_t n = std::min<size_t>(7 * 1024, container.size() - at);
+            const bool last = at + n == container.size();
+            stream->FeedData(Bytes(container) + at, (uint32_t)n, last);
+            if (last)
+                break;
+            const size_t chunks = (at + n) / kWebStreamChunkSize;
+            ASSERT_EQ(chunks == 0 ? 0u : (uint32_t)(chunks * kWebStreamChunkSize) - headerSize, stream->GetProcessedPayload()) << at;
+            ASSERT_FALSE(stream->IsFinished()) << at;
+        }
+        EXPECT_TRUE(stream->IsFinished());
+        EXPECT_EQ((uint32_t)container.size() - headerSize, stream->GetProcessedPayload());
+        FileStream::UpdateAllStreams();
+        EXPECT_EQ(3, stream->GetLevelsComplete());
+        EXPECT_FALSE(stream->HasError()) << stream->GetError();
+
+        // Released before its data is all there, and with its header cut: the thread ends all the same.
+        for (size_t cut : {size_t(0), size_t(100), container.size() / 2})
+        {
+            WebStream* partial = new WebStream("", 0, 0);
+            partial->Retain();
+            partial->FeedData(Bytes(container), (uint32_t)cut, false);
+            partial->Release();
+        }
+    }
+    SetWebStreamDecodeInSteps(false);
+    EXPECT_EQ(0, WebStream::LiveCount());
+}
+
 TEST(WebStream, HeaderNotInTheFirstChunkIsAnError)
 {
     StreamHandle stream(0);

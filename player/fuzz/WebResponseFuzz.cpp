@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "foundation/WebStream.h"
 #include "platform/host/url/HostURLConnection.h"
 #include "player/WWW.h"
 
@@ -39,6 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         limits.maxResponseBytes = kMaxResponse;
         limits.reserveBytes = 4096;
         SetWebRequestLimits(limits);
+        // The web stream's decoding thread runs each pass when the request feeds it: the same
+        // input decodes alike in every run.
+        SetWebStreamDecodeInSteps(true);
         installed = true;
     }
     if (size < 11)

@@ -9,18 +9,32 @@
 #include <string>
 #include <system_error>
 
-// A fuzz target's scratch folder, "/tmp/<prefix><pid>-XXXXXX": made once by mkdtemp (a new folder
-// only its owner may enter, never one that was there before, so nobody else's folder or link is
-// written through), emptied before an input by Clear, removed when the run ends normally. A run
-// stopped by a signal ends without destructors (libFuzzer ends an interrupt with _Exit), so the
-// folders of earlier runs with the same prefix whose process is gone are removed when the next run
-// makes its own.
+// A fuzz target's scratch folder, emptied before an input by Clear, removed when the run ends
+// normally. Its name must not change from run to run: the target's string compares feed the
+// fuzzer's mutations, so a name drawn at random or from the process id would steer other inputs.
+//   - Under the fuzz stage (QuarnFuzzRun.sh), "$QUARN_FUZZ_STATE_DIR/<prefix>": the runner empties
+//     that folder, which lies in the target's work folder in the build tree, at the start of each
+//     run, so every run starts from the same nothing.
+//   - Run by hand, "/tmp/<prefix><pid>-XXXXXX", made by mkdtemp (a new folder only its owner may
+//     enter, never one that was there before, so nobody else's folder or link is written
+//     through). A run stopped by a signal ends without destructors (libFuzzer ends an interrupt
+//     with _Exit), so the folders of earlier runs with the same prefix whose process is gone are
+//     removed when the next run makes its own.
 class FuzzScratchFolder
 {
 public:
     explicit FuzzScratchFolder(const std::string& prefix)
     {
         std::error_code error;
+        const char* state = std::getenv("QUARN_FUZZ_STATE_DIR");
+        if (state != nullptr && state[0] != '\0')
+        {
+            m_Folder = std::string(state) + "/" + prefix;
+            std::filesystem::remove_all(m_Folder, error);
+            if (!std::filesystem::create_directories(m_Folder, error))
+                std::abort();
+            return;
+        }
         for (const auto& entry : std::filesystem::directory_iterator("/tmp", error))
         {
             const std::string name = entry.path().filename().string();
