@@ -217,7 +217,7 @@ def run(screen, proc, out, reference, shots):
     settled(win, no_labels, "the share sheet leaving the screen", shot("6-share-closed"), out.path)
     win.click(*at(160, 125))
     out.wait_for(r"^TIME resume ", sheet)
-    print("the share sheet showed %.2f s after Share while paused" % waited)
+    print("the share sheet showed while paused")
 
     win.close()
     try:
