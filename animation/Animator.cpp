@@ -932,7 +932,10 @@ bool Animator::WriteOutput(float dt, bool marksTrusted)
     const ValueArray* values = m_Bindings.output->m_DynamicValuesOutput;
     if (values != nullptr)
     {
-        ApplyFloatValues(generic.floatTargets, int(generic.floatTargetCount), values->m_Float.begin());
+        // A write whose script released the bindings (the animator's own among them, or the
+        // animator with them) ends the write-out.
+        if (!ApplyFloatValues(generic.floatTargets, int(generic.floatTargetCount), values->m_Float.begin()))
+            return false;
         ApplyReferenceValues(generic.referenceTargets, int(generic.referenceTargetCount), values->m_Int.begin());
         quiet = quiet && generic.floatTargetCount == 0 && generic.referenceTargetCount == 0;
     }

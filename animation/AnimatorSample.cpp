@@ -119,7 +119,8 @@ bool Animator::Sample(AnimationClip& clip, float time)
         WriteTransformValues(generic, values, nullptr);
         NotifyTransformsChanged(*root, &generic, b.transformBindings, false);
     }
-    ApplyFloatValues(generic.floatTargets, int(generic.floatTargetCount), values.m_Float.begin());
+    if (!ApplyFloatValues(generic.floatTargets, int(generic.floatTargetCount), values.m_Float.begin()))
+        return true;
     ApplyReferenceValues(generic.referenceTargets, int(generic.referenceTargetCount), values.m_Int.begin());
     return true;
 }

@@ -434,6 +434,7 @@ void ReleaseSceneValueBindings(SceneValueBindings* bindings, memory::Allocator& 
 {
     if (bindings == nullptr)
         return;
+    NoteSceneBindingsReleased();
     for (uint32_t i = 0; i < bindings->writtenTransformCount; ++i)
         StopListening(bindings->transforms[i].transform, OnSceneBoundObjectEvent, bindings);
     for (uint32_t i = 0; i < bindings->floatTargetCount; ++i)

@@ -9,6 +9,7 @@
 #include "core/ClassIDs.h"
 #include "core/ClassRegistry.h"
 #include "core/GameObject.h"
+#include "core/LiveObject.h"
 #include "core/Object.h"
 #include "core/Transform.h"
 #include "core/serialize/TypeTree.h"
@@ -325,7 +326,15 @@ void SetBoundReference(const BoundTarget& target, int32_t instanceID) { target.b
 
 int32_t GetBoundReference(const BoundTarget& target) { return target.binding->ReadReference(target); }
 
-void ApplyFloatValues(const BoundTarget* targets, int count, const float* values)
+namespace
+{
+// How many times scene value bindings were released.
+uint32_t s_SceneBindingsReleases = 0;
+}  // namespace
+
+void NoteSceneBindingsReleased() { ++s_SceneBindingsReleases; }
+
+bool ApplyFloatValues(const BoundTarget* targets, int count, const float* values)
 {
     Object* previous = nullptr;
     for (int i = 0; i < count; ++i)
@@ -338,11 +347,31 @@ void ApplyFloatValues(const BoundTarget* targets, int count, const float* values
             if (target.targetObject != previous && previous != nullptr)
                 previous->OnAfterLoad(kDefaultAwakeFromLoad);
             previous = target.targetObject;
+            SetBoundFloat(target, values[i]);
+            continue;
         }
-        SetBoundFloat(target, values[i]);
+        // A write that may run scripts: the object before it, and the array itself, are found
+        // again after it.
+        const uint32_t releases = s_SceneBindingsReleases;
+        if (previous != nullptr)
+        {
+            const LiveObject live(*previous);
+            SetBoundFloat(target, values[i]);
+            if (!live.IsAlive())
+                previous = nullptr;
+        }
+        else
+            SetBoundFloat(target, values[i]);
+        if (releases != s_SceneBindingsReleases)
+        {
+            if (previous != nullptr)
+                previous->OnAfterLoad(kDefaultAwakeFromLoad);
+            return false;
+        }
     }
     if (previous != nullptr)
         previous->OnAfterLoad(kDefaultAwakeFromLoad);
+    return true;
 }
 
 void ApplyReferenceValues(const BoundTarget* targets, int count, const int32_t* values)

@@ -142,6 +142,12 @@ void SetBoundReference(const BoundTarget& target, int32_t instanceID);
 int32_t GetBoundReference(const BoundTarget& target);
 
 // Writes one frame: target i takes value i; kind-0 targets are skipped. Field writes tell their
-// object once per consecutive run of targets on it (OnAfterLoad, default mode).
-void ApplyFloatValues(const BoundTarget* targets, int count, const float* values);
+// object once per consecutive run of targets on it (OnAfterLoad, default mode). A write other than
+// a field's (a custom binding's, a game object's active state) may run scripts (OnEnable,
+// OnDisable): when one released any scene bindings (the array written may be among them) the
+// write ends there and returns false, and an object whose fields were written is told only while
+// it still exists.
+bool ApplyFloatValues(const BoundTarget* targets, int count, const float* values);
+// Called when scene value bindings are released; ApplyFloatValues watches it across its writes.
+void NoteSceneBindingsReleased();
 void ApplyReferenceValues(const BoundTarget* targets, int count, const int32_t* values);

@@ -216,6 +216,54 @@ TEST_F(SceneBindingsTest, DefaultsWritesAndDestroyedTargets)
     EXPECT_EQ(0, m_Heap.live);
 }
 
+// A custom write that runs a script which releases the bindings being written (as destroying or
+// deactivating their animator does from OnDisable).
+class ReleasingBinding : public IAnimationBinding
+{
+public:
+    float ReadFloat(const BoundTarget&) const override { return 0.0f; }
+    void WriteFloat(const BoundTarget&, float) const override
+    {
+        ReleaseSceneValueBindings(*bindings, *heap);
+        *bindings = nullptr;
+    }
+    void WriteReference(const BoundTarget&, int32_t) const override {}
+    int32_t ReadReference(const BoundTarget&) const override { return 0; }
+    bool ParseAttribute(const std::string&, bool, GenericBinding&) const override { return false; }
+    int32_t Bind(Object&, const GenericBinding&, BoundTarget&) const override { return -1; }
+    SceneValueBindings** bindings = nullptr;
+    kinerva::memory::Allocator* heap = nullptr;
+};
+
+TEST_F(SceneBindingsTest, AWriteWhoseScriptReleasedTheBindingsEndsTheWrite)
+{
+    Transform& root = Add("root", nullptr);
+    Transform& c = Add("c", &root, Vector3f(), {"Transform", "Light"});
+    Light& light = *static_cast<Light*>(FindComponentOfClass(c.GetGameObject(), kLightClassID));
+    light.SetRange(7.0f);
+    SceneClip scene = MakeSceneClip(m_Arena, Vector3f(), Vector3f(1, 1, 1.0001f));
+    ClipSetBindings* set = Build(scene.controller, {&scene.clip}, m_Heap);
+    SceneValueBindings* bindings = BindSceneValues(*set, root, nullptr, *scene.controller, m_Heap, kSceneLayoutHierarchy);
+    ASSERT_NE(nullptr, bindings);
+    ASSERT_EQ(2u, bindings->floatTargetCount);
+    const int32_t speedValue = set->animationSet->m_ParameterValueIndex[0];
+    const int32_t rangeValue = 1 - speedValue;
+    ASSERT_EQ(&light, bindings->floatTargets[rangeValue].targetObject);
+    // The releasing write first, the light's range after it.
+    ReleasingBinding releasing;
+    releasing.bindings = &bindings;
+    releasing.heap = &m_Heap;
+    const BoundTarget range = bindings->floatTargets[rangeValue];
+    bindings->floatTargets[0] = BoundTarget{nullptr, kFirstCustomBindingType, &releasing, nullptr};
+    bindings->floatTargets[1] = range;
+    const float values[] = {1.0f, 3.0f};
+    EXPECT_FALSE(ApplyFloatValues(bindings->floatTargets, 2, values));
+    EXPECT_EQ(nullptr, bindings);
+    EXPECT_EQ(7.0f, light.GetRange());
+    ReleaseClipSetBindings(set, m_Heap);
+    EXPECT_EQ(0, m_Heap.live);
+}
+
 TEST_F(SceneBindingsTest, RotationsAreWrittenNormalisedAndNotificationsGoPerChild)
 {
     Transform& root = Add("root", nullptr);
