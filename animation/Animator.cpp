@@ -549,6 +549,10 @@ void Animator::FireAnimationEvents()
     const ControllerWorkspace& cw = *m_Bindings.workspace->m_ControllerWorkspace;
     if (cw.m_ClipInfoCount == 0)
         return;
+    // The events reach scripts, which may destroy this animator or change its bindings and
+    // controller: the clips are gone through only while all of them stay.
+    const LiveObject self(*this);
+    const LiveObject controllerAlive(*controller);
     for (uint32_t i = 0; i < cw.m_ClipInfoCount; ++i)
     {
         const LayerClipInfo& info = cw.m_ClipInfos[i];
@@ -561,6 +565,9 @@ void Animator::FireAnimationEvents()
             clip->FireEvents(info.m_ClipTime, info.m_PreviousClipTime, *this);
         else
             clip->FireEvents(info.m_PreviousClipTime, info.m_ClipTime, *this);
+        if (!self.IsAlive() || !controllerAlive.IsAlive() || m_Controller.Dereference() != controller ||
+            m_Bindings.workspace == nullptr || m_Bindings.workspace->m_ControllerWorkspace != &cw)
+            return;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <thread>
 #include "core/GameObject.h"
+#include "core/LiveObject.h"
 #include "foundation/JobScheduler.h"
 #include "player/PlayerLoop.h"
 #include "player/TimeManager.h"
@@ -430,6 +431,21 @@ void AnimatorManager::AddAnimator(Animator& animator)
 
 void AnimatorManager::RemoveAnimator(Animator& animator)
 {
+    if (m_PhaseDepth > 0)
+    {
+        // The phase's steps still hold the animator: its slots stay (cleared) until the phase ends.
+        const int frame = animator.GetFrameListIndex();
+        if (frame >= 0 && size_t(frame) < m_FrameList.size() && m_FrameList[size_t(frame)] == &animator)
+            m_FrameList[size_t(frame)] = nullptr;
+        const int physics = animator.GetPhysicsListIndex();
+        if (physics >= 0 && size_t(physics) < m_PhysicsList.size() && m_PhysicsList[size_t(physics)] == &animator)
+            m_PhysicsList[size_t(physics)] = nullptr;
+        animator.SetFrameListIndex(-1);
+        animator.SetPhysicsListIndex(-1);
+        if (!IsNotedRemoved(&animator))
+            m_RemovedInPhase.push_back(&animator);
+        return;
+    }
     const int frame = animator.GetFrameListIndex();
     if (frame >= 0 && size_t(frame) < m_FrameList.size())
     {
@@ -450,10 +466,94 @@ void AnimatorManager::RemoveAnimator(Animator& animator)
     animator.SetPhysicsListIndex(-1);
 }
 
+bool AnimatorManager::IsNotedRemoved(const Animator* animator) const
+{
+    return std::find(m_RemovedInPhase.begin(), m_RemovedInPhase.end(), animator) != m_RemovedInPhase.end();
+}
+
+void AnimatorManager::CompactAfterPhase()
+{
+    m_RemovedInPhase.clear();
+    size_t n = 0;
+    for (Animator* animator : m_FrameList)
+        if (animator != nullptr)
+        {
+            animator->SetFrameListIndex(int(n));
+            m_FrameList[n++] = animator;
+        }
+    m_FrameList.resize_uninitialized(n);
+    n = 0;
+    for (Animator* animator : m_PhysicsList)
+        if (animator != nullptr)
+        {
+            animator->SetPhysicsListIndex(int(n));
+            m_PhysicsList[n++] = animator;
+        }
+    m_PhysicsList.resize_uninitialized(n);
+}
+
+// Marks a phase as running for its lifetime; the outermost one closes the lists' gaps at its end,
+// after every group it ran has finished.
+class AnimatorPhaseScope
+{
+public:
+    AnimatorPhaseScope() : m_Manager(s_Manager)
+    {
+        if (m_Manager != nullptr)
+            ++m_Manager->m_PhaseDepth;
+    }
+    ~AnimatorPhaseScope()
+    {
+        if (m_Manager != nullptr && --m_Manager->m_PhaseDepth == 0 && !m_Manager->m_RemovedInPhase.empty())
+            m_Manager->CompactAfterPhase();
+    }
+    AnimatorPhaseScope(const AnimatorPhaseScope&) = delete;
+    AnimatorPhaseScope& operator=(const AnimatorPhaseScope&) = delete;
+
+private:
+    AnimatorManager* m_Manager;
+};
+
+namespace
+{
+// Whether a script of the running phase disabled or destroyed the animator (one empty test while
+// none did).
+inline bool RemovedByScript(const Animator* animator)
+{
+    return s_Manager != nullptr && s_Manager->RemovedInPhase(animator);
+}
+
+inline bool AnyRemovedByScript() { return s_Manager != nullptr && s_Manager->AnyRemovedInPhase(); }
+
+// Drops the animators scripts removed from a phase's list, and the entries of the per-animator
+// arrays beside it.
+void DropRemoved(dynamic_array<Animator*>& list, dynamic_array<uint8_t>* a = nullptr, dynamic_array<uint8_t>* b = nullptr)
+{
+    size_t n = 0;
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        if (RemovedByScript(list[i]))
+            continue;
+        list[n] = list[i];
+        if (a != nullptr)
+            (*a)[n] = (*a)[i];
+        if (b != nullptr)
+            (*b)[n] = (*b)[i];
+        ++n;
+    }
+    list.resize_uninitialized(n);
+    if (a != nullptr)
+        a->resize_uninitialized(n);
+    if (b != nullptr)
+        b->resize_uninitialized(n);
+}
+}  // namespace
+
 void AnimatorManager::EvaluateAnimators(Animator* const* animators, int count, float deltaTime, bool runUpdate,
                                         bool runOutput)
 {
     const size_t total = size_t(count > 0 ? count : 0);
+    const AnimatorPhaseScope phase;
     // Each phase's ready animators, written into room for all of them and cut to their count.
     dynamic_array<Animator*> ready(kMemTempAlloc);
     if (runUpdate)
@@ -502,8 +602,14 @@ void AnimatorManager::EvaluateAnimators(Animator* const* animators, int count, f
             },
             args, [](Animator* animator) { return animator->TryQuietUpdateSteps(); },
             [](Animator* animator) {
+                // An earlier animator's scripts may have disabled or destroyed this one, and its
+                // events may do so before its move.
+                if (RemovedByScript(animator))
+                    return;
+                const LiveObject self(*animator);
                 animator->FireAnimationEvents();
-                animator->ApplyMotion();
+                if (self.IsAlive() && !RemovedByScript(animator))
+                    animator->ApplyMotion();
             });
     }
     if (runOutput)
@@ -519,10 +625,12 @@ void AnimatorManager::EvaluateAnimators(Animator* const* animators, int count, f
         mark.resize_uninitialized(total);
         pending.resize_uninitialized(total);
         size_t n = 0;
+        // The update steps of the same call ran scripts.
+        const bool removed = AnyRemovedByScript();
         for (size_t i = 0; i < total; ++i)
         {
             Animator* animator = animators[i];
-            if (!animator->IsReady() || !animator->IsVisible())
+            if ((removed && RemovedByScript(animator)) || !animator->IsReady() || !animator->IsVisible())
                 continue;
             ready[n] = animator;
             mark[n] = animator->IsActive() ? 1 : 0;
@@ -552,18 +660,33 @@ void AnimatorManager::EvaluateAnimators(Animator* const* animators, int count, f
         {
             for (Animator* animator : human)
             {
+                // An earlier humanoid's script may have disabled or destroyed this one, and its
+                // own script may do so.
+                if (RemovedByScript(animator))
+                    continue;
                 const AnimatorBindings& b = animator->GetBindings();
-                kinerva::ControllerWorkspace& cw = *b.workspace->m_ControllerWorkspace;
                 const bool pass = layer < b.controller->m_LayerArray.m_Count && b.controller->m_LayerArray[layer]->m_IKPass;
                 if (pass)
+                {
                     animator->SendOnAnimatorIK(int(layer));
-                cw.m_IKPass = pass;
-                cw.m_WriteOutPending = pass;
+                    if (RemovedByScript(animator))
+                        continue;
+                }
+                kinerva::ControllerWorkspace* cw =
+                    b.workspace != nullptr ? b.workspace->m_ControllerWorkspace : nullptr;
+                if (cw == nullptr)
+                    continue;
+                cw->m_IKPass = pass;
+                cw->m_WriteOutPending = pass;
             }
+            if (AnyRemovedByScript())
+                DropRemoved(human);
             RunGroup(human.data(), human.size(), &Animator::AvatarIKJob);
             RunGroup(human.data(), human.size(), &Animator::WriteSkeletonPoseJob);
         }
         // The scripts may have changed what is active.
+        if (AnyRemovedByScript())
+            DropRemoved(ready, &mark, &pending);
         if (scriptsRan)
             for (size_t i = 0; i < ready.size(); ++i)
                 mark[i] = ready[i]->IsActive() ? 1 : 0;
@@ -581,6 +704,10 @@ void AnimatorManager::EvaluateAnimators(Animator* const* animators, int count, f
                 return a.findNoOps && animator->TryQuietWriteOutputInJob(a.deltaTime);
             },
             outputArgs, [&](Animator* animator) { return animator->TryQuietWriteOutput(deltaTime, marksTrusted); },
-            [&](Animator* animator) { marksTrusted = animator->WriteOutput(deltaTime, marksTrusted) && marksTrusted; });
+            [&](Animator* animator) {
+                // An earlier animator's write may have run scripts that disabled or destroyed it.
+                if (!RemovedByScript(animator))
+                    marksTrusted = animator->WriteOutput(deltaTime, marksTrusted) && marksTrusted;
+            });
     }
 }

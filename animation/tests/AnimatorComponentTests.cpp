@@ -413,6 +413,68 @@ TEST_F(AnimatorComponentTest, AnOnAnimatorMoveThatDestroysTheAnimatorEndsItsMove
     }
 }
 
+TEST_F(AnimatorComponentTest, AnAnimatorAScriptRemovesDuringAnUpdateIsPassedOverAndTheListKeepsItsOrder)
+{
+    enum Action
+    {
+        kDestroy,
+        kDisable,
+    };
+    struct Case
+    {
+        const char* name;
+        int handler;  // the animator whose "OnAnimatorMove" acts
+        Action action;
+        std::vector<int> targets;
+        std::vector<int> moves;   // per animator
+        std::vector<int> listed;  // the frame list after the phase, beyond the entries before it
+    };
+    const Case cases[] = {
+        {"the first destroys itself", 0, kDestroy, {0}, {1, 1, 1}, {1, 2}},
+        {"the first destroys the last", 0, kDestroy, {2}, {1, 1, 0}, {0, 1}},
+        {"the first disables the last", 0, kDisable, {2}, {1, 1, 0}, {0, 1}},
+        {"the first disables the two after it", 0, kDisable, {1, 2}, {1, 0, 0}, {0}},
+        {"the second destroys the first", 1, kDestroy, {0}, {1, 1, 1}, {1, 2}},
+    };
+    AnimatorController* controller = Controller();
+    AnimatorManager& manager = *GetAnimatorManager();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const size_t before = manager.GetFrameList().size();
+        std::vector<Animator*> animators;
+        std::vector<AnimatorMoveListener*> listeners;
+        for (int i = 0; i < 3; ++i)
+        {
+            animators.push_back(&MakeAnimator(controller));
+            listeners.push_back(static_cast<AnimatorMoveListener*>(Quarn::AddComponentByClassID(
+                *animators.back()->GetGameObjectPtr(), AnimatorMoveListener::kClassID, nullptr, nullptr, 0)));
+            ASSERT_NE(nullptr, listeners.back());
+        }
+        ASSERT_EQ(before + 3, manager.GetFrameList().size());
+        listeners[size_t(c.handler)]->onMove = [&] {
+            for (const int target : c.targets)
+                if (c.action == kDestroy)
+                    DestroyObjectImmediate(animators[size_t(target)]);
+                else
+                    animators[size_t(target)]->SetEnabled(false);
+        };
+        const std::vector<Animator*> list = animators;
+        AnimatorManager::EvaluateAnimators(list.data(), int(list.size()), 0.25f, true, false);
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(c.moves[i], listeners[i]->moves) << "animator " << i;
+        ASSERT_EQ(before + c.listed.size(), manager.GetFrameList().size());
+        for (size_t i = 0; i < c.listed.size(); ++i)
+        {
+            Animator* expected = animators[size_t(c.listed[i])];
+            EXPECT_EQ(expected, manager.GetFrameList()[before + i]) << "entry " << i;
+            EXPECT_EQ(int(before + i), expected->GetFrameListIndex()) << "entry " << i;
+        }
+        for (AnimatorMoveListener* listener : listeners)
+            listener->onMove = nullptr;
+    }
+}
+
 TEST_F(AnimatorComponentTest, RootMotionMovesTheObjectUnlessAScriptTakesTheMove)
 {
     Animator& walker = MakeRootMotionAnimator();
