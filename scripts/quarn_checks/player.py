@@ -9,10 +9,68 @@
                                 links cannot be made) and a Device.cfg of one "screen = <screen>"
                                 line; <run> is emptied first. Returns the copied player's path.
                                 With keep, a home already in <run> is used as it is.
+  describe_status(returncode, via_shell=False)
+                                how a run ended, in the words every failure message uses: "exit status 3",
+                                "ended by signal 11 (SIGSEGV)"; with via_shell, a status of 128+N (what a
+                                shell such as ./play's demo path gives for a child the signal ended) is
+                                read as that signal: "ended by signal 11 (SIGSEGV) (status 139 from the
+                                shell)". None (a run that had to be killed) reads "did not end; killed".
+  run(args, timeout, via_shell=None, **popen_args)
+                                subprocess.run for a player: the same arguments and result, and the result's
+                                `status` says how the run ended (describe_status's words). A run that
+                                outlives timeout seconds is killed with all it started (it runs in a process
+                                group of its own), keeps the output it wrote, has `timed_out` set and the
+                                status "did not end within N s; killed" in place of a traceback. via_shell
+                                defaults to whether args[0] is ./play, sh or bash.
 """
 import os
 import shutil
+import signal
 import subprocess
+
+SHELLS = ("play", "sh", "bash")
+
+
+def signal_name(number):
+    try:
+        return signal.Signals(number).name
+    except ValueError:
+        return "unknown signal"
+
+
+def describe_status(returncode, via_shell=False):
+    if returncode is None:
+        return "did not end; killed"
+    if returncode < 0:
+        return "ended by signal %d (%s)" % (-returncode, signal_name(-returncode))
+    if via_shell and 128 < returncode < 128 + signal.NSIG:
+        number = returncode - 128
+        return "ended by signal %d (%s) (status %d from the shell)" % (number, signal_name(number), returncode)
+    return "exit status %d" % returncode
+
+
+def run(args, timeout, via_shell=None, **popen_args):
+    if via_shell is None:
+        via_shell = os.path.basename(str(args[0])) in SHELLS
+    if popen_args.pop("capture_output", False):
+        popen_args["stdout"] = popen_args["stderr"] = subprocess.PIPE
+    popen_args.setdefault("start_new_session", True)
+    with subprocess.Popen(args, **popen_args) as process:
+        timed_out = False
+        try:
+            stdout, stderr = process.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            timed_out = True
+            try:
+                os.killpg(process.pid, signal.SIGKILL)
+            except (ProcessLookupError, PermissionError):
+                process.kill()
+            stdout, stderr = process.communicate()
+    done = subprocess.CompletedProcess(args, process.returncode, stdout, stderr)
+    done.timed_out = timed_out
+    done.status = ("did not end within %g s; killed" % timeout if timed_out
+                   else describe_status(process.returncode, via_shell))
+    return done
 
 
 def headless_env(build_dir=None):

@@ -5,7 +5,8 @@
 
 The PNG reader against pictures written here with every row filter the format has, in RGB and
 RGBA, the frame opener's refusals, the command-line form the CMake checks read, the camera
-projection, and the fresh home's layout. Exits 1 when any case goes otherwise.
+projection, the fresh home's layout, and the words a run's end is told in (an exit status, a
+signal, a signal through a shell, a run killed for outliving its time). Exits 1 when any case goes otherwise.
 """
 import os
 import random
@@ -16,6 +17,7 @@ import tempfile
 import zlib
 
 from quarn_checks import camera, png
+from quarn_checks import player as players
 from quarn_checks.player import fresh_home, headless_env
 
 FAILURES = []
@@ -161,9 +163,36 @@ def cases(scratch):
     check("headless_env: this process's environment is left as it was", os.environ.get("DISPLAY") == ":9")
 
 
+# (what, command, timeout, words the status must be, output the result must keep)
+ENDINGS = [
+    ("an exit status", [sys.executable, "-c", "print('three'); raise SystemExit(3)"], 60, "exit status 3", "three"),
+    ("a signal", [sys.executable, "-c", "import os, signal; print('frame 4391', flush=True); os.kill(os.getpid(), signal.SIGSEGV)"],
+     60, "ended by signal 11 (SIGSEGV)", "frame 4391"),
+    ("a signal through a shell's 128+N", ["sh", "-c", "echo inner; sh -c 'kill -SEGV $$'"], 60,
+     "ended by signal 11 (SIGSEGV) (status 139 from the shell)", "inner"),
+    # The shell's own child holds the output open: only killing the whole group lets the run end.
+    ("a run that outlives its time", ["sh", "-c", "echo started; sleep 300; echo never"], 1,
+     "did not end within 1 s; killed", "started"),
+]
+
+
+def status_cases():
+    for what, command, timeout, words, output in ENDINGS:
+        done = players.run(command, timeout=timeout, capture_output=True, text=True)
+        check("run: %s reads %r and keeps the output" % (what, words), done.status == words and output in done.stdout
+              and "never" not in done.stdout, "%r, %r" % (done.status, done.stdout))
+    check("run: a killed run is marked and is not a success", done.timed_out and done.returncode != 0, done.returncode)
+    check("describe_status: 128+N is a status unless it came through a shell",
+          players.describe_status(139) == "exit status 139" and players.describe_status(0) == "exit status 0",
+          players.describe_status(139))
+    check("describe_status: a signal Python has no name for", players.describe_status(-99) == "ended by signal 99 (unknown signal)",
+          players.describe_status(-99))
+
+
 def main():
     with tempfile.TemporaryDirectory() as scratch:
         cases(scratch)
+    status_cases()
     print("quarn_checks cases: %d failure(s)" % len(FAILURES))
     return 1 if FAILURES else 0
 
