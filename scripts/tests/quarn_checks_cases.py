@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """The shared check helpers' own cases (scripts/quarn_checks/), run with PYTHONPATH holding scripts/.
 
-  quarn_checks_cases.py
+  quarn_checks_cases.py [CMAKE]
 
 The PNG reader against pictures written here with every row filter the format has, in RGB and
 RGBA, the frame opener's refusals, the command-line form the CMake checks read, the camera
 projection, the fresh home's layout, and the words a run's end is told in (an exit status, a
-signal, a signal through a shell, a run killed for outliving its time). Exits 1 when any case goes otherwise.
+signal, a signal through a shell, a run killed for outliving its time), by the Python helper and, given
+CMAKE, by cmake/QuarnStatus.cmake in the same words. Exits 1 when any case goes otherwise.
 """
 import os
 import random
@@ -176,8 +177,24 @@ ENDINGS = [
 ]
 
 
-def status_cases():
+CMAKE_ENDING = """include(%s)
+execute_process(COMMAND [[%s]] %s RESULT_VARIABLE rc OUTPUT_VARIABLE out TIMEOUT %d)
+quarn_describe_status(words "${rc}" TIMEOUT %d %s)
+message("told: ${words}|${out}")
+"""
+
+
+def status_cases(cmake, scratch):
+    module = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "cmake", "QuarnStatus.cmake")
     for what, command, timeout, words, output in ENDINGS:
+        if cmake:
+            script = os.path.join(scratch, "ending.cmake")
+            with open(script, "w") as f:
+                f.write(CMAKE_ENDING % (module.replace("\\", "/"), command[0], " ".join("[[%s]]" % a for a in command[1:]),
+                                        timeout, timeout, "VIA_SHELL" if command[0] == "sh" else ""))
+            told = subprocess.run([cmake, "-P", script], capture_output=True, text=True).stderr
+            said, _, kept = told.partition("told: ")[2].partition("|")
+            check("QuarnStatus.cmake: %s reads %r" % (what, words), said == words and output in kept, told)
         done = players.run(command, timeout=timeout, capture_output=True, text=True)
         check("run: %s reads %r and keeps the output" % (what, words), done.status == words and output in done.stdout
               and "never" not in done.stdout, "%r, %r" % (done.status, done.stdout))
@@ -192,7 +209,7 @@ def status_cases():
 def main():
     with tempfile.TemporaryDirectory() as scratch:
         cases(scratch)
-    status_cases()
+        status_cases(sys.argv[1] if len(sys.argv) > 1 else None, scratch)
     print("quarn_checks cases: %d failure(s)" % len(FAILURES))
     return 1 if FAILURES else 0
 
