@@ -15,7 +15,7 @@
                                 shell such as ./play's demo path gives for a child the signal ended) is
                                 read as that signal: "ended by signal 11 (SIGSEGV) (status 139 from the
                                 shell)". None (a run that had to be killed) reads "did not end; killed".
-  run(args, timeout, via_shell=None, **popen_args)
+  run_player(args, timeout, via_shell=None, **popen_args)
                                 subprocess.run for a player: the same arguments and result, and the result's
                                 `status` says how the run ended (describe_status's words). A run that
                                 outlives timeout seconds is killed with all it started (it runs in a process
@@ -49,7 +49,7 @@ def describe_status(returncode, via_shell=False):
     return "exit status %d" % returncode
 
 
-def run(args, timeout, via_shell=None, **popen_args):
+def run_player(args, timeout, via_shell=None, **popen_args):
     if via_shell is None:
         via_shell = os.path.basename(str(args[0])) in SHELLS
     if popen_args.pop("capture_output", False):

@@ -195,10 +195,10 @@ def status_cases(cmake, scratch):
             told = subprocess.run([cmake, "-P", script], capture_output=True, text=True).stderr
             said, _, kept = told.partition("told: ")[2].partition("|")
             check("QuarnStatus.cmake: %s reads %r" % (what, words), said == words and output in kept, told)
-        done = players.run(command, timeout=timeout, capture_output=True, text=True)
-        check("run: %s reads %r and keeps the output" % (what, words), done.status == words and output in done.stdout
+        done = players.run_player(command, timeout=timeout, capture_output=True, text=True)
+        check("run_player: %s reads %r and keeps the output" % (what, words), done.status == words and output in done.stdout
               and "never" not in done.stdout, "%r, %r" % (done.status, done.stdout))
-    check("run: a killed run is marked and is not a success", done.timed_out and done.returncode != 0, done.returncode)
+    check("run_player: a killed run is marked and is not a success", done.timed_out and done.returncode != 0, done.returncode)
     check("describe_status: 128+N is a status unless it came through a shell",
           players.describe_status(139) == "exit status 139" and players.describe_status(0) == "exit status 0",
           players.describe_status(139))
