@@ -22,6 +22,11 @@
                                 group of its own), keeps the output it wrote, has `timed_out` set and the
                                 status "did not end within N s; killed" in place of a traceback. via_shell
                                 defaults to whether args[0] is ./play, sh or bash.
+  stop_player(proc, timeout, sig=SIGTERM)
+                                sends sig to a running subprocess.Popen and waits timeout seconds for its end;
+                                one that outlives it is killed (with its process group when it leads one).
+                                Returns (the output on its pipe, the status in describe_status's words or
+                                "did not end within N s of SIGTERM; killed").
 """
 import os
 import shutil
@@ -61,10 +66,7 @@ def run_player(args, timeout, via_shell=None, **popen_args):
             stdout, stderr = process.communicate(timeout=timeout)
         except subprocess.TimeoutExpired:
             timed_out = True
-            try:
-                os.killpg(process.pid, signal.SIGKILL)
-            except (ProcessLookupError, PermissionError):
-                process.kill()
+            kill_group(process)
             stdout, stderr = process.communicate()
     done = subprocess.CompletedProcess(args, process.returncode, stdout, stderr)
     done.timed_out = timed_out
@@ -96,3 +98,25 @@ def fresh_home(bundle, run, screen="320x480@2", keep=False):
     with open(os.path.join(home, "Device.cfg"), "w") as f:
         f.write("screen = %s\n" % screen)
     return os.path.join(copy, "Quarn")
+
+
+def kill_group(process):
+    """Kills process and, when it leads a process group of its own, everything in that group."""
+    try:
+        if os.getpgid(process.pid) == process.pid:
+            os.killpg(process.pid, signal.SIGKILL)
+            return
+    except (ProcessLookupError, PermissionError):
+        pass
+    process.kill()
+
+
+def stop_player(proc, timeout, sig=signal.SIGTERM):
+    proc.send_signal(sig)
+    try:
+        out, _ = proc.communicate(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        kill_group(proc)
+        out, _ = proc.communicate()
+        return out, "did not end within %g s of %s; killed" % (timeout, signal_name(sig))
+    return out, describe_status(proc.returncode)

@@ -199,6 +199,21 @@ def status_cases(cmake, scratch):
         check("run_player: %s reads %r and keeps the output" % (what, words), done.status == words and output in done.stdout
               and "never" not in done.stdout, "%r, %r" % (done.status, done.stdout))
     check("run_player: a killed run is marked and is not a success", done.timed_out and done.returncode != 0, done.returncode)
+    # stop_player: a player that ends through its shutdown on SIGTERM, and one that will not end. Each says
+    # "up" on standard error once its handler is in place, so the signal never comes before it.
+    stops = [("a shutdown on SIGTERM", "import signal, sys, time\n"
+              "signal.signal(signal.SIGTERM, lambda *_: (print('shutdown'), sys.exit(143)))\n"
+              "print('up', file=sys.stderr, flush=True)\ntime.sleep(300)", "exit status 143", "shutdown"),
+             ("a player that ignores SIGTERM", "import signal, sys, time\nsignal.signal(signal.SIGTERM, signal.SIG_IGN)\n"
+              "print('still here', flush=True)\nprint('up', file=sys.stderr, flush=True)\ntime.sleep(300)",
+              "did not end within 1 s of SIGTERM; killed", "still here")]
+    for what, program, words, output in stops:
+        proc = subprocess.Popen([sys.executable, "-c", program], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                text=True, start_new_session=True)
+        proc.stderr.readline()
+        out, told = players.stop_player(proc, 1 if "ignores" in what else 60)
+        check("stop_player: %s reads %r and keeps the output" % (what, words), told == words and output in out,
+              "%r, %r" % (told, out))
     check("describe_status: 128+N is a status unless it came through a shell",
           players.describe_status(139) == "exit status 139" and players.describe_status(0) == "exit status 0",
           players.describe_status(139))
