@@ -24,7 +24,6 @@ The frames and the window's picture go to FRAMES.
 import os
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import tarfile
@@ -35,7 +34,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import CheckMakingAGame as guide  # noqa: E402
 from CheckOwnShell import shell_lines_in  # noqa: E402
 from quarn_checks import png  # noqa: E402
-from quarn_checks.player import describe_status, headless_env, run_player  # noqa: E402
+from quarn_checks.player import headless_env, kill_group, run_player, stop_player  # noqa: E402
 
 NAME = "export-test-game"
 SHIPPED = "shipped-game"
@@ -237,21 +236,19 @@ def window_check(check, shipped, cwd, frames):
     with xwindow.VirtualScreen(1280, 800) as screen:
         env = screen.env({"PATH": "/usr/bin:/bin", "HOME": cwd})
         proc = subprocess.Popen([os.path.join(shipped, "play")], cwd=cwd, env=env, stdout=subprocess.PIPE,
-                                stderr=subprocess.STDOUT, text=True, errors="replace")
+                                stderr=subprocess.STDOUT, text=True, errors="replace", start_new_session=True)
         try:
             window = screen.find_window(proc.pid, timeout=120)
             title = screen.xdotool("getwindowname", str(window.wid)).strip()
             time.sleep(2)
             image = window.screenshot(os.path.join(frames, "exported-window.png"))
-            proc.send_signal(signal.SIGTERM)
-            out, _ = proc.communicate(timeout=60)
+            out, told = stop_player(proc, 60)
         finally:
             if proc.poll() is None:
-                proc.kill()
+                kill_group(proc)
                 proc.wait()
     check.expect(title == "Quarn - " + NAME, "the window's title is %r" % title)
-    check.expect(proc.returncode == 143, "SIGTERM ended the window's run through its shutdown (%s)" %
-                 describe_status(proc.returncode))
+    check.expect(proc.returncode == 143, "SIGTERM ended the window's run through its shutdown (%s)" % told)
     check.expect(not shell_lines_in(out), "no line of the puzzle game's shell in the window's log")
     if check.expect((image.width, image.height) == guide.SIZE, "the window is %d x %d" % (image.width, image.height)):
         for name, (x, y), colour in WINDOW_POINTS:

@@ -8,13 +8,13 @@ with its sound, and the window's picture shows the walker two units right and on
 """
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
 import time
 
 import xwindow
+from quarn_checks.player import kill_group, stop_player
 
 NAME = "first-game-window-test"
 # 640 x 480 at 32 pixels a unit: the walker's middle from (320, 240) to (384, 208).
@@ -50,7 +50,8 @@ def main(source, build, frames):
             env = screen.env()
             env.update(QUARN_BUILD_DIR=build, MONO_CRASH_NOFILE="1")
             proc = subprocess.Popen([os.path.join(source, "play"), "--game", folder], env=env,
-                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, errors="replace")
+                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, errors="replace",
+                                    start_new_session=True)
             try:
                 window = screen.find_window(proc.pid, timeout=300)
                 title = screen.xdotool("getwindowname", str(window.wid)).strip()
@@ -62,20 +63,19 @@ def main(source, build, frames):
                 time.sleep(1)
                 os.makedirs(frames, exist_ok=True)
                 image = window.screenshot(os.path.join(frames, "first-game-window.png"))
-                proc.send_signal(signal.SIGTERM)
-                out, _ = proc.communicate(timeout=60)
+                out, told = stop_player(proc, 60)
             finally:
                 if proc.poll() is None:
-                    proc.kill()
+                    kill_group(proc)
                     proc.wait()
     finally:
         shutil.rmtree(temp, ignore_errors=True)
         shutil.rmtree(os.path.join(build, "games", NAME), ignore_errors=True)
-    print("window title %r, status %d, picture %d x %d" % (title, proc.returncode, image.width, image.height))
+    print("window title %r, %s, picture %d x %d" % (title, told, image.width, image.height))
     if title != "Quarn - " + NAME:
         failures.append("the title is %r, not 'Quarn - %s'" % (title, NAME))
     if proc.returncode != 143:
-        failures.append("status %d, not 143 (SIGTERM through the shutdown)" % proc.returncode)
+        failures.append("%s, not exit status 143 (SIGTERM through the shutdown)" % told)
     steps = [l.strip() for l in out.splitlines() if l.startswith("Walker stepped")]
     print("steps logged: %s" % steps)
     if steps != STEPS:
