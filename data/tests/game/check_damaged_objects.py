@@ -86,10 +86,10 @@ def run_row(bundle, runs, frames, name, obj):
     out = done.stdout + done.stderr
     code = done.returncode
     damaged_line = any(word in out for word in DAMAGE_WORDS)
-    row = "%s %d %s: status %d, %.1f s%s" % (name, path_id, class_name, code, seconds,
-                                              ", damage reported" if damaged_line else "")
+    row = "%s %d %s: %s, %.1f s%s" % (name, path_id, class_name, done.status, seconds,
+                                       ", damage reported" if damaged_line else "")
     if code < 0:
-        return "%s (%s)" % (row, done.status), out, row
+        return row, out, row
     if code == 1:
         if data_path not in out:
             return "%s: status 1 without naming %s" % (row, data_path), out, row
