@@ -15,12 +15,12 @@ import shutil
 import sys
 
 from quarn_checks import png
-from quarn_checks.player import headless_env, run_player
+from quarn_checks import player
 
 
 def run_player(args, extra):
-    env = headless_env(args.build_dir)
-    done = run_player([args.play, "--no-build"] + extra, env=env, capture_output=True, text=True, timeout=200)
+    env = player.headless_env(args.build_dir)
+    done = player.run_player([args.play, "--no-build"] + extra, env=env, capture_output=True, text=True, timeout=200)
     if done.returncode != 0:
         sys.exit("the player failed: %s:\n%s\n%s" % (done.status, done.stdout, done.stderr))
     return done.stdout
