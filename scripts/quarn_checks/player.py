@@ -27,6 +27,7 @@
                                 one that outlives it is killed (with its process group when it leads one).
                                 Returns (the output on its pipe, the status in describe_status's words or
                                 "did not end within N s of SIGTERM; killed").
+  kill_group(proc)              SIGKILL to proc, and to its whole process group when it leads one.
 """
 import os
 import shutil
@@ -68,6 +69,10 @@ def run_player(args, timeout, via_shell=None, **popen_args):
             timed_out = True
             kill_group(process)
             stdout, stderr = process.communicate()
+        except BaseException:
+            # In a session of its own the player would outlive an interrupted check.
+            kill_group(process)
+            raise
     done = subprocess.CompletedProcess(args, process.returncode, stdout, stderr)
     done.timed_out = timed_out
     done.status = ("did not end within %g s; killed" % timeout if timed_out
