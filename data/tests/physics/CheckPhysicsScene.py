@@ -27,7 +27,7 @@ def run(play, build_dir):
     env["QUARN_BUILD_DIR"] = build_dir
     done = run_player([play, "--no-build", "--frames", "420"], env=env, capture_output=True, text=True, timeout=200)
     if done.returncode != 0:
-        sys.exit("./play failed: %s:\n%s" % (done.status, done.stderr))
+        sys.exit("./play failed: %s:\n%s\n%s" % (done.status, done.stdout, done.stderr))
     return [m.group(0) for m in LINE.finditer(done.stdout)]
 
 
