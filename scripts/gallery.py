@@ -28,6 +28,8 @@ import subprocess
 import sys
 import time
 
+from quarn_checks.player import run_player
+
 SHOWCASE_BUILT = "showcase-scenes.tsv"
 CATALOGUE = os.path.join("data", "scenes.txt")
 # The source tree this script belongs to (scripts/ is at its top).
@@ -146,21 +148,14 @@ def run_scene(play, scene, runs, log_path):
     env.setdefault("MONO_CRASH_NOFILE", "1")
     command = [play, "--no-build", "--headless", "--frames", str(scene.frames), "--frames-out", out,
                "--frame-every", str(scene.frames)]
-    try:
-        run = subprocess.run(command, env=env, capture_output=True, text=True, errors="replace", timeout=240)
-        log, status = run.stdout + run.stderr, run.returncode
-    except subprocess.TimeoutExpired as e:
-        log, status = "%s%s" % (e.stdout or "", e.stderr or ""), None
-        if isinstance(log, bytes):
-            log = log.decode("utf-8", "replace")
+    run = run_player(command, env=env, capture_output=True, text=True, errors="replace", timeout=240)
+    log = run.stdout + run.stderr
     with open(log_path, "w", encoding="utf-8") as f:
         f.write(log)
     frame = os.path.join(out, "frame-%06d.png" % scene.frames)
     frame = frame if os.path.isfile(frame) else None
-    if status is None:
-        return "no end within 240 s", frame
-    if status != 0:
-        return "exit status %d" % status, frame
+    if run.returncode != 0:
+        return run.status, frame
     exception = re.search(r"[^\n]*Exception[^\n]*", log)
     if exception:
         return "logged " + exception.group(0).strip()[:120], frame

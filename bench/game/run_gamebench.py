@@ -39,7 +39,7 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 # Fresh homes (a linked copy of the bundle, 320 x 480 points at scale 2) as the game's tests make them.
 # Run by hand, not by CTest: the shared check helpers are found beside this tree's scripts/.
 sys.path.insert(0, os.path.join(ROOT, "scripts"))
-from quarn_checks.player import fresh_home  # noqa: E402
+from quarn_checks.player import describe_status, fresh_home  # noqa: E402
 
 # Every row holds a pair at its left end: a swipe left merges and slides all sixteen tiles' rows.
 FULL_BOARD = [2, 2, 4, 8, 4, 4, 8, 16, 8, 8, 16, 32, 16, 16, 32, 64]
@@ -88,7 +88,7 @@ def run_child(argv, env, cwd=None, anonymous_peak=None):
     proc.returncode = os.waitstatus_to_exitcode(status)
     wall = (time.monotonic_ns() - start) / 1e9
     if proc.returncode != 0:
-        sys.exit("%s ended with %d\n%s" % (argv[0], proc.returncode, "\n".join(out.splitlines()[-40:])))
+        sys.exit("%s failed: %s\n%s" % (argv[0], describe_status(proc.returncode), "\n".join(out.splitlines()[-40:])))
     return out, start, wall, usage.ru_maxrss
 
 

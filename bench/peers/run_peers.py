@@ -36,6 +36,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(ROOT, "scripts"))
 from quarn_checks import png  # noqa: E402
+from quarn_checks.player import run_player  # noqa: E402
 
 WIDTH, HEIGHT = 640, 1136
 HOLD = 35            # turn 0, 15.9 pixels into the swing: fractional tile positions
@@ -48,10 +49,10 @@ def fail(text):
 
 
 def run(argv, env, what):
-    done = subprocess.run(argv, env=env, capture_output=True, text=True, timeout=TIMEOUT)
+    done = run_player(argv, env=env, capture_output=True, text=True, timeout=TIMEOUT)
     out = done.stdout + done.stderr
     if done.returncode != 0:
-        fail("%s ended with %d:\n%s" % (what, done.returncode, "\n".join(out.splitlines()[-30:])))
+        fail("%s failed: %s:\n%s" % (what, done.status, "\n".join(out.splitlines()[-30:])))
     return out
 
 

@@ -19,6 +19,9 @@ import sys
 import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(ROOT, "scripts"))
+from quarn_checks.player import run_player  # noqa: E402
+
 WARM_UP = 30
 
 
@@ -29,10 +32,10 @@ def run(player, preload, mode, frames):
     env.pop("WAYLAND_DISPLAY", None)
     env.update({"MONO_CRASH_NOFILE": "1", "LD_PRELOAD": preload, "QUARN_GLCOUNT_OUT": out_dir, "QUARN_GLCOUNT_FINISH": "1",
                 "QUARN_SPRITEBATCH_BENCH": mode})
-    done = subprocess.run([player, "--headless", "--frames", str(frames)], env=env, capture_output=True, text=True, timeout=600)
+    done = run_player([player, "--headless", "--frames", str(frames)], env=env, capture_output=True, text=True, timeout=600)
     out = done.stdout + done.stderr
     if done.returncode != 0 or ("SpriteBatchBench %s with 1000 sprites" % mode) not in out:
-        sys.exit("the %s run failed (%d):\n%s" % (mode, done.returncode, "\n".join(out.splitlines()[-30:])))
+        sys.exit("the %s run failed (%s):\n%s" % (mode, done.status, "\n".join(out.splitlines()[-30:])))
     times, calls = [], []
     previous = None
     with open(os.path.join(out_dir, "frames.txt")) as f:

@@ -28,7 +28,7 @@ import tempfile
 import time
 
 from quarn_checks import png
-from quarn_checks.player import headless_env
+from quarn_checks.player import headless_env, run_player
 
 # The first game's check shares its helpers; no bytecode of it is left in the tree.
 sys.dont_write_bytecode = True
@@ -289,10 +289,10 @@ def main(argv):
                 # Each run's frames on their own: none left from the run before may pass for its.
                 shutil.rmtree(os.path.join(folder, "frames"), ignore_errors=True)
             print("$ " + run_command, flush=True)
-            run = subprocess.run(["bash", "-c", run_command], cwd=source, env=env, capture_output=True, text=True,
-                                 errors="replace", timeout=900)
+            run = run_player(["bash", "-c", run_command], cwd=source, env=env, capture_output=True, text=True,
+                             errors="replace", timeout=900)
             log = run.stdout + run.stderr
-            if not check.expect(run.returncode == 0, "command %d (%s) ends with status 0 (%d)" % (number, what, run.returncode)):
+            if not check.expect(run.returncode == 0, "command %d (%s) ends with status 0 (%s)" % (number, what, run.status)):
                 print(log[-6000:])
                 return 1
             lines = [l.rstrip() for l in log.splitlines()]

@@ -18,7 +18,7 @@ import sys
 import tempfile
 
 from quarn_checks import png
-from quarn_checks.player import headless_env
+from quarn_checks.player import headless_env, run_player
 
 EXAMPLE = os.path.join("data", "examples", "default-resources")
 NAME = "default-resources-check"
@@ -74,10 +74,10 @@ def main(argv):
         command = [os.path.join(source, "play"), "--game", folder, "--headless", "--frames", "10",
                    "--frames-out", frames, "--frame-every", "10"]
         print("$ " + " ".join(command), flush=True)
-        run = subprocess.run(command, cwd=source, env=env, capture_output=True, text=True, errors="replace",
-                             timeout=900)
+        run = run_player(command, cwd=source, env=env, capture_output=True, text=True, errors="replace",
+                         timeout=900)
         lines = [l.rstrip() for l in (run.stdout + run.stderr).splitlines()]
-        if not expect(run.returncode == 0, "the folder builds and runs (status %d)" % run.returncode):
+        if not expect(run.returncode == 0, "the folder builds and runs (%s)" % run.status):
             print("\n".join(lines[-60:]))
             return 1
         bad = [l for l in lines if any(b in l for b in BAD_LOG)]

@@ -24,7 +24,6 @@ The frames and the window's picture go to FRAMES.
 import os
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import tarfile
@@ -34,7 +33,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import CheckMakingAGame as guide  # noqa: E402
 from CheckOwnShell import shell_lines_in  # noqa: E402
 from quarn_checks import png  # noqa: E402
-from quarn_checks.player import headless_env  # noqa: E402
+from quarn_checks.player import headless_env, kill_group, run_player, stop_player  # noqa: E402
 
 NAME = "export-test-game"
 SHIPPED = "shipped-game"
@@ -124,21 +123,21 @@ def main(source, build, frames):
             (["--export", folder, out, "--headless"], "--export takes no player switch"),
         ]
         for args, says in refusals:
-            run = subprocess.run([os.path.join(source, "play"), "--no-build"] + args, cwd=source,
-                                 env=headless_env(build), stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                                 text=True, errors="replace")
+            run = run_player([os.path.join(source, "play"), "--no-build"] + args, cwd=source,
+                             env=headless_env(build), stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                             text=True, errors="replace", timeout=600)
             lines = run.stdout.splitlines()
             check.expect(run.returncode == 2 and len(lines) == 1 and says in lines[0],
-                         "./play %s: status %d, %r" % (" ".join(args), run.returncode, run.stdout.strip()))
+                         "./play %s: %s, %r" % (" ".join(args), run.status, run.stdout.strip()))
         check.expect(os.listdir(taken) == ["letter.txt"] and not os.path.exists(os.path.join(folder, "out")),
                      "the refused exports wrote nothing")
 
-        run = subprocess.run([os.path.join(source, "play"), "--export", folder, out], cwd=source,
-                             env=headless_env(build), stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                             text=True, errors="replace")
+        run = run_player([os.path.join(source, "play"), "--export", folder, out], cwd=source,
+                         env=headless_env(build), stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                         text=True, errors="replace", timeout=600)
         print(run.stdout[-600:])
         if not check.expect(run.returncode == 0 and os.path.isdir(out) and os.path.isfile(out + ".tar.gz"),
-                            "./play --export wrote %s/ and %s.tar.gz (status %d)" % (out, out, run.returncode)):
+                            "./play --export wrote %s/ and %s.tar.gz (%s)" % (out, out, run.status)):
             return 1
 
         # Nothing inside points back at where it was made.
@@ -180,12 +179,12 @@ def main(source, build, frames):
         env = {"PATH": "/usr/bin:/bin", "HOME": elsewhere}
         trace = os.path.join(temp, "trace.txt")
         frames_out = os.path.join(elsewhere, "frames")
-        run = subprocess.run(["strace", "-f", "-qq", "-e", "trace=%file", "-o", trace, "./%s/play" % SHIPPED,
-                              "--input", "walk.txt", "--verbose", "--frames", "120", "--frames-out", frames_out,
-                              "--frame-every", "120"], cwd=elsewhere, env=env, stdout=subprocess.PIPE,
-                             stderr=subprocess.STDOUT, text=True, errors="replace")
+        run = run_player(["strace", "-f", "-qq", "-e", "trace=%file", "-o", trace, "./%s/play" % SHIPPED,
+                          "--input", "walk.txt", "--verbose", "--frames", "120", "--frames-out", frames_out,
+                          "--frame-every", "120"], cwd=elsewhere, env=env, stdout=subprocess.PIPE,
+                         stderr=subprocess.STDOUT, text=True, errors="replace", timeout=600, via_shell=True)
         lines = run.stdout.splitlines()
-        check.expect(run.returncode == 0, "the unpacked game ran headless (status %d)" % run.returncode)
+        check.expect(run.returncode == 0, "the unpacked game ran headless (%s)" % run.status)
         steps = [l for l in lines if l.startswith("Walker ")]
         check.expect(steps == guide.WALK_LOG, "the walker's lines: %s" % steps)
         shell = [t for _, _, t in shell_lines_in(run.stdout)]
@@ -236,7 +235,7 @@ def window_check(check, shipped, cwd, frames):
     with xwindow.VirtualScreen(1280, 800) as screen:
         env = screen.env({"PATH": "/usr/bin:/bin", "HOME": cwd})
         proc = subprocess.Popen([os.path.join(shipped, "play")], cwd=cwd, env=env, stdout=subprocess.PIPE,
-                                stderr=subprocess.STDOUT, text=True, errors="replace")
+                                stderr=subprocess.STDOUT, text=True, errors="replace", start_new_session=True)
         try:
             window = screen.find_window(proc.pid, timeout=120)
             title = screen.xdotool("getwindowname", str(window.wid)).strip()
@@ -251,15 +250,13 @@ def window_check(check, shipped, cwd, frames):
             # The checks below look at the picture once it is drawn, or at the last one seen.
             image = window.wait_for_picture(problem, "the exported game's picture in the window",
                                             os.path.join(frames, "exported-window.png"), fail=print)
-            proc.send_signal(signal.SIGTERM)
-            out, _ = proc.communicate(timeout=60)
+            out, told = stop_player(proc, 60)
         finally:
             if proc.poll() is None:
-                proc.kill()
+                kill_group(proc)
                 proc.wait()
     check.expect(title == "Quarn - " + NAME, "the window's title is %r" % title)
-    check.expect(proc.returncode == 143, "SIGTERM ended the window's run through its shutdown (status %d)" %
-                 proc.returncode)
+    check.expect(proc.returncode == 143, "SIGTERM ended the window's run through its shutdown (%s)" % told)
     check.expect(not shell_lines_in(out), "no line of the puzzle game's shell in the window's log")
     if check.expect((image.width, image.height) == guide.SIZE, "the window is %d x %d" % (image.width, image.height)):
         for name, (x, y), colour in WINDOW_POINTS:

@@ -15,6 +15,7 @@ import tempfile
 import threading
 
 import xwindow
+from quarn_checks.player import describe_status, kill_group
 
 NAME = "first-game-window-test"
 # 640 x 480 at 32 pixels a unit: the walker's middle from (320, 240) to (384, 208).
@@ -64,7 +65,8 @@ def main(source, build, frames):
             env = screen.env()
             env.update(QUARN_BUILD_DIR=build, MONO_CRASH_NOFILE="1")
             proc = subprocess.Popen([os.path.join(source, "play"), "--game", folder], env=env,
-                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, errors="replace")
+                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, errors="replace",
+                                    start_new_session=True)
             try:
                 lines = []
                 reader = threading.Thread(target=read_lines, args=(proc.stdout, lines), daemon=True)
@@ -85,22 +87,30 @@ def main(source, build, frames):
                 os.makedirs(frames, exist_ok=True)
                 image = window.wait_for_picture(picture_problem, "the walker two right and one up of the middle",
                                                 os.path.join(frames, "first-game-window.png"), fail=print)
+                # The reader thread has the player's output: stop it here, not through stop_player,
+                # which reads the output itself.
                 proc.send_signal(signal.SIGTERM)
-                proc.wait(timeout=60)
+                try:
+                    proc.wait(timeout=60)
+                    told = describe_status(proc.returncode)
+                except subprocess.TimeoutExpired:
+                    kill_group(proc)
+                    proc.wait()
+                    told = "did not end within 60 s of SIGTERM; killed"
                 reader.join(60)
                 out = "\n".join(lines) + "\n"
             finally:
                 if proc.poll() is None:
-                    proc.kill()
+                    kill_group(proc)
                     proc.wait()
     finally:
         shutil.rmtree(temp, ignore_errors=True)
         shutil.rmtree(os.path.join(build, "games", NAME), ignore_errors=True)
-    print("window title %r, status %d, picture %d x %d" % (title, proc.returncode, image.width, image.height))
+    print("window title %r, %s, picture %d x %d" % (title, told, image.width, image.height))
     if title != "Quarn - " + NAME:
         failures.append("the title is %r, not 'Quarn - %s'" % (title, NAME))
     if proc.returncode != 143:
-        failures.append("status %d, not 143 (SIGTERM through the shutdown)" % proc.returncode)
+        failures.append("%s, not exit status 143 (SIGTERM through the shutdown)" % told)
     steps = [l.strip() for l in out.splitlines() if l.startswith("Walker stepped")]
     print("steps logged: %s" % steps)
     if steps != STEPS:

@@ -21,7 +21,7 @@ import sys
 import tempfile
 
 from quarn_checks import png
-from quarn_checks.player import headless_env
+from quarn_checks.player import headless_env, run_player
 
 EXAMPLE = os.path.join("data", "examples", "kits")
 NAME = "kits-check"
@@ -69,8 +69,8 @@ def main(argv):
     def play(folder, *more):
         command = [os.path.join(source, "play"), "--game", folder, "--headless"] + list(more)
         print("$ " + " ".join(command), flush=True)
-        run = subprocess.run(command, cwd=source, env=env, capture_output=True, text=True, errors="replace",
-                             timeout=900)
+        run = run_player(command, cwd=source, env=env, capture_output=True, text=True, errors="replace",
+                         timeout=900)
         return run, [l.rstrip() for l in (run.stdout + run.stderr).splitlines()]
 
     def copy(name, edit=None):
@@ -89,7 +89,7 @@ def main(argv):
         folder = copy(NAME)
         frames = os.path.join(temp, "frames")
         run, lines = play(folder, "--frames", "60", "--frames-out", frames, "--frame-every", "30")
-        if not expect(run.returncode == 0, "the folder builds and runs (status %d)" % run.returncode):
+        if not expect(run.returncode == 0, "the folder builds and runs (%s)" % run.status):
             print("\n".join(lines[-60:]))
             return 1
         for want in LOG:
@@ -115,14 +115,14 @@ def main(argv):
         manifest = os.path.join(folder, "build.yaml")
         line = next(i + 1 for i, l in enumerate(open(manifest).read().split("\n")) if l.startswith("kits:"))
         want = '%s:%d: "tween" is not a kit: the kits are sprites, ui and tweens' % (manifest, line)
-        expect(run.returncode == 1, "an unknown kit ends ./play with status 1 (%d)" % run.returncode)
+        expect(run.returncode == 1, "an unknown kit ends ./play with status 1 (%s)" % run.status)
         expect(want in lines, "the unknown kit is told as \"%s\": %s" % (want, lines[-3:]))
         expect(not any(l.startswith("Kits ") for l in lines), "the game with an unknown kit does not run")
 
         # Without the kits the scripts do not compile: the kit's class is not there.
         folder = copy(names[2], lambda text: text.replace("kits: [sprites, tweens]\n", ""))
         run, lines = play(folder, "--frames", "5")
-        expect(run.returncode == 1, "a game using a kit it does not name does not build (status %d)" % run.returncode)
+        expect(run.returncode == 1, "a game using a kit it does not name does not build (%s)" % run.status)
         expect(any("KitsDemo.cs" in l and "SkPlainSprite" in l for l in lines),
                "the C# compiler names the kit's class: %s" % [l for l in lines if "error" in l][:2])
     finally:

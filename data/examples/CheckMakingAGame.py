@@ -31,7 +31,7 @@ import tempfile
 import time
 
 from quarn_checks import png
-from quarn_checks.player import headless_env
+from quarn_checks.player import headless_env, run_player
 
 GUIDE = os.path.join("docs", "making-a-game.md")
 # The heading the guide's second game starts with.
@@ -299,15 +299,15 @@ def main(argv):
             if expect == "broken":
                 with open(os.path.join(data, "mainData"), "rb") as f:
                     good_data = f.read()
-            run = subprocess.run(["bash", "-c", run_command], cwd=source, env=env, capture_output=True,
-                                 text=True, errors="replace", timeout=900)
+            run = run_player(["bash", "-c", run_command], cwd=source, env=env, capture_output=True,
+                             text=True, errors="replace", timeout=900)
             log = run.stdout + run.stderr
             if expect == "ok":
-                if not check.expect(run.returncode == 0, "command %d ends with status 0 (%d)" % (number, run.returncode)):
+                if not check.expect(run.returncode == 0, "command %d ends with status 0 (%s)" % (number, run.status)):
                     print(log[-6000:])
                     return 1
             else:
-                check.expect(run.returncode == 1, "command %d ends with status 1 (%d)" % (number, run.returncode))
+                check.expect(run.returncode == 1, "command %d ends with status 1 (%s)" % (number, run.status))
             lines = [l.rstrip() for l in log.splitlines()]
 
             if number == 1:
@@ -367,9 +367,9 @@ def main(argv):
         command = [os.path.join(source, "play"), "--game", folder, "--headless", "--input", door, "--frames", "90",
                    "--frames-out", door_frames, "--frame-every", "45"]
         print("$ " + " ".join(command), flush=True)
-        run = subprocess.run(command, cwd=source, env=env, capture_output=True, text=True, errors="replace", timeout=900)
+        run = run_player(command, cwd=source, env=env, capture_output=True, text=True, errors="replace", timeout=900)
         lines = [l.rstrip() for l in (run.stdout + run.stderr).splitlines()]
-        if not check.expect(run.returncode == 0, "the game with a door and a cave ends with status 0 (%d)" % run.returncode):
+        if not check.expect(run.returncode == 0, "the game with a door and a cave ends with status 0 (%s)" % run.status):
             print("\n".join(lines[-60:]))
         doors = [l for l in lines if l.startswith("Door in ")]
         check.expect(doors == DOOR_LOG, "the doors' log after Return, Return: %s" % doors)

@@ -18,7 +18,7 @@ import subprocess
 import sys
 import tempfile
 
-from quarn_checks.player import fresh_home, headless_env
+from quarn_checks.player import fresh_home, headless_env, run_player
 
 # The puzzle game's shell, as its log shows it at launch: (service, how the line is matched, text).
 # "line" is a whole line, "start" the start of one.
@@ -65,9 +65,9 @@ def first_line(log):
 
 
 def run_game(source, build, folder, frames=10):
-    return subprocess.run([os.path.join(source, "play"), "--game", folder, "--headless", "--verbose", "--frames", str(frames)],
-                          cwd=source, env=headless_env(build), stdout=subprocess.PIPE,
-                          stderr=subprocess.STDOUT, text=True, errors="replace")
+    return run_player([os.path.join(source, "play"), "--game", folder, "--headless", "--verbose", "--frames", str(frames)],
+                      cwd=source, env=headless_env(build), stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                      text=True, errors="replace", timeout=600)
 
 
 def set_services(folder, line):
@@ -90,9 +90,9 @@ def main(source, build):
         # A game that asks for no service: none of the shell's lines.
         run = run_game(source, build, folder)
         found = shell_lines_in(run.stdout)
-        print("first game, no services: status %d, shell lines %s" % (run.returncode, [t for _, _, t in found]))
+        print("first game, no services: %s, shell lines %s" % (run.status, [t for _, _, t in found]))
         if run.returncode != 0:
-            failures.append("the first game ended with status %d" % run.returncode)
+            failures.append("the first game failed: %s" % run.status)
         for service, _, text in found:
             failures.append("the first game logged the shell's %s line %r" % (service, text))
         if first_line(run.stdout) != FIRST_LINE:
@@ -106,7 +106,7 @@ def main(source, build):
         set_services(folder, "services: [ads]")
         run = run_game(source, build, folder)
         found = shell_lines_in(run.stdout)
-        print("first game, services [ads]: status %d, shell lines %s" % (run.returncode, [t for _, _, t in found]))
+        print("first game, services [ads]: %s, shell lines %s" % (run.status, [t for _, _, t in found]))
         wanted = [e for e in SHELL_LINES if e[0] == "ads"]
         if run.returncode != 0 or found != wanted:
             failures.append("with services [ads] the shell's lines are %s, not %s" %
@@ -117,10 +117,10 @@ def main(source, build):
         run = run_game(source, build, folder)
         want = '%s:%d: unknown service "leaderbord" (the services are gamecenter, ads, analytics)' % (
             os.path.join(folder, "build.yaml"), sum(1 for _ in open(os.path.join(folder, "build.yaml"))))
-        print("first game, services [ads, leaderbord]: status %d" % run.returncode)
+        print("first game, services [ads, leaderbord]: %s" % run.status)
         if run.returncode != 1 or want not in run.stdout.splitlines():
-            failures.append("an unknown service gave status %d and not the line %r:\n%s" %
-                            (run.returncode, want, run.stdout[-2000:]))
+            failures.append("an unknown service ended (%s) and not with status 1 and the line %r:\n%s" %
+                            (run.status, want, run.stdout[-2000:]))
     finally:
         shutil.rmtree(temp, ignore_errors=True)
         shutil.rmtree(os.path.join(build, "games", name), ignore_errors=True)
@@ -128,14 +128,14 @@ def main(source, build):
     # The puzzle game keeps its whole shell.
     run_folder = os.path.join(build, "test-frames", "own-shell", "puzzle")
     player = fresh_home(os.path.join(build, "home", "Quarn.app"), run_folder)
-    run = subprocess.run([player, "--headless", "--verbose", "--frames", "10", "--home", os.path.join(run_folder, "home")],
-                         env=headless_env(), stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
-                         errors="replace")
+    run = run_player([player, "--headless", "--verbose", "--frames", "10", "--home", os.path.join(run_folder, "home")],
+                     env=headless_env(), stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                     errors="replace", timeout=600)
     found = shell_lines_in(run.stdout)
     missing = [e[2] for e in SHELL_LINES if e not in found]
-    print("the puzzle game: status %d, %d of the %d shell lines" % (run.returncode, len(found), len(SHELL_LINES)))
+    print("the puzzle game: %s, %d of the %d shell lines" % (run.status, len(found), len(SHELL_LINES)))
     if run.returncode != 0:
-        failures.append("the puzzle game ended with status %d" % run.returncode)
+        failures.append("the puzzle game failed: %s" % run.status)
     if missing:
         failures.append("the puzzle game's log lacks the shell's lines %s" % missing)
         print(run.stdout[-4000:])

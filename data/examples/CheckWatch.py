@@ -23,6 +23,7 @@ import threading
 import time
 
 import xwindow
+from quarn_checks.player import describe_status, kill_group
 
 NAME = "watch-window-test"
 GRASS = (92, 158, 84)       # [0.36, 0.62, 0.33]
@@ -101,7 +102,8 @@ def main(source, build, frames):
             env = screen.env()
             env.update(QUARN_BUILD_DIR=build, MONO_CRASH_NOFILE="1")
             proc = subprocess.Popen([os.path.join(source, "play"), "--game", folder, "--watch"], cwd=source, env=env,
-                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, errors="replace")
+                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, errors="replace",
+                                    start_new_session=True)
             out = Output(proc.stdout)
             try:
                 window = screen.find_window(proc.pid, timeout=300, name="Quarn - " + NAME)
@@ -165,12 +167,14 @@ def main(source, build, frames):
                 expect(now != player, "a new player runs them (pid %d, then %d)" % (player, now))
 
                 proc.send_signal(signal.SIGTERM)
-                proc.wait(timeout=60)
-                expect(proc.returncode == 143, "SIGTERM ended the player and ./play through the shutdown (status %d)" %
-                       proc.returncode)
+                try:
+                    told = describe_status(proc.wait(timeout=60))
+                except subprocess.TimeoutExpired:
+                    told = "did not end within 60 s of SIGTERM; killed"
+                expect(proc.returncode == 143, "SIGTERM ended the player and ./play through the shutdown (%s)" % told)
             finally:
                 if proc.poll() is None:
-                    proc.kill()
+                    kill_group(proc)
                     proc.wait()
     finally:
         shutil.rmtree(temp, ignore_errors=True)

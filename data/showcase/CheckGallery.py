@@ -16,6 +16,8 @@ import struct
 import subprocess
 import sys
 
+from quarn_checks.player import run_player
+
 
 def png_size(path):
     with open(path, "rb") as f:
@@ -33,16 +35,19 @@ def main(play, build, out):
     env.pop("WAYLAND_DISPLAY", None)
     problems = []
 
+    told = [None]  # how the last run ended, in words
+
     def play_run(*arguments):
-        run = subprocess.run([play, "--no-build"] + list(arguments), env=env, capture_output=True, text=True,
-                             errors="replace", timeout=240)
+        run = run_player([play, "--no-build"] + list(arguments), env=env, capture_output=True, text=True,
+                         errors="replace", timeout=240)
+        told[0] = run.status
         return run.returncode, run.stdout, run.stderr
 
     # The list: every name in the catalogues' order, each with its line.
     status, listed, _ = play_run("--scenes")
     scenes = (gallery.showcase_scenes(build, source) or []) + gallery.test_scenes(build, source)
     names = [line.split()[0] for line in listed.splitlines() if line.startswith("  ") and not line.startswith("  (")]
-    print("--scenes: status %d, %d names listed, %d catalogued" % (status, len(names), len(scenes)))
+    print("--scenes: %s, %d names listed, %d catalogued" % (told[0], len(names), len(scenes)))
     if status != 0 or names != [s.name for s in scenes]:
         problems.append("--scenes does not list the catalogues' names in order")
     for s in scenes:
@@ -58,12 +63,12 @@ def main(play, build, out):
 
     # Unknown names and a missing one.
     status, stdout, stderr = play_run("--scene", "tests/hallo")
-    print("--scene tests/hallo: status %d: %s" % (status, stderr.strip()))
+    print("--scene tests/hallo: %s: %s" % (told[0], stderr.strip()))
     if status != 2 or len(stderr.strip().splitlines()) != 1 or "tests/halo" not in stderr or \
             "./play --scenes" not in stderr:
         problems.append("an unknown name does not get one line naming tests/halo and ./play --scenes, status 2")
     status, _, stderr = play_run("--scene")
-    print("--scene alone: status %d: %s" % (status, stderr.strip()))
+    print("--scene alone: %s: %s" % (told[0], stderr.strip()))
     if status != 2:
         problems.append("--scene without a name does not end with status 2")
 
@@ -75,9 +80,9 @@ def main(play, build, out):
                                           "--frame-every", str(frames))
         frame = os.path.join(folder, "frame-%06d.png" % frames)
         got = png_size(frame) if os.path.isfile(frame) else None
-        print("--scene %s: status %d, %s %s" % (name, status, frame, got))
+        print("--scene %s: %s, %s %s" % (name, told[0], frame, got))
         if status != 0 or got != size:
-            problems.append("%s: status %d, frame %s, want %dx%d" % (name, status, got, size[0], size[1]))
+            problems.append("%s: %s, frame %s, want %dx%d" % (name, told[0], got, size[0], size[1]))
             print(stdout[-2000:] + stderr[-2000:])
     for p in problems:
         print("wrong: " + p)

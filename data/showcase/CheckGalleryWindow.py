@@ -3,11 +3,11 @@
 X screen (Xvfb, xdotool: xwindow from PYTHONPATH) is titled "Quarn - tests/tilemap", and ends
 with status 143 through its shutdown on SIGTERM."""
 import os
-import signal
 import subprocess
 import sys
 
 import xwindow
+from quarn_checks.player import kill_group, stop_player
 
 SCENE = "tests/tilemap"
 
@@ -21,17 +21,16 @@ def main(play, build):
         env = screen.env()
         env.update(QUARN_BUILD_DIR=build, MONO_CRASH_NOFILE="1")
         proc = subprocess.Popen([play, "--no-build", "--scene", SCENE], env=env, stdout=subprocess.PIPE,
-                                stderr=subprocess.STDOUT, text=True, errors="replace")
+                                stderr=subprocess.STDOUT, text=True, errors="replace", start_new_session=True)
         try:
             window = screen.find_window(proc.pid, timeout=120)
             title = screen.xdotool("getwindowname", str(window.wid)).strip()
-            proc.send_signal(signal.SIGTERM)
-            out, _ = proc.communicate(timeout=60)
+            out, told = stop_player(proc, 60)
         finally:
             if proc.poll() is None:
-                proc.kill()
+                kill_group(proc)
                 proc.wait()
-    print("window title %r, status %d" % (title, proc.returncode))
+    print("window title %r, %s" % (title, told))
     if title != "Quarn - " + SCENE or proc.returncode != 143:
         print(out[-3000:])
         print("wrong: want the title 'Quarn - %s' and status 143" % SCENE)

@@ -10,6 +10,8 @@ import struct
 import subprocess
 import sys
 
+from quarn_checks.player import run_player
+
 
 def png_size(path):
     with open(path, "rb") as f:
@@ -28,8 +30,8 @@ def main(play, build, out, pythonpath):
     env = dict(os.environ, QUARN_BUILD_DIR=build)
     env.pop("DISPLAY", None)
     env.pop("WAYLAND_DISPLAY", None)
-    tour = subprocess.run([play, "--no-build", "--tour", out], env=env)
-    problems = [] if tour.returncode == 0 else ["the tour ended with %d" % tour.returncode]
+    tour = run_player([play, "--no-build", "--tour", out], env=env, timeout=1740)
+    problems = [] if tour.returncode == 0 else ["the tour failed: %s" % tour.status]
 
     scenes = gallery.showcase_scenes(build, source) or []
     for scene in scenes:

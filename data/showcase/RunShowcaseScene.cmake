@@ -3,13 +3,15 @@
 # Runs a showcase scene headless (./play --no-build, the fixed 60 Hz clock) for FRAMES frames,
 # writes the last one as OUT/frame-<FRAMES>.png and hands it to the scene's Check.py (which imports
 # quarn_checks from PYTHONPATH). A managed exception in the log fails the run.
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/QuarnStatus.cmake)
 file(REMOVE_RECURSE ${OUT})
-execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
-                        QUARN_BUILD_DIR=${BUILD_DIR} ${PLAY} --no-build --frames ${FRAMES}
+quarn_headless_env(${BUILD_DIR})
+execute_process(COMMAND ${PLAY} --no-build --frames ${FRAMES}
                         --frames-out ${OUT} --frame-every ${FRAMES}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 240)
 if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "the scene ended with ${rc}:\n${out}\n${err}")
+  quarn_describe_status(told "${rc}" TIMEOUT 240 VIA_SHELL)
+  message(FATAL_ERROR "the scene failed: ${told}:\n${out}\n${err}")
 endif()
 string(REGEX MATCHALL "Exception[^\n]*" problems "${out}\n${err}")
 if(problems)

@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """The shared check helpers' own cases (scripts/quarn_checks/), run with PYTHONPATH holding scripts/.
 
-  quarn_checks_cases.py
+  quarn_checks_cases.py [CMAKE]
 
 The PNG reader against pictures written here with every row filter the format has, in RGB and
 RGBA, the frame opener's refusals, the command-line form the CMake checks read, the camera
-projection, and the fresh home's layout. Exits 1 when any case goes otherwise.
+projection, the fresh home's layout, and the words a run's end is told in (an exit status, a
+signal, a signal through a shell, a run killed for outliving its time), by the Python helper and, given
+CMAKE, by cmake/QuarnStatus.cmake in the same words. Exits 1 when any case goes otherwise.
 """
 import os
 import random
@@ -16,6 +18,7 @@ import tempfile
 import zlib
 
 from quarn_checks import camera, png
+from quarn_checks import player as players
 from quarn_checks.player import fresh_home, headless_env
 
 FAILURES = []
@@ -161,9 +164,67 @@ def cases(scratch):
     check("headless_env: this process's environment is left as it was", os.environ.get("DISPLAY") == ":9")
 
 
+# (what, command, timeout, words the status must be, output the result must keep)
+ENDINGS = [
+    ("an exit status", [sys.executable, "-c", "print('three'); raise SystemExit(3)"], 60, "exit status 3", "three"),
+    ("a signal", [sys.executable, "-c", "import os, signal; print('frame 4391', flush=True); os.kill(os.getpid(), signal.SIGSEGV)"],
+     60, "ended by signal 11 (SIGSEGV)", "frame 4391"),
+    ("a signal through a shell's 128+N", ["sh", "-c", "echo inner; sh -c 'kill -SEGV $$'"], 60,
+     "ended by signal 11 (SIGSEGV) (status 139 from the shell)", "inner"),
+    # The shell's own child holds the output open: only killing the whole group lets the run end.
+    ("a run that outlives its time", ["sh", "-c", "echo started; sleep 300; echo never"], 1,
+     "did not end within 1 s; killed", "started"),
+]
+
+
+CMAKE_ENDING = """include(%s)
+execute_process(COMMAND [[%s]] %s RESULT_VARIABLE rc OUTPUT_VARIABLE out TIMEOUT %d)
+quarn_describe_status(words "${rc}" TIMEOUT %d %s)
+message("told: ${words}|${out}")
+"""
+
+
+def status_cases(cmake, scratch):
+    module = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "cmake", "QuarnStatus.cmake")
+    for what, command, timeout, words, output in ENDINGS:
+        if cmake:
+            script = os.path.join(scratch, "ending.cmake")
+            with open(script, "w") as f:
+                f.write(CMAKE_ENDING % (module.replace("\\", "/"), command[0], " ".join("[[%s]]" % a for a in command[1:]),
+                                        timeout, timeout, "VIA_SHELL" if command[0] == "sh" else ""))
+            told = subprocess.run([cmake, "-P", script], capture_output=True, text=True).stderr
+            said, _, kept = told.partition("told: ")[2].partition("|")
+            check("QuarnStatus.cmake: %s reads %r" % (what, words), said == words and output in kept, told)
+        done = players.run_player(command, timeout=timeout, capture_output=True, text=True)
+        check("run_player: %s reads %r and keeps the output" % (what, words), done.status == words and output in done.stdout
+              and "never" not in done.stdout, "%r, %r" % (done.status, done.stdout))
+    check("run_player: a killed run is marked and is not a success", done.timed_out and done.returncode != 0, done.returncode)
+    # stop_player: a player that ends through its shutdown on SIGTERM, and one that will not end. Each says
+    # "up" on standard error once its handler is in place, so the signal never comes before it.
+    stops = [("a shutdown on SIGTERM", "import signal, sys, time\n"
+              "signal.signal(signal.SIGTERM, lambda *_: (print('shutdown'), sys.exit(143)))\n"
+              "print('up', file=sys.stderr, flush=True)\ntime.sleep(300)", "exit status 143", "shutdown"),
+             ("a player that ignores SIGTERM", "import signal, sys, time\nsignal.signal(signal.SIGTERM, signal.SIG_IGN)\n"
+              "print('still here', flush=True)\nprint('up', file=sys.stderr, flush=True)\ntime.sleep(300)",
+              "did not end within 1 s of SIGTERM; killed", "still here")]
+    for what, program, words, output in stops:
+        proc = subprocess.Popen([sys.executable, "-c", program], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                text=True, start_new_session=True)
+        proc.stderr.readline()
+        out, told = players.stop_player(proc, 1 if "ignores" in what else 60)
+        check("stop_player: %s reads %r and keeps the output" % (what, words), told == words and output in out,
+              "%r, %r" % (told, out))
+    check("describe_status: 128+N is a status unless it came through a shell",
+          players.describe_status(139) == "exit status 139" and players.describe_status(0) == "exit status 0",
+          players.describe_status(139))
+    check("describe_status: a signal Python has no name for", players.describe_status(-99) == "ended by signal 99 (unknown signal)",
+          players.describe_status(-99))
+
+
 def main():
     with tempfile.TemporaryDirectory() as scratch:
         cases(scratch)
+        status_cases(sys.argv[1] if len(sys.argv) > 1 else None, scratch)
     print("quarn_checks cases: %d failure(s)" % len(FAILURES))
     return 1 if FAILURES else 0
 

@@ -8,12 +8,14 @@
 #   display clock: the first three frames run at one clock reading (times 0, the nominal first
 #   step 0.02 and the minimum step 0.00001), then one frame per two 60 Hz refreshes, 1/30 s each.
 #   Frame n >= 3 is at 0.02001 + (n - 3) / 30, so the first frame at 1.5 s or later is 48.
-execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
-                        QUARN_BUILD_DIR=${BUILD_DIR} ${PLAY} --no-build
+include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/QuarnStatus.cmake)
+quarn_headless_env(${BUILD_DIR})
+execute_process(COMMAND ${PLAY} --no-build
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 200)
 message("${out}")
 if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "./play ended with ${rc}:\n${err}")
+  quarn_describe_status(told "${rc}" TIMEOUT 200 VIA_SHELL)
+  message(FATAL_ERROR "./play failed: ${told}:\n${err}")
 endif()
 
 function(expect_once text)

@@ -2,6 +2,7 @@
 # The built player and its data, with Data/mainData taken away: a scratch home whose bundle links
 # to everything of the built one except the main data. The player prints the missing-main-data
 # line and ends with status 1.
+include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/QuarnStatus.cmake)
 file(REMOVE_RECURSE ${HOME})
 file(MAKE_DIRECTORY ${HOME}/Quarn.app/Data ${HOME}/Documents ${HOME}/Library/Caches ${HOME}/Library/Preferences)
 file(CREATE_LINK ${BUNDLE}/Quarn ${HOME}/Quarn.app/Quarn SYMBOLIC)
@@ -20,7 +21,8 @@ execute_process(COMMAND ${BUNDLE}/Quarn --headless --frames 3 --home ${HOME}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 100)
 message("${out}")
 if(NOT rc EQUAL 1)
-  message(FATAL_ERROR "player ended with ${rc} instead of 1:\n${err}")
+  quarn_describe_status(told "${rc}" TIMEOUT 100)
+  message(FATAL_ERROR "player ended: ${told}, not exit status 1:\n${err}")
 endif()
 string(FIND "${out}" "No mainData file was found, quitting player!\n" at)
 if(at EQUAL -1)

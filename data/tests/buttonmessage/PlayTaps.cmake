@@ -5,13 +5,15 @@
 # in the frames of its touches (the scene runs at the player's default 30 frames a second, input
 # time t falling in frame 30 t + 4); the second of two taps 0.15 s apart is a double click and no
 # click; the tap beside the button sends nothing.
+include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/QuarnStatus.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/../ExpectLoggedLines.cmake)
-execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
-                        QUARN_BUILD_DIR=${BUILD_DIR} ${PLAY} --no-build --frames 180 --input ${INPUT}
+quarn_headless_env(${BUILD_DIR})
+execute_process(COMMAND ${PLAY} --no-build --frames 180 --input ${INPUT}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 200)
 message("${out}")
 if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "./play ended with ${rc}:\n${err}")
+  quarn_describe_status(told "${rc}" TIMEOUT 200 VIA_SHELL)
+  message(FATAL_ERROR "./play failed: ${told}:\n${err}")
 endif()
 if(out MATCHES "Attempting to JIT compile method")
   message(FATAL_ERROR "a method was not compiled ahead of time")

@@ -4,14 +4,16 @@
 # screen) on the camera-destruction bundle, writing every frame to OUT, and checks the lines the
 # left cameras log (each hears its messages up to the one it is destroyed in, nothing after) and
 # the frames' pixels (CheckCameraDestroy.py).
+include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/QuarnStatus.cmake)
 file(REMOVE_RECURSE ${OUT})
 include(${CMAKE_CURRENT_LIST_DIR}/../ExpectLoggedLines.cmake)
-execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
-                        QUARN_BUILD_DIR=${BUILD_DIR} ${PLAY} --no-build --frames 22 --frames-out ${OUT} --frame-every 1
+quarn_headless_env(${BUILD_DIR})
+execute_process(COMMAND ${PLAY} --no-build --frames 22 --frames-out ${OUT} --frame-every 1
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 200)
 message("${out}")
 if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "./play ended with ${rc}:\n${err}")
+  quarn_describe_status(told "${rc}" TIMEOUT 200 VIA_SHELL)
+  message(FATAL_ERROR "./play failed: ${told}:\n${err}")
 endif()
 
 expect_logged_lines(CameraDestroy "${out}"

@@ -14,10 +14,10 @@ Usage: CheckClothScene.py PLAY BUILD_DIR OUT_DIR"""
 import os
 import re
 import shutil
-import subprocess
 import sys
 
 from quarn_checks import png
+from quarn_checks.player import run_player
 
 LINE = re.compile(r"^cloth (\S+) vertices (\d+) positions ([0-9a-f]{16}) top (-?[\d.]+) bottom (-?[\d.]+) inBounds (\d)$",
                   re.M)
@@ -28,10 +28,10 @@ def main():
     shutil.rmtree(out, ignore_errors=True)
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
     env["QUARN_BUILD_DIR"] = build_dir
-    done = subprocess.run([play, "--no-build", "--frames", "300", "--cloth-digest", "10", "--frames-out", out,
-                           "--frame-every", "300"], env=env, capture_output=True, text=True, timeout=200)
+    done = run_player([play, "--no-build", "--frames", "300", "--cloth-digest", "10", "--frames-out", out,
+                       "--frame-every", "300"], env=env, capture_output=True, text=True, timeout=200)
     if done.returncode != 0:
-        sys.exit("./play ended with %d:\n%s\n%s" % (done.returncode, done.stdout, done.stderr))
+        sys.exit("./play failed: %s:\n%s\n%s" % (done.status, done.stdout, done.stderr))
     failures = []
 
     def check(ok, what):

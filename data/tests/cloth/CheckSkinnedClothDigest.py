@@ -9,8 +9,9 @@
 Usage: CheckSkinnedClothDigest.py PLAY BUILD_DIR"""
 import os
 import re
-import subprocess
 import sys
+
+from quarn_checks.player import run_player
 
 LINE = re.compile(r"^cloth (\S+) vertices (\d+) positions ([0-9a-f]{16}) top (-?[\d.]+) bottom (-?[\d.]+) inBounds (\d)$",
                   re.M)
@@ -19,10 +20,10 @@ LINE = re.compile(r"^cloth (\S+) vertices (\d+) positions ([0-9a-f]{16}) top (-?
 def run(play, build_dir, workers):
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
     env["QUARN_BUILD_DIR"] = build_dir
-    done = subprocess.run([play, "--no-build", "--frames", "30", "--cloth-digest", "30", "--job-workers", str(workers)],
-                          env=env, capture_output=True, text=True, timeout=200)
+    done = run_player([play, "--no-build", "--frames", "30", "--cloth-digest", "30", "--job-workers", str(workers)],
+                      env=env, capture_output=True, text=True, timeout=200)
     if done.returncode != 0:
-        sys.exit("./play --job-workers %d ended with %d:\n%s\n%s" % (workers, done.returncode, done.stdout, done.stderr))
+        sys.exit("./play --job-workers %d failed: %s:\n%s\n%s" % (workers, done.status, done.stdout, done.stderr))
     return [m.group(0) for m in LINE.finditer(done.stdout)], LINE.findall(done.stdout)
 
 

@@ -11,11 +11,10 @@ sprites and the generated clips' shapes (a click and the kinds of sound the game
 import argparse
 import os
 import shutil
-import subprocess
 import sys
 
 from quarn_checks import png
-from quarn_checks.player import headless_env
+from quarn_checks.player import headless_env, run_player
 
 
 def fail(message, out):
@@ -50,11 +49,11 @@ def main():
 
     shutil.rmtree(args.frames_out, ignore_errors=True)
     env = headless_env(args.build_dir)
-    done = subprocess.run([args.play, "--no-build", "--frames", "3", "--frames-out", args.frames_out, "--frame-every", "1"],
-                          env=env, capture_output=True, text=True, timeout=200)
+    done = run_player([args.play, "--no-build", "--frames", "3", "--frames-out", args.frames_out, "--frame-every", "1"],
+                      env=env, capture_output=True, text=True, timeout=200)
     out = done.stdout + done.stderr
     if done.returncode != 0:
-        fail("the player ended with %d" % done.returncode, out)
+        fail("the player failed: %s" % done.status, out)
     lines = [line.strip() for line in done.stdout.splitlines() if line.startswith("ContentScene")]
     clips = [("click", 1, 2205), ("music", 1, 44100), ("slide", 1, 2646), ("merge", 1, 7938), ("appear", 1, 1764),
              ("newBest", 1, 13230), ("win", 2, 30870)]

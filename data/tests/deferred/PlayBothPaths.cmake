@@ -3,6 +3,7 @@
 #       -DCHECK=<CheckDeferredScene.py> -P PlayBothPaths.cmake
 # Runs each bundle headless for 4 frames, writing every frame's back buffer into OUT (deferred)
 # and OUT-forward, then hands both last frames to CHECK (forward first).
+include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/QuarnStatus.cmake)
 foreach(_path deferred forward)
   if(_path STREQUAL "deferred")
     set(_dir ${DEFERRED_DIR})
@@ -12,11 +13,12 @@ foreach(_path deferred forward)
     set(_out ${OUT}-forward)
   endif()
   file(REMOVE_RECURSE ${_out})
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
-                          QUARN_BUILD_DIR=${_dir} ${PLAY} --no-build --frames 4 --frames-out ${_out} --frame-every 1
+  quarn_headless_env(${_dir})
+  execute_process(COMMAND ${PLAY} --no-build --frames 4 --frames-out ${_out} --frame-every 1
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 180)
   if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "./play on the ${_path} bundle ended with ${rc}:\n${out}\n${err}")
+    quarn_describe_status(told "${rc}" TIMEOUT 180 VIA_SHELL)
+    message(FATAL_ERROR "./play on the ${_path} bundle failed: ${told}:\n${out}\n${err}")
   endif()
   set(_said_${_path} "${out}\n${err}")
 endforeach()

@@ -1,12 +1,14 @@
 # cmake -DPLAY=<./play> -DBUILD_DIR=<build folder> -DOUT=<folder> -P PlayFramesOut.cmake
 # Runs the boot scene headless (300 frames) with --frames-out OUT --frame-every 30: the back buffer
 # of frames 30, 60, ..., 300 lands in OUT as frame-NNNNNN.png, and nothing else does.
+include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/QuarnStatus.cmake)
 file(REMOVE_RECURSE ${OUT})
-execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
-                        QUARN_BUILD_DIR=${BUILD_DIR} ${PLAY} --no-build --frames-out ${OUT} --frame-every 30
+quarn_headless_env(${BUILD_DIR})
+execute_process(COMMAND ${PLAY} --no-build --frames-out ${OUT} --frame-every 30
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 200)
 if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "./play ended with ${rc}:\n${out}\n${err}")
+  quarn_describe_status(told "${rc}" TIMEOUT 200 VIA_SHELL)
+  message(FATAL_ERROR "./play failed: ${told}:\n${out}\n${err}")
 endif()
 file(GLOB frames RELATIVE ${OUT} ${OUT}/*)
 list(SORT frames)

@@ -21,7 +21,7 @@ import struct
 import subprocess
 import sys
 
-from quarn_checks.player import headless_env
+from quarn_checks.player import headless_env, run_player
 
 FILES = ["mainData", "level0", "sharedassets0.assets", "gameart.assets"]
 
@@ -64,9 +64,9 @@ def make_home(bundle, run):
 
 def play(app):
     env = headless_env()
-    done = subprocess.run([os.path.join(app, "Quarn"), "--headless", "-start-game", "--frames", "30"], env=env,
-                          capture_output=True, text=True, timeout=240)
-    return done.returncode, done.stdout + done.stderr
+    done = run_player([os.path.join(app, "Quarn"), "--headless", "-start-game", "--frames", "30"], env=env,
+                      capture_output=True, text=True, timeout=240)
+    return done, done.stdout + done.stderr
 
 
 def run_case(bundle, runs, name, damage):
@@ -78,16 +78,16 @@ def run_case(bundle, runs, name, damage):
         os.unlink(path)
         with open(path, "wb") as f:
             f.write(garble(data) if damage == "garbled" else DAMAGES[damage](data))
-    code, out = play(app)
+    done, out = play(app)
     if damage is None:
-        if code != 0:
-            return "the good bundle ended with %d" % code, out
+        if done.returncode != 0:
+            return "the good bundle failed: %s" % done.status, out
         return None, out
     wanted = "Failed to read file '%s' because it is corrupted." % os.path.join(app, "Data", name)
     if name == ASSEMBLY:
         wanted = 'Loading script assembly "%s" failed!' % ASSEMBLY
-    if code != 1:
-        return "%s %s: the player ended with %d, expected 1" % (name, damage, code), out
+    if done.returncode != 1:
+        return "%s %s: the player ended: %s, expected exit status 1" % (name, damage, done.status), out
     if wanted not in out:
         return "%s %s: no line %r" % (name, damage, wanted), out
     return None, out

@@ -31,7 +31,7 @@ import subprocess
 import sys
 import time
 
-from quarn_checks.player import fresh_home, headless_env
+from quarn_checks.player import describe_status, fresh_home, headless_env, run_player
 
 DAMAGE_WORDS = ("corrupted", "Mismatched serialization")
 OBJECT_LINE = re.compile(r"^\s+(-?\d+)\s+(-?\d+)\s+(-?\d+)\s+(\d+)\s+(\d+)\s+(.*)$")
@@ -78,20 +78,18 @@ def run_row(bundle, runs, frames, name, obj):
     data_path = os.path.join(os.path.dirname(player), "Data", name)
     damage(data_path, start, size)
     began = time.monotonic()
-    try:
-        done = subprocess.run([player, "--headless", "-start-game", "--frames", str(frames)], env=player_env(),
-                              capture_output=True, text=True, timeout=TIMEOUT, errors="replace")
-    except subprocess.TimeoutExpired as expired:
-        out = (expired.stdout or b"") + (expired.stderr or b"")
-        return "timed out after %d s" % TIMEOUT, out.decode("utf-8", "replace") if isinstance(out, bytes) else out, None
+    done = run_player([player, "--headless", "-start-game", "--frames", str(frames)], env=player_env(),
+                      capture_output=True, text=True, timeout=TIMEOUT, errors="replace")
+    if done.timed_out:
+        return done.status, done.stdout + done.stderr, None
     seconds = time.monotonic() - began
     out = done.stdout + done.stderr
     code = done.returncode
     damaged_line = any(word in out for word in DAMAGE_WORDS)
-    row = "%s %d %s: status %d, %.1f s%s" % (name, path_id, class_name, code, seconds,
-                                              ", damage reported" if damaged_line else "")
+    row = "%s %d %s: %s, %.1f s%s" % (name, path_id, class_name, done.status, seconds,
+                                       ", damage reported" if damaged_line else "")
     if code < 0:
-        return "%s (signal %d)" % (row, -code), out, row
+        return row, out, row
     if code == 1:
         if data_path not in out:
             return "%s: status 1 without naming %s" % (row, data_path), out, row
@@ -143,10 +141,12 @@ def damaged_step_run(bundle, runs, dump, sanitized):
             break
         time.sleep(0.1)
     if not started:
+        own = proc.poll()
         proc.kill()
         proc.wait()
+        how = describe_status(own) if own is not None else "no start within %d s; killed" % TIMEOUT
         with open(log_path, errors="replace") as f:
-            return "the game did not start and unlock its board (status %s)" % proc.returncode, f.read()
+            return "the game did not start and unlock its board (%s)" % how, f.read()
     proc.send_signal(signal.SIGTERM)
     stopped = time.monotonic()
     # The player's own ending: its will-terminate line (sanitized), or the process's end.
@@ -173,7 +173,7 @@ def damaged_step_run(bundle, runs, dump, sanitized):
         return "the will-terminate line came %.1f s after SIGTERM, but the process did not end %d s later" % (
             seconds, SANITIZER_EXIT_SECONDS), out
     if code != 128 + signal.SIGTERM:
-        return "ended with %d after SIGTERM, expected %d" % (code, 128 + signal.SIGTERM), out
+        return "%s after SIGTERM, expected exit status %d" % (describe_status(code), 128 + signal.SIGTERM), out
     if "The stored Fixed Timestep -220 is out of range (0.0001 to 10); using 0.0001." not in out:
         return "no line telling the fixed step was put in range", out
     preferences = os.path.join(run, "home", "Library", "Preferences", "quarn.defaults")

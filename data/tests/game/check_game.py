@@ -48,7 +48,7 @@ import sys
 
 import board_model
 from quarn_checks import png
-from quarn_checks.player import fresh_home, headless_env
+from quarn_checks.player import fresh_home, headless_env, run_player
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -61,10 +61,10 @@ def fail(message, out=""):
 
 def play(player, args, timeout=300):
     env = headless_env()
-    done = subprocess.run([player, "--headless"] + args, env=env, capture_output=True, text=True, timeout=timeout)
+    done = run_player([player, "--headless"] + args, env=env, capture_output=True, text=True, timeout=timeout)
     out = done.stdout + done.stderr
     if done.returncode != 0:
-        fail("the player ended with %d" % done.returncode, out)
+        fail("the player failed: %s" % done.status, out)
     return out
 
 

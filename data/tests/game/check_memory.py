@@ -26,11 +26,10 @@ Its other checks, the leak check at exit among them, stay on.
 import argparse
 import os
 import re
-import subprocess
 
 from check_game import fail, start_board
 from check_saves import CELLS
-from quarn_checks.player import fresh_home, headless_env
+from quarn_checks.player import fresh_home, headless_env, run_player
 
 REPORT = re.compile(r"memory after level 1: total=(\d+) managed=(\d+) managedHeap=(\d+) resident=(\d+)(.*)$")
 PERIOD = 9.0   # seconds of one game in again.txt
@@ -50,12 +49,12 @@ def main():
         env["ASAN_OPTIONS"] = (options + ":" if options else "") + "quarantine_size_mb=0"
     player = fresh_home(args.bundle, os.path.join(args.runs, "memory"))
     frames = int(args.games * PERIOD * 60) + 30
-    run = subprocess.run([player, "--headless", "-start-game", "-game-seed", "9", "-memory-report",
-                          "--input", os.path.join(args.inputs, "again.txt"), "--frames", str(frames)] +
-                         start_board(CELLS), env=env, capture_output=True, text=True, timeout=600)
+    run = run_player([player, "--headless", "-start-game", "-game-seed", "9", "-memory-report",
+                      "--input", os.path.join(args.inputs, "again.txt"), "--frames", str(frames)] +
+                     start_board(CELLS), env=env, capture_output=True, text=True, timeout=600)
     out = run.stdout + run.stderr
     if run.returncode != 0:
-        fail("the player ended with %d" % run.returncode, out)
+        fail("the player failed: %s" % run.status, out)
     reports = [m for m in (REPORT.search(line) for line in run.stdout.splitlines()) if m]
     panels = [line for line in run.stdout.splitlines() if "GameOverPanel best=" in line]
     if len(panels) != args.games or len(reports) != args.games + 1:

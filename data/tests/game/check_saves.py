@@ -38,7 +38,7 @@ import subprocess
 import time
 
 from check_game import fail, lines, start_board
-from quarn_checks.player import fresh_home, headless_env
+from quarn_checks.player import describe_status, fresh_home, headless_env, run_player
 
 CELLS = [2, 4, 2, 4,
          4, 2, 4, 2,
@@ -52,10 +52,10 @@ def game_args(inputs, frames):
 
 
 def play(player, args, expect=0):
-    done = subprocess.run([player, "--headless"] + args, env=headless_env(), capture_output=True, text=True, timeout=300)
+    done = run_player([player, "--headless"] + args, env=headless_env(), capture_output=True, text=True, timeout=300)
     out = done.stdout + done.stderr
     if done.returncode != expect:
-        fail("the player ended with %d, expected %d" % (done.returncode, expect), out)
+        fail("the player ended: %s, expected exit status %d" % (done.status, expect), out)
     return out
 
 
@@ -103,7 +103,7 @@ def case_kill(args):
         process.wait()
     out = open(log_path).read()
     if not still_running:
-        fail("the player ended by itself (%s) before it was killed" % process.returncode, out)
+        fail("the player ended by itself (%s) before it was killed" % describe_status(process.returncode), out)
     if waited is not None:
         fail("no store written after the score was reported within 240 s: %s" % waited, out)
     first = panel(out)

@@ -23,10 +23,9 @@ import os
 import re
 import shutil
 import struct
-import subprocess
 import sys
 
-from quarn_checks.player import fresh_home, headless_env
+from quarn_checks.player import fresh_home, headless_env, run_player
 
 CLASS_LIBRARIES = ["mscorlib", "System", "System.Core", "Mono.Security", "System.Configuration",
                    "System.Numerics", "System.Security", "System.Xml"]
@@ -72,9 +71,9 @@ def rewrite(path, data):
 
 
 def play(player, *args):
-    done = subprocess.run([player, "--headless"] + list(args), env=headless_env(), capture_output=True,
-                          text=True, timeout=240)
-    return done.returncode, done.stdout, done.stderr
+    done = run_player([player, "--headless"] + list(args), env=headless_env(), capture_output=True,
+                      text=True, timeout=240)
+    return done, done.stdout, done.stderr
 
 
 def class_library_case(bundle, runs, name, damage):
@@ -95,10 +94,10 @@ def class_library_case(bundle, runs, name, damage):
     with open(path, "rb") as f:
         data = f.read()
     rewrite(path, DAMAGES[damage](data))
-    code, out, err = play(player, "--frames", "3")
+    done, out, err = play(player, "--frames", "3")
     text = out + err
-    if code != 1:
-        return "%s %s: the player ended with %d, expected 1" % (name, damage, code), text
+    if done.returncode != 1:
+        return "%s %s: the player ended: %s, expected exit status 1" % (name, damage, done.status), text
     named = re.findall(r'Loading class library "([^"]*)" failed: ', out)
     if len(named) != 1 or os.path.realpath(named[0]) != os.path.realpath(path):
         return "%s %s: expected one line naming %s, found %r" % (name, damage, path, named), text
@@ -118,10 +117,10 @@ def builtin_case(bundle, runs, name, damage):
             data = f.read()
         rewrite(path, cut_to_half(data))
         wanted = "Failed to read file '%s' because it is corrupted." % path
-    code, out, err = play(player, "-start-game", "--frames", "3")
+    done, out, err = play(player, "-start-game", "--frames", "3")
     text = out + err
-    if code != 1:
-        return "%s %s: the player ended with %d, expected 1" % (name, damage, code), text
+    if done.returncode != 1:
+        return "%s %s: the player ended: %s, expected exit status 1" % (name, damage, done.status), text
     if out.count(wanted) != 1:
         return "%s %s: expected the line %r once, found it %d times" % (name, damage, wanted, out.count(wanted)), text
     return None, text
@@ -139,10 +138,10 @@ def screen_case(bundle, runs, screen, size):
     run = os.path.join(runs, "screen-%s" % re.sub(r"[^A-Za-z0-9.+-]", "_", screen))
     player = fresh_home(bundle, run, screen=screen)
     frames = os.path.join(run, "frames")
-    code, out, err = play(player, "--frames", "2", "--frames-out", frames, "--frame-every", "1")
+    done, out, err = play(player, "--frames", "2", "--frames-out", frames, "--frame-every", "1")
     text = out + err
-    if code != 0:
-        return "screen %s: the player ended with %d, expected 0" % (screen, code), text
+    if done.returncode != 0:
+        return "screen %s: the player ended: %s, expected exit status 0" % (screen, done.status), text
     device = os.path.join(os.path.dirname(os.path.dirname(player)), "Device.cfg")
     lines = [l for l in err.splitlines() if l.startswith("host: ") and "Device.cfg: screen" in l]
     if size is None:

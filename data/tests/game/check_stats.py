@@ -16,10 +16,9 @@ import argparse
 import os
 import re
 import shutil
-import subprocess
 import sys
 
-from quarn_checks.player import fresh_home, headless_env
+from quarn_checks.player import fresh_home, headless_env, run_player
 
 LINE = re.compile(r"^stats frame=(\d+) frameMs=([\d.]+) medianMs=([\d.]+) worstMs=([\d.]+) drawCalls=(-?\d+) "
                   r"glCalls=(-?\d+) triangles=(-?\d+) managed=(-?\d+) managedHeap=(-?\d+) resident=(-?\d+) "
@@ -36,11 +35,11 @@ def run(bundle, run_dir, args, frames_out=None):
     command = [player, "--headless"] + args
     if frames_out:
         command += ["--frames-out", frames_out, "--frame-every", "60"]
-    done = subprocess.run(command, env=dict(headless_env(), MONO_CRASH_NOFILE="1"), capture_output=True,
-                          text=True, timeout=300)
+    done = run_player(command, env=dict(headless_env(), MONO_CRASH_NOFILE="1"), capture_output=True,
+                      text=True, timeout=300)
     out = done.stdout + done.stderr
     if done.returncode != 0:
-        fail("%s ended with status %d" % (" ".join(args), done.returncode), out)
+        fail("%s failed: %s" % (" ".join(args), done.status), out)
     return done.stdout, out
 
 

@@ -20,16 +20,18 @@
 #   0.102 units higher: fifty subtractions of 0.02 from the alpha of 1 leave 2e-8 in float, so a
 #   51st step clamps it to 0;
 # - tap 5, on the collider named "Blocker", neither shrinks the button nor sends (no lines).
+include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/QuarnStatus.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/../ExpectLoggedLines.cmake)
 file(REMOVE_RECURSE ${BUILD_DIR}/home/Library/Preferences ${OUT})
 file(MAKE_DIRECTORY ${BUILD_DIR}/home/Library/Preferences)
-execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
-                        QUARN_BUILD_DIR=${BUILD_DIR} ${PLAY} --no-build --frames 150 --input ${INPUT}
+quarn_headless_env(${BUILD_DIR})
+execute_process(COMMAND ${PLAY} --no-build --frames 150 --input ${INPUT}
                         --frames-out ${OUT} --frame-every 150
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 200)
 message("${out}")
 if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "./play ended with ${rc}:\n${err}")
+  quarn_describe_status(told "${rc}" TIMEOUT 200 VIA_SHELL)
+  message(FATAL_ERROR "./play failed: ${told}:\n${err}")
 endif()
 if(out MATCHES "Attempting to JIT compile method")
   message(FATAL_ERROR "a method was not compiled ahead of time")

@@ -2,6 +2,7 @@
 # <run folder>/home, a fresh home holding a copy of the bundle (hard links where the file system
 # allows: the player writes nothing into its bundle) with the home's folders, and sets the
 # variable to the copy's player. The copy's runs write into that home only.
+include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/QuarnStatus.cmake)
 function(gc_copy_bundle bundle run playerVariable)
   file(REMOVE_RECURSE ${run})
   file(MAKE_DIRECTORY ${run}/home/Documents ${run}/home/Library/Caches ${run}/home/Library/Preferences)
@@ -23,7 +24,8 @@ macro(gc_run_player player seconds)
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${seconds})
   if(NOT rc EQUAL 0)
     message("${out}")
-    message(FATAL_ERROR "the player ended with ${rc} (a time-out of ${seconds} s reads as such):\n${err}")
+    quarn_describe_status(told "${rc}" TIMEOUT ${seconds})
+    message(FATAL_ERROR "the player failed: ${told}:\n${err}")
   endif()
 endmacro()
 

@@ -10,13 +10,15 @@
 # - the rig following the runner (30 units a second) keeps its z, moves no faster than its follow
 #   speed and zooms towards 0.8 by 0.2 a second: 0.9 half a second after it first sees the runner
 #   at full speed, 0.8 after one second and after one and a half.
+include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/QuarnStatus.cmake)
 cmake_minimum_required(VERSION 3.25)
-execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
-                        QUARN_BUILD_DIR=${BUILD_DIR} ${PLAY} --no-build --frames 120 --input ${INPUT}
+quarn_headless_env(${BUILD_DIR})
+execute_process(COMMAND ${PLAY} --no-build --frames 120 --input ${INPUT}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 200)
 message("${out}")
 if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "./play ended with ${rc}:\n${err}")
+  quarn_describe_status(told "${rc}" TIMEOUT 200 VIA_SHELL)
+  message(FATAL_ERROR "./play failed: ${told}:\n${err}")
 endif()
 if(out MATCHES "Attempting to JIT compile")
   message(FATAL_ERROR "the full-AOT player tried to compile a method")

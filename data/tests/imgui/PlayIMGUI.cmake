@@ -7,14 +7,16 @@
 #   the clear colour outside label and button, the button's frame 1 px inside its left edge and its
 #   fill at (14, 70), the scroll view's clipped content, bar and thumb and the slider's thumb
 #   (frame 10); while the finger is down (frame 20) the active fill.
+include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/QuarnStatus.cmake)
 file(REMOVE_RECURSE ${OUT})
-execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
-                        QUARN_BUILD_DIR=${BUILD_DIR} ${PLAY} --no-build --frames 150 --input ${INPUT}
+quarn_headless_env(${BUILD_DIR})
+execute_process(COMMAND ${PLAY} --no-build --frames 150 --input ${INPUT}
                         --frames-out ${OUT} --frame-every 10
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 200)
 message("${out}")
 if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "./play ended with ${rc}:\n${err}")
+  quarn_describe_status(told "${rc}" TIMEOUT 200 VIA_SHELL)
+  message(FATAL_ERROR "./play failed: ${told}:\n${err}")
 endif()
 string(REGEX MATCHALL "(^|\n)clicked\n" clicks "${out}")
 list(LENGTH clicks count)

@@ -4,14 +4,16 @@
 # Runs ./play headless (90 frames, every third written) with a tap on the text field, typed text
 # and Return or Escape, and checks that "text: EXPECT" is the one text line logged and, on the
 # frames (check_text_frames.py), when the typed text shows in the field.
+include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/QuarnStatus.cmake)
 file(REMOVE_RECURSE ${OUT})
-execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
-                        QUARN_BUILD_DIR=${BUILD_DIR} ${PLAY} --no-build --frames 90 --input ${INPUT}
+quarn_headless_env(${BUILD_DIR})
+execute_process(COMMAND ${PLAY} --no-build --frames 90 --input ${INPUT}
                         --frames-out ${OUT} --frame-every 3
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 200)
 message("${out}")
 if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "./play ended with ${rc}:\n${err}")
+  quarn_describe_status(told "${rc}" TIMEOUT 200 VIA_SHELL)
+  message(FATAL_ERROR "./play failed: ${told}:\n${err}")
 endif()
 string(REGEX MATCHALL "(^|\n)text: [^\n]*\n" lines "${out}")
 list(LENGTH lines count)

@@ -4,14 +4,16 @@
 # script of window.txt and checks the log: one "clicked" (the tap before the window turns modal,
 # none behind the modal window), one "inner", and the last rectangle the script logs moved by
 # exactly the drag, (200, 130) to (240, 150); then the frames (check_window_frames.py).
+include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/QuarnStatus.cmake)
 file(REMOVE_RECURSE ${OUT})
-execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
-                        QUARN_BUILD_DIR=${BUILD_DIR} ${PLAY} --no-build --frames 120 --input ${INPUT}
+quarn_headless_env(${BUILD_DIR})
+execute_process(COMMAND ${PLAY} --no-build --frames 120 --input ${INPUT}
                         --frames-out ${OUT} --frame-every 10
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 200)
 message("${out}")
 if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "./play ended with ${rc}:\n${err}")
+  quarn_describe_status(told "${rc}" TIMEOUT 200 VIA_SHELL)
+  message(FATAL_ERROR "./play failed: ${told}:\n${err}")
 endif()
 foreach(_line clicked inner)
   string(REGEX MATCHALL "(^|\n)${_line}\n" found "${out}")

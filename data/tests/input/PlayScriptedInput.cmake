@@ -22,6 +22,7 @@
 # 0.5 s to 1.0 s, Up from 0.75 s to 1.25 s; 7 frames Right alone, 8 together (the press of Up on
 # the first), 7 Up alone. Left is held from 1.4 s to the run's end. Expected: GetKeyDown and
 # GetKeyUp on one frame each (the frame of a release no longer moves), GetKey on every frame between.
+include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/QuarnStatus.cmake)
 if(KIND STREQUAL "drag")
   set(frames 60)
   set(prefix InputLog)
@@ -54,12 +55,13 @@ else()
   message(FATAL_ERROR "KIND is drag or held, not '${KIND}'")
 endif()
 
-execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
-                        QUARN_BUILD_DIR=${BUILD_DIR} ${PLAY} --no-build --frames ${frames} --input ${INPUT}
+quarn_headless_env(${BUILD_DIR})
+execute_process(COMMAND ${PLAY} --no-build --frames ${frames} --input ${INPUT}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 200)
 message("${out}")
 if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "./play ended with ${rc}:\n${err}")
+  quarn_describe_status(told "${rc}" TIMEOUT 200 VIA_SHELL)
+  message(FATAL_ERROR "./play failed: ${told}:\n${err}")
 endif()
 if(NOT out MATCHES "\nhost: [0-9]+ display refreshes, ${frames} display-link frames")
   message(FATAL_ERROR "the player did not run its ${frames} frames")

@@ -1,12 +1,14 @@
 # cmake -DPLAY=... -DBUILD_DIR=... -P PlayJointScene.cmake: plays the joints bundle headless
 # (full-AOT) for 330 frames and checks the lines its behaviours log, in order.
+include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/QuarnStatus.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/../ExpectLoggedLines.cmake)
-execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
-                        QUARN_BUILD_DIR=${BUILD_DIR} ${PLAY} --no-build --frames 330
+quarn_headless_env(${BUILD_DIR})
+execute_process(COMMAND ${PLAY} --no-build --frames 330
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 200)
 message("${out}")
 if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "./play ended with ${rc}:\n${err}")
+  quarn_describe_status(told "${rc}" TIMEOUT 200 VIA_SHELL)
+  message(FATAL_ERROR "./play failed: ${told}:\n${err}")
 endif()
 if(out MATCHES "Attempting to JIT compile method")
   message(FATAL_ERROR "a method was not compiled ahead of time")

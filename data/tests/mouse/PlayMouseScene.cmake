@@ -22,17 +22,19 @@
 #   scripted controller of pad.txt and checks the "Pad" lines PadLog writes: A shows through its
 #   own key and the any-controller key while held, the stick pushed up gives axis 1 at -1, and a
 #   pause press is button 0 (both keys) for one frame only.
+include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/QuarnStatus.cmake)
 cmake_minimum_required(VERSION 3.25)
 set(_frames 330)
 if(KIND STREQUAL "pad")
   set(_frames 80)
 endif()
-execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
-                        QUARN_BUILD_DIR=${BUILD_DIR} ${PLAY} --no-build --frames ${_frames} --input ${INPUT}
+quarn_headless_env(${BUILD_DIR})
+execute_process(COMMAND ${PLAY} --no-build --frames ${_frames} --input ${INPUT}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 200)
 message("${out}")
 if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "./play ended with ${rc}:\n${err}")
+  quarn_describe_status(told "${rc}" TIMEOUT 200 VIA_SHELL)
+  message(FATAL_ERROR "./play failed: ${told}:\n${err}")
 endif()
 include(${SOURCE}/../ExpectLoggedLines.cmake)
 if(KIND STREQUAL "pad")

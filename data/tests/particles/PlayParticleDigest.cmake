@@ -7,18 +7,20 @@
 # particles rebuilt in closed form); and every run's frames are the same
 # bytes as the first run's. The particles falling onto the box never sink below its top (y 1), and the collision
 # messages reach the system's object first, then the box; the system without messages sends none.
+include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/QuarnStatus.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/../ExpectLoggedLines.cmake)
 set(reference "")
 file(REMOVE_RECURSE ${OUT})
 set(run 0)
 foreach(workers 0 3 0 3)
   math(EXPR run "${run} + 1")
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
-                          QUARN_BUILD_DIR=${BUILD_DIR} ${PLAY} --no-build --frames 120 --particle-digest 30
+  quarn_headless_env(${BUILD_DIR})
+  execute_process(COMMAND ${PLAY} --no-build --frames 120 --particle-digest 30
                           --job-workers ${workers} --frames-out ${OUT}/run-${run} --frame-every 30
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 100)
   if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "./play --job-workers ${workers} ended with ${rc}:\n${out}\n${err}")
+    quarn_describe_status(told "${rc}" TIMEOUT 100 VIA_SHELL)
+    message(FATAL_ERROR "./play --job-workers ${workers} failed: ${told}:\n${out}\n${err}")
   endif()
   string(REGEX MATCHALL "particles [^\n]*" lines "${out}")
   list(LENGTH lines n)

@@ -7,8 +7,9 @@ trigger and of a destroyed body; a kinematic body moved and turned by tweens thr
 Usage: CheckPhysicsScene.py PLAY BUILD_DIR"""
 import os
 import re
-import subprocess
 import sys
+
+from quarn_checks.player import run_player
 
 LINE = re.compile(r"^(PhysicsLog|Contact|TweenLog) .*$", re.M)
 TWEEN = re.compile(r"^TweenLog after step (\d+) position=\(([^,]+), ([^,]+), ([^)]+)\) turn=([-\d.]+)$")
@@ -24,9 +25,9 @@ def check(condition, what):
 def run(play, build_dir):
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
     env["QUARN_BUILD_DIR"] = build_dir
-    done = subprocess.run([play, "--no-build", "--frames", "420"], env=env, capture_output=True, text=True, timeout=200)
+    done = run_player([play, "--no-build", "--frames", "420"], env=env, capture_output=True, text=True, timeout=200)
     if done.returncode != 0:
-        sys.exit("./play ended with %d:\n%s" % (done.returncode, done.stderr))
+        sys.exit("./play failed: %s:\n%s\n%s" % (done.status, done.stdout, done.stderr))
     return [m.group(0) for m in LINE.finditer(done.stdout)]
 
 

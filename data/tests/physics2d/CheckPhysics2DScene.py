@@ -8,8 +8,9 @@ and body and a normal pointing at itself); the trigger messages of the ball and 
 Usage: CheckPhysics2DScene.py PLAY BUILD_DIR"""
 import os
 import re
-import subprocess
 import sys
+
+from quarn_checks.player import run_player
 
 LINE = re.compile(r"^(Physics2DLog|Contact2D) .*$", re.M)
 CONTACT = re.compile(r"^Contact2D step=(\d+) (\w+) (On\w+) (\w+)(?: body=(\w+))?(?: normal=\(([^,]+), ([^)]+)\))?$")
@@ -24,9 +25,9 @@ def check(condition, what):
 def run(play, build_dir):
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
     env["QUARN_BUILD_DIR"] = build_dir
-    done = subprocess.run([play, "--no-build", "--frames", "300"], env=env, capture_output=True, text=True, timeout=200)
+    done = run_player([play, "--no-build", "--frames", "300"], env=env, capture_output=True, text=True, timeout=200)
     if done.returncode != 0:
-        sys.exit("./play ended with %d:\n%s" % (done.returncode, done.stderr))
+        sys.exit("./play failed: %s:\n%s\n%s" % (done.status, done.stdout, done.stderr))
     if "Attempting to JIT compile method" in done.stdout + done.stderr:
         sys.exit("the full-AOT run asked for the JIT:\n" + done.stdout + done.stderr)
     return [m.group(0) for m in LINE.finditer(done.stdout)]

@@ -18,11 +18,10 @@ import math
 import os
 import re
 import shutil
-import subprocess
 import sys
 
 from quarn_checks import png
-from quarn_checks.player import headless_env
+from quarn_checks.player import headless_env, run_player
 
 PNG_NAME = re.compile(r"frame-(\d+)\.png$")
 
@@ -41,8 +40,8 @@ def main():
 
     shutil.rmtree(args.frames_out, ignore_errors=True)
     env = headless_env(args.build_dir)
-    done = subprocess.run([args.play, "--no-build", "--frames", args.frames, "--frames-out", args.frames_out,
-                           "--frame-every", "1"], env=env, capture_output=True, text=True, timeout=200)
+    done = run_player([args.play, "--no-build", "--frames", args.frames, "--frames-out", args.frames_out,
+                       "--frame-every", "1"], env=env, capture_output=True, text=True, timeout=200)
     out = done.stdout + done.stderr
     failures = []
 
@@ -50,7 +49,7 @@ def main():
         failures.append(message)
 
     if done.returncode != 0:
-        fail("the player exited with %d" % done.returncode)
+        fail("the player failed: %s" % done.status)
     if "ScreenFade created True, second refused True" not in out:
         fail("the overlay was not made once, or a second one was not refused")
     if "ScreenFade gone True" not in out:

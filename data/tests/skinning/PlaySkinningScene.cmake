@@ -12,6 +12,7 @@
 #   frame 10 and green in frame 30 (its animated slot); the animator-driven strip red at world
 #   (-0.5, 1) in both (it is turned from the first frame);
 # - the same lines and the same frames from both runs.
+include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/QuarnStatus.cmake)
 file(REMOVE_RECURSE ${OUT})
 include(${CMAKE_CURRENT_LIST_DIR}/../ExpectLoggedLines.cmake)
 
@@ -67,13 +68,14 @@ set(after "^48,28 0 0 255\n16,16 255 0 0\n24,56 0 255 0\n8,56 12[78] 0 0\n16,40 
 set(logged_runs "")
 foreach(workers 0 3)
   set(frames ${OUT}/workers-${workers})
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
-                          QUARN_BUILD_DIR=${BUILD_DIR} ${PLAY} --no-build --frames 30 --frames-out ${frames}
+  quarn_headless_env(${BUILD_DIR})
+  execute_process(COMMAND ${PLAY} --no-build --frames 30 --frames-out ${frames}
                           --frame-every 10 --job-workers ${workers}
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 200)
   message("${out}")
   if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "./play (--job-workers ${workers}) ended with ${rc}:\n${err}")
+    quarn_describe_status(told "${rc}" TIMEOUT 200 VIA_SHELL)
+    message(FATAL_ERROR "./play (--job-workers ${workers}) failed: ${told}:\n${err}")
   endif()
   expect_logged_lines(Skinning "${out}" ${want_lines})
   string(FIND "${out}${err}" "Array index (3) is out of bounds (size=3)" at)

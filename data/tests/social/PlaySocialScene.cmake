@@ -1,14 +1,16 @@
 # cmake -DPLAY=... -DBUILD_DIR=... -P PlaySocialScene.cmake: plays the social bundle headless
 # (full-AOT) from an empty leaderboard file until its behaviour quits, checks the lines it logs, in
 # order, and the score the host's services wrote.
+include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/QuarnStatus.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/../ExpectLoggedLines.cmake)
 file(REMOVE ${BUILD_DIR}/home/Library/Leaderboard.txt)
-execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
-                        QUARN_BUILD_DIR=${BUILD_DIR} ${PLAY} --no-build --frames 120
+quarn_headless_env(${BUILD_DIR})
+execute_process(COMMAND ${PLAY} --no-build --frames 120
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 200)
 message("${out}")
 if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "./play ended with ${rc}:\n${err}")
+  quarn_describe_status(told "${rc}" TIMEOUT 200 VIA_SHELL)
+  message(FATAL_ERROR "./play failed: ${told}:\n${err}")
 endif()
 if(out MATCHES "Attempting to JIT compile method")
   message(FATAL_ERROR "a method was not compiled ahead of time")

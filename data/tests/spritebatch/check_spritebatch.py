@@ -11,11 +11,10 @@ a ray from the camera through (48, 48) hits the batch's mesh collider, one throu
 import argparse
 import os
 import shutil
-import subprocess
 import sys
 
 from quarn_checks import png
-from quarn_checks.player import headless_env
+from quarn_checks.player import headless_env, run_player
 
 WHITE, BLACK, RED = (255, 255, 255), (0, 0, 0), (255, 0, 0)
 POINTS = {(16, 48): RED, (48, 48): RED, (18, 28): WHITE, (26, 28): WHITE, (48, 16): BLACK, (22, 28): BLACK, (32, 48): BLACK}
@@ -35,11 +34,11 @@ def main():
     folder = os.path.join(args.frames_out, "picture")
     shutil.rmtree(folder, ignore_errors=True)
     env = headless_env(args.build_dir)
-    done = subprocess.run([args.play, "--no-build", "--frames", "5", "--frames-out", folder, "--frame-every", "1"],
-                          env=env, capture_output=True, text=True, timeout=200)
+    done = run_player([args.play, "--no-build", "--frames", "5", "--frames-out", folder, "--frame-every", "1"],
+                      env=env, capture_output=True, text=True, timeout=200)
     out = done.stdout + done.stderr
     if done.returncode != 0:
-        sys.exit("the player ended with %d:\n%s" % (done.returncode, out))
+        sys.exit("the player failed: %s:\n%s" % (done.status, out))
     if "Attempting to JIT compile method" in out:
         sys.exit("the full-AOT player tried to compile a method:\n" + out)
     logged = [line.strip() for line in out.splitlines() if line.startswith("SpriteBatchScene")]

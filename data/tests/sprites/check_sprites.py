@@ -12,18 +12,17 @@ import argparse
 import os
 import re
 import shutil
-import subprocess
 import sys
 
 from quarn_checks import png
-from quarn_checks.player import headless_env
+from quarn_checks import player
 
 
 def run_player(args, extra):
-    env = headless_env(args.build_dir)
-    done = subprocess.run([args.play, "--no-build"] + extra, env=env, capture_output=True, text=True, timeout=200)
+    env = player.headless_env(args.build_dir)
+    done = player.run_player([args.play, "--no-build"] + extra, env=env, capture_output=True, text=True, timeout=200)
     if done.returncode != 0:
-        sys.exit("the player ended with %d:\n%s\n%s" % (done.returncode, done.stdout, done.stderr))
+        sys.exit("the player failed: %s:\n%s\n%s" % (done.status, done.stdout, done.stderr))
     return done.stdout
 
 

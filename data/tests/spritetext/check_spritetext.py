@@ -13,11 +13,10 @@ import argparse
 import os
 import re
 import shutil
-import subprocess
 import sys
 
 from quarn_checks import png
-from quarn_checks.player import headless_env
+from quarn_checks.player import headless_env, run_player
 
 WHITE, GREEN, BLACK, RED, BLUE = (255, 255, 255), (0, 255, 0), (0, 0, 0), (255, 0, 0), (0, 0, 255)
 
@@ -40,11 +39,11 @@ def main():
     folder = os.path.join(args.frames_out, "picture")
     shutil.rmtree(folder, ignore_errors=True)
     env = headless_env(args.build_dir)
-    done = subprocess.run([args.play, "--no-build", "--frames", "50", "--frames-out", folder, "--frame-every", "1"],
-                          env=env, capture_output=True, text=True, timeout=200)
+    done = run_player([args.play, "--no-build", "--frames", "50", "--frames-out", folder, "--frame-every", "1"],
+                      env=env, capture_output=True, text=True, timeout=200)
     out = done.stdout + done.stderr
     if done.returncode != 0:
-        sys.exit("the player ended with %d:\n%s" % (done.returncode, out))
+        sys.exit("the player failed: %s:\n%s" % (done.status, out))
     if "Attempting to JIT compile method" in out:
         sys.exit("the full-AOT player tried to compile a method:\n" + out)
     start = re.search(r"SpriteTextScene ready: label \"A\^c0F0FB\", clip started in frame \d+ at ([0-9.]+)", out)

@@ -22,11 +22,10 @@ import argparse
 import os
 import re
 import shutil
-import subprocess
 import sys
 
 from quarn_checks import png
-from quarn_checks.player import headless_env
+from quarn_checks.player import headless_env, run_player
 
 GREEN, RED, BLUE, YELLOW = (0, 255, 0), (255, 0, 0), (0, 0, 255), (255, 255, 0)
 WHITE, CYAN = (255, 255, 255), (0, 255, 255)
@@ -124,15 +123,15 @@ def main():
     folder = os.path.join(args.frames_out, args.scenario)
     shutil.rmtree(folder, ignore_errors=True)
     env = headless_env(args.build_dir)
-    done = subprocess.run([args.play, "--no-build", "--frames", args.frames, "--input", args.input, "--frames-out", folder,
-                           "--frame-every", "1"], env=env, capture_output=True, text=True, timeout=200)
+    done = run_player([args.play, "--no-build", "--frames", args.frames, "--input", args.input, "--frames-out", folder,
+                       "--frame-every", "1"], env=env, capture_output=True, text=True, timeout=200)
     out = done.stdout + done.stderr
 
     def fail(message):
         sys.exit(message + "\n--- player output ---\n" + out)
 
     if done.returncode != 0:
-        fail("the player ended with %d" % done.returncode)
+        fail("the player failed: %s" % done.status)
     if "Attempting to JIT compile method" in out:
         fail("a method was not compiled ahead of time")
     check_scene(out, fail)

@@ -4,6 +4,7 @@
 # checks that the terrain shaders were all found and the rays onto B's collider hit where they
 # must, then reads the last frame's pixels back. NO_RENDER_TEXTURES: the player's device has no
 # render-texture support (--no-render-textures), and the pixels are checked for that.
+include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/QuarnStatus.cmake)
 set(player_args)
 set(check_args)
 if(NO_RENDER_TEXTURES)
@@ -11,12 +12,13 @@ if(NO_RENDER_TEXTURES)
   set(check_args --no-render-textures)
 endif()
 file(REMOVE_RECURSE ${OUT})
-execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
-                        QUARN_BUILD_DIR=${BUILD_DIR} ${PLAY} --no-build --frames 3 --frames-out ${OUT} --frame-every 1
+quarn_headless_env(${BUILD_DIR})
+execute_process(COMMAND ${PLAY} --no-build --frames 3 --frames-out ${OUT} --frame-every 1
                         ${player_args}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 200)
 if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "./play ended with ${rc}:\n${out}\n${err}")
+  quarn_describe_status(told "${rc}" TIMEOUT 200 VIA_SHELL)
+  message(FATAL_ERROR "./play failed: ${told}:\n${out}\n${err}")
 endif()
 string(FIND "${out}${err}" "Unable to find shaders used for the terrain engine" missing)
 if(NOT missing EQUAL -1)

@@ -13,11 +13,10 @@ import argparse
 import os
 import re
 import shutil
-import subprocess
 import sys
 
 from quarn_checks import png
-from quarn_checks.player import headless_env
+from quarn_checks.player import headless_env, run_player
 
 STORED = {(4, 4): (255, 0, 0), (12, 4): (0, 0, 255), (20, 4): (0, 0, 0), (28, 4): (127, 0, 0)}
 SET_TILE = (44, 44)
@@ -37,11 +36,11 @@ def main():
     args = parser.parse_args()
     shutil.rmtree(args.frames_out, ignore_errors=True)
     env = headless_env(args.build_dir)
-    done = subprocess.run([args.play, "--no-build", "--frames", "40", "--frames-out", args.frames_out, "--frame-every", "1"],
-                          env=env, capture_output=True, text=True, timeout=200)
+    done = run_player([args.play, "--no-build", "--frames", "40", "--frames-out", args.frames_out, "--frame-every", "1"],
+                      env=env, capture_output=True, text=True, timeout=200)
     out = done.stdout + done.stderr
     if done.returncode != 0:
-        sys.exit("the player ended with %d:\n%s" % (done.returncode, out))
+        sys.exit("the player failed: %s:\n%s" % (done.status, out))
     lines = [line.strip() for line in done.stdout.splitlines() if line.startswith("TileMapScene")]
     if not any(line.startswith("TileMapScene built") for line in lines) or not any("set in frame 30" in line for line in lines):
         sys.exit("the scene did not log its steps:\n" + out)

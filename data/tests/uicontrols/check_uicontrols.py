@@ -17,11 +17,10 @@ import argparse
 import os
 import re
 import shutil
-import subprocess
 import sys
 
 from quarn_checks import png
-from quarn_checks.player import headless_env
+from quarn_checks.player import headless_env, run_player
 
 CLEAR, WHITE, BLUE = (0, 0, 0), (255, 255, 255), (0, 0, 255)
 GREY25, GREY50 = (64, 64, 64), (128, 128, 128)
@@ -37,8 +36,8 @@ def run(args, folder):
     env = headless_env(args.build_dir)
     command = [args.play, "--no-build", "--home", args.home, "--frames", str(FRAMES[args.scene]),
                "--input", args.input, "--frames-out", folder, "--frame-every", "1"]
-    done = subprocess.run(command, env=env, capture_output=True, text=True, timeout=200)
-    return done.returncode, done.stdout + done.stderr
+    done = run_player(command, env=env, capture_output=True, text=True, timeout=200)
+    return done, done.stdout + done.stderr
 
 
 class Picture:
@@ -183,11 +182,11 @@ def main():
     args = parser.parse_args()
 
     folder = os.path.join(args.frames_out, args.scene)
-    code, out = run(args, folder)
+    done, out = run(args, folder)
     failures = []
     fail = failures.append
-    if code != 0:
-        fail("the player ended with %d" % code)
+    if done.returncode != 0:
+        fail("the player failed: %s" % done.status)
     if "JIT compile" in out:
         fail("a method was compiled at run time")
     expect = (check_list if args.scene == "list" else check_bar)(out, folder, fail)

@@ -17,11 +17,10 @@ import argparse
 import os
 import re
 import shutil
-import subprocess
 import sys
 
 from quarn_checks import png
-from quarn_checks.player import headless_env
+from quarn_checks.player import headless_env, run_player
 
 BLACK, RED, GREEN, BLUE, WHITE = (0, 0, 0), (255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 255)
 FRAMES = {"picture": 10, "drag": 240, "placement": 60}
@@ -35,8 +34,8 @@ def run(args, folder, with_input):
         command += ["--input", args.input]
     if folder:
         command += ["--frames-out", folder, "--frame-every", "1" if args.scene == "picture" else "10"]
-    done = subprocess.run(command, env=env, capture_output=True, text=True, timeout=200)
-    return done.returncode, done.stdout + done.stderr
+    done = run_player(command, env=env, capture_output=True, text=True, timeout=200)
+    return done, done.stdout + done.stderr
 
 
 def once_per_frame(rows):
@@ -155,13 +154,13 @@ def main():
     parser.add_argument("--frames-out", required=True)
     args = parser.parse_args()
     folder = os.path.join(args.frames_out, args.scene) if args.scene != "placement" else None
-    code, out = run(args, folder, args.scene == "drag")
+    done, out = run(args, folder, args.scene == "drag")
 
     def fail(message):
         sys.exit(message + "\n--- player output ---\n" + out)
 
-    if code != 0:
-        fail("the player ended with %d" % code)
+    if done.returncode != 0:
+        fail("the player failed: %s" % done.status)
     if "JIT compile" in out:
         fail("a method was compiled at run time")
     level = {"picture": 1, "drag": 2, "placement": 3}[args.scene]

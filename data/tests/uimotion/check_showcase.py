@@ -9,8 +9,9 @@ failing.
 import argparse
 import os
 import re
-import subprocess
 import sys
+
+from quarn_checks.player import run_player
 
 
 def main():
@@ -24,15 +25,15 @@ def main():
     env.pop("DISPLAY", None)
     env.pop("WAYLAND_DISPLAY", None)
     env["QUARN_BUILD_DIR"] = args.build_dir
-    done = subprocess.run([args.play, "--no-build", "--frames", "40", "--input", args.input], env=env,
-                          capture_output=True, text=True, timeout=200)
+    done = run_player([args.play, "--no-build", "--frames", "40", "--input", args.input], env=env,
+                      capture_output=True, text=True, timeout=200)
     out = done.stdout + done.stderr
 
     def fail(message):
         sys.exit(message + "\n--- player output ---\n" + out)
 
     if done.returncode != 0:
-        fail("the player ended with %d" % done.returncode)
+        fail("the player failed: %s" % done.status)
     if "Showcase ready" not in out:
         fail("the scene was not made")
     if "JIT compile" in out:

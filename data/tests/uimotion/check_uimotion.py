@@ -16,11 +16,10 @@ import argparse
 import os
 import re
 import shutil
-import subprocess
 import sys
 
 from quarn_checks import png
-from quarn_checks.player import headless_env
+from quarn_checks.player import headless_env, run_player
 
 BLACK, RED, WHITE = (0, 0, 0), (255, 0, 0), (255, 255, 255)
 BUTTON_ROW, RED_ROW, CENTRE = 20, 52, 32
@@ -41,15 +40,15 @@ def main():
     folder = os.path.join(args.frames_out, "press")
     shutil.rmtree(folder, ignore_errors=True)
     env = headless_env(args.build_dir)
-    done = subprocess.run([args.play, "--no-build", "--frames", "90", "--input", args.input, "--frames-out", folder,
-                           "--frame-every", "1"], env=env, capture_output=True, text=True, timeout=200)
+    done = run_player([args.play, "--no-build", "--frames", "90", "--input", args.input, "--frames-out", folder,
+                       "--frame-every", "1"], env=env, capture_output=True, text=True, timeout=200)
     out = done.stdout + done.stderr
 
     def fail(message):
         sys.exit(message + "\n--- player output ---\n" + out)
 
     if done.returncode != 0:
-        fail("the player ended with %d" % done.returncode)
+        fail("the player failed: %s" % done.status)
     if "UI motion ready, root height 64, click click" not in out:
         fail("the scene was not made")
     if "JIT compile" in out:

@@ -9,10 +9,10 @@ Usage: CheckUnload.py PLAY BUILD_DIR"""
 import os
 import re
 import shutil
-import subprocess
 import sys
 
 from quarn_checks import png
+from quarn_checks.player import run_player
 
 
 def main():
@@ -21,12 +21,12 @@ def main():
     shutil.rmtree(frames, ignore_errors=True)
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
     env["QUARN_BUILD_DIR"] = build_dir
-    done = subprocess.run([play, "--no-build", "--frames", "8", "--frames-out", frames, "--frame-every", "1"], env=env,
-                          capture_output=True, text=True, timeout=200)
+    done = run_player([play, "--no-build", "--frames", "8", "--frames-out", frames, "--frame-every", "1"], env=env,
+                      capture_output=True, text=True, timeout=200)
     out = done.stdout
     failures = []
     if done.returncode != 0:
-        failures.append("the player ended with %d" % done.returncode)
+        failures.append("the player failed: %s" % done.status)
     if not re.search(r"\nUnloading \d+ unused Assets to reduce memory usage\. Loaded Objects now: \d+\.\n", out):
         failures.append("no summary line of the collection")
     if not re.search(r"Total: [\d.]+ ms \(FindLiveObjects: [\d.]+ ms CreateObjectMapping: [\d.]+ ms MarkObjects: [\d.]+ ms  "

@@ -8,11 +8,10 @@ import http.server
 import lzma
 import os
 import struct
-import subprocess
 import sys
 import threading
 
-from quarn_checks.player import headless_env
+from quarn_checks.player import headless_env, run_player
 
 
 def word(value):
@@ -73,13 +72,13 @@ def main():
     env = headless_env(build_dir)
     env["QUARN_TEST_URL"] = "http://127.0.0.1:%d" % server.server_address[1]
     frames = 100000
-    result = subprocess.run([play, "--no-build", "--frames", str(frames)], env=env, capture_output=True,
-                            text=True, timeout=200)
+    result = run_player([play, "--no-build", "--frames", str(frames)], env=env, capture_output=True,
+                        text=True, timeout=200)
     server.shutdown()
     out = result.stdout
     print(out)
     if result.returncode != 0:
-        sys.exit("./play ended with %d:\n%s" % (result.returncode, result.stderr))
+        sys.exit("./play failed: %s:\n%s" % (result.status, result.stderr))
     logged = [line.strip() for line in out.splitlines() if line.startswith("WWWLog ")]
     if logged != ["WWWLog container done", "WWWLog missing done"]:
         sys.exit("logged %r" % logged)

@@ -2,6 +2,7 @@
 # Runs the player headless for n display-link frames and checks that it launched, started the
 # engine, ran exactly those frames from its display link, said how long it took to its first
 # present and ended with status 0, and never loaded SDL (a headless run draws through EGL alone).
+include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/QuarnStatus.cmake)
 set(_home "")
 if(HOME)
   set(_home --home ${HOME})
@@ -16,11 +17,15 @@ if(HOME)
   file(REMOVE ${HOME}/Library/Logs/Quarn.log)
 endif()
 # The dynamic loader names every library it loads on standard error (LD_DEBUG=files).
-execute_process(COMMAND ${CMAKE_COMMAND} -E env LD_DEBUG=files ${PLAYER} --headless --frames ${FRAMES} ${_home}
+# Set here, not through `cmake -E env`, which would turn the player's signal into a status of 1.
+set(ENV{LD_DEBUG} files)
+execute_process(COMMAND ${PLAYER} --headless --frames ${FRAMES} ${_home}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 100)
+unset(ENV{LD_DEBUG})
 message("${out}")
 if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "player ended with ${rc}:\n${err}")
+  quarn_describe_status(told "${rc}" TIMEOUT 100)
+  message(FATAL_ERROR "player failed: ${told}:\n${err}")
 endif()
 if(err MATCHES "file=[^ ]*libSDL2")
   message(FATAL_ERROR "the headless player loaded SDL")

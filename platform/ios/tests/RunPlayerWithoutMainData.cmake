@@ -1,11 +1,13 @@
 # cmake -DPLAYER=<Quarn> -DHOME=<home without Data/mainData> -P RunPlayerWithoutMainData.cmake
 # The start-up prints the missing-main-data line, then the step's failure text, and the process
 # ends with status 1 before any frame runs.
+include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/QuarnStatus.cmake)
 execute_process(COMMAND ${PLAYER} --headless --frames 3 --home ${HOME}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 100)
 message("${out}")
 if(NOT rc EQUAL 1)
-  message(FATAL_ERROR "player ended with ${rc} instead of 1:\n${err}")
+  quarn_describe_status(told "${rc}" TIMEOUT 100)
+  message(FATAL_ERROR "player ended: ${told}, not exit status 1:\n${err}")
 endif()
 string(FIND "${out}" "No mainData file was found, quitting player!\n   engine intialization failed\n" at)
 if(at EQUAL -1)

@@ -12,6 +12,8 @@ import os
 import subprocess
 import sys
 
+from quarn_checks.player import run_player
+
 
 def main():
     if len(sys.argv) != 5:
@@ -26,11 +28,11 @@ def main():
     check = subprocess.run([self_check], env=env, capture_output=True, text=True, timeout=30)
     if "environment watch: setenv QUARN_WATCH_CHECK with 2 threads running" not in check.stderr:
         sys.exit("the watch did not report a setenv made beside a second thread:\n" + check.stderr)
-    run = subprocess.run([player, "--headless", "--frames", "30", "--home", home], env=env,
-                         capture_output=True, text=True, timeout=100)
+    run = run_player([player, "--headless", "--frames", "30", "--home", home], env=env,
+                     capture_output=True, text=True, timeout=100)
     changes = [line for line in (run.stdout + run.stderr).splitlines() if line.startswith("environment watch:")]
     if run.returncode != 0:
-        sys.exit(f"the player ended with {run.returncode}:\n{run.stdout}\n{run.stderr}")
+        sys.exit(f"the player failed: {run.status}:\n{run.stdout}\n{run.stderr}")
     if changes:
         sys.exit("the player changed its environment while other threads ran:\n" + "\n".join(changes))
     print("the player changed its environment only before its first thread")

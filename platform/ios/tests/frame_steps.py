@@ -9,8 +9,9 @@ of what the player listed, and must fail naming the step's slot each time.
     python3 frame_steps.py PLAYER HOME LIST
 """
 
-import subprocess
 import sys
+
+from quarn_checks.player import run_player
 
 
 def read_list(path):
@@ -28,10 +29,10 @@ def read_list(path):
 
 
 def installed_steps(player, home):
-    run = subprocess.run([player, "--headless", "--frames", "1", "--frame-steps", "--home", home],
-                         capture_output=True, text=True, timeout=100)
+    run = run_player([player, "--headless", "--frames", "1", "--frame-steps", "--home", home],
+                     capture_output=True, text=True, timeout=100)
     if run.returncode != 0:
-        sys.exit(f"the player ended with {run.returncode}:\n{run.stdout}\n{run.stderr}")
+        sys.exit(f"the player failed: {run.status}:\n{run.stdout}\n{run.stderr}")
     steps = []
     for line in run.stdout.splitlines():
         if line.startswith("frame step "):

@@ -20,7 +20,7 @@ import subprocess
 import sys
 import time
 
-from quarn_checks.player import fresh_home, headless_env
+from quarn_checks.player import describe_status, fresh_home, headless_env
 
 
 def run_in_terminal(argv, env, seconds):
@@ -42,11 +42,13 @@ def run_in_terminal(argv, env, seconds):
             chunks.append(data)
         elif process.poll() is not None:
             break
-    if process.poll() is None:
+    killed = process.poll() is None
+    if killed:
         process.kill()
     status = process.wait()
     os.close(master)
-    return status, b"".join(chunks).decode("utf-8", "replace").replace("\r\n", "\n")
+    told = "did not end within %d s; killed" % seconds if killed else describe_status(status)
+    return status, told, b"".join(chunks).decode("utf-8", "replace").replace("\r\n", "\n")
 
 
 # A stand-in's line, and lines of the game's own that every start shows.
@@ -57,10 +59,10 @@ GAME_LINES = ("checkGameCenter", "(Filename: QuarnEngineDebug Line: 53)")
 
 def check_verbose(player, failures):
     """With --verbose the stand-ins' lines are on the terminal as well, each once."""
-    status, text = run_in_terminal([player, "--headless", "--frames", "120", "--verbose"], headless_env(), 120)
+    status, told, text = run_in_terminal([player, "--headless", "--frames", "120", "--verbose"], headless_env(), 120)
     lines = text.splitlines()
     if status != 0:
-        failures.append("with --verbose the player ended with %d" % status)
+        failures.append("with --verbose the player failed: %s" % told)
     if lines.count(STAND_IN_LINE) != 1:
         failures.append("with --verbose the terminal shows %r %d times, not once" % (STAND_IN_LINE, lines.count(STAND_IN_LINE)))
     for wanted in GAME_LINES:
@@ -72,7 +74,7 @@ def main():
     bundle, run = sys.argv[1], sys.argv[2]
     player = fresh_home(bundle, run)
     home = os.path.dirname(os.path.dirname(player))
-    status, text = run_in_terminal([player, "--headless", "--frames", "120"], headless_env(), 120)
+    status, told, text = run_in_terminal([player, "--headless", "--frames", "120"], headless_env(), 120)
     failures = []
     chatter = [line for line in text.splitlines() if CHATTER.match(line)]
     if chatter:
@@ -81,7 +83,7 @@ def main():
         if wanted not in text.splitlines():
             failures.append("the terminal lacks the game's line %r" % wanted)
     if status != 0:
-        failures.append("the player ended with %d" % status)
+        failures.append("the player failed: %s" % told)
     records = [line for line in text.splitlines() if re.match(r"Quarn\[\d+\] ", line)]
     if records:
         failures.append("%d system-log records reached the terminal, the first: %r" % (len(records), records[0]))

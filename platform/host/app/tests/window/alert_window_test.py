@@ -21,6 +21,7 @@ import subprocess
 import time
 
 import xwindow
+from quarn_checks.player import describe_status, run_player
 from window_test import POINTS, SCALE, Output, fail, settled, start_test
 
 CATEGORY = "com.quarn.purrlo2048.bestscore"
@@ -71,11 +72,11 @@ def main():
     env = dict(os.environ, MONO_CRASH_NOFILE="1")
 
     # The reference: headless, answered by --alert-button 1 (this first launch also passes the help).
-    done = subprocess.run([player, "--headless", "--home", home, "--frames", "120", "--alert-button", "1", "--verbose"],
-                          env=env, capture_output=True, text=True, timeout=300)
+    done = run_player([player, "--headless", "--home", home, "--frames", "120", "--alert-button", "1", "--verbose"],
+                      env=env, capture_output=True, text=True, timeout=300)
     reference = alert_lines(done.stdout.splitlines())
     if done.returncode != 0 or reference != EXPECTED_ALERT:
-        fail("headless --alert-button 1: status %d, alert lines %r" % (done.returncode, reference))
+        fail("headless --alert-button 1: %s, alert lines %r" % (done.status, reference))
 
     out_path = os.path.join(args.runs, "out.txt")
     with xwindow.VirtualScreen(1920, 1080) as screen:
@@ -225,7 +226,7 @@ def run(screen, proc, out, reference, shots):
     except subprocess.TimeoutExpired:
         fail("the player did not end within 60 s of closing its window", out.path)
     if status != 0:
-        fail("closing the window ended the player with status %d" % status, out.path)
+        fail("closing the window ended the player: %s" % describe_status(status), out.path)
     print("alert answered by a click as by --alert-button 1: %s" % lines[-1])
 
 

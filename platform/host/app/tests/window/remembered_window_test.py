@@ -14,6 +14,7 @@ import os
 import subprocess
 
 import xwindow
+from quarn_checks.player import describe_status
 from window_test import fail, start_test
 
 MINIMUM = (160, 240)
@@ -45,7 +46,7 @@ def end(proc, win, out_path):
         proc.wait()
         fail("the player did not end after its window was closed", out_path)
     if status != 0:
-        fail("the player ended with %d after its window was closed" % status, out_path)
+        fail("the player ended after its window was closed: %s" % describe_status(status), out_path)
 
 
 def main():

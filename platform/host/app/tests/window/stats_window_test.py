@@ -15,6 +15,7 @@ import os
 import subprocess
 
 import xwindow
+from quarn_checks.player import run_player
 from window_test import POINTS, SCALE, Output, differing, fail, start_test
 
 # Window pixels (640 x 960) inside the overlay's box where no text is: its left padding at three
@@ -84,10 +85,10 @@ def stop(proc):
 def main():
     args, home = start_test()
     player = os.path.join(home, "Quarn.app", "Quarn")
-    first = subprocess.run([player, "--headless", "--home", home, "--frames", "60"],
-                           env=dict(os.environ, MONO_CRASH_NOFILE="1"), capture_output=True, text=True, timeout=300)
+    first = run_player([player, "--headless", "--home", home, "--frames", "60"],
+                       env=dict(os.environ, MONO_CRASH_NOFILE="1"), capture_output=True, text=True, timeout=300)
     if first.returncode != 0:
-        fail("the first (headless) launch ended with %d" % first.returncode)
+        fail("the first (headless) launch failed: %s" % first.status)
 
     with xwindow.VirtualScreen(1920, 1080) as screen:
         out_path = os.path.join(args.runs, "out.txt")

@@ -63,7 +63,8 @@ class Output:
                 if m:
                     return i, m
             if self.proc.poll() is not None:
-                fail("the player ended (status %d) before a line matching %r" % (self.proc.returncode, pattern), self.path)
+                fail("the player ended (%s) before a line matching %r" % (player.describe_status(self.proc.returncode), pattern),
+                     self.path)
             time.sleep(0.1)
         fail("no line matching %r within %d s" % (pattern, timeout), self.path)
 
@@ -293,7 +294,7 @@ def run(screen, proc, out, home, shots):
     except subprocess.TimeoutExpired:
         fail("the player did not end within 60 s of closing its window", out.path)
     if status != 0:
-        fail("closing the window ended the player with status %d" % status, out.path)
+        fail("closing the window ended the player: %s" % player.describe_status(status), out.path)
     out.wait_for(r"^-> applicationWillTerminate\(\)$", last, timeout=1)
     prefs = os.path.join(home, "Library", "Preferences", "quarn.defaults")
     with open(prefs, "rb") as f:
@@ -329,7 +330,7 @@ def reopen(screen, proc, out, shots):
     except subprocess.TimeoutExpired:
         fail("the reopened player did not end within 60 s of closing its window", out.path)
     if status != 0:
-        fail("closing the reopened window ended the player with status %d" % status, out.path)
+        fail("closing the reopened window ended the player: %s" % player.describe_status(status), out.path)
     print("reopened at 1000 x 700 in %s, letterboxed" % (CLOSED_AT,))
 
 
