@@ -9,7 +9,8 @@ quarn_build_lock() {
   if [ "${QUARN_BUILD_LOCK_HELD:-}" = "$PWD" ]; then
     return 0
   fi
-  exec 9>"$PWD/.build.lock"
+  # Opened to append: an open that truncated it would mark the file changed at every run.
+  exec 9>>"$PWD/.build.lock"
   if ! flock -n 9; then
     echo "another ./test or ./play is building in this checkout; waiting for it" >&2
     flock 9

@@ -173,7 +173,8 @@ def make_change(folder, path, action, block):
 
 
 def tree_files_newer(source, build, since):
-    """The files of the tree (its build folders, .git and Python's caches aside) changed after `since`."""
+    """The files of the tree (its build folders, .git, Python's caches and the build lock ./play and
+    ./test take aside) changed after `since`."""
     skip = {os.path.realpath(build), os.path.realpath(os.path.join(source, ".git"))}
     newer = []
     for root, dirs, files in os.walk(source):
@@ -181,6 +182,8 @@ def tree_files_newer(source, build, since):
                    and os.path.realpath(os.path.join(root, d)) not in skip]
         for f in files:
             path = os.path.join(root, f)
+            if root == source and f == ".build.lock":
+                continue
             try:
                 if os.lstat(path).st_mtime > since:
                     newer.append(os.path.relpath(path, source))
