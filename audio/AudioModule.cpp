@@ -8,7 +8,7 @@
 #include "core/ClassRegistry.h"
 #include "foundation/ModuleTable.h"
 #include "foundation/PathUtils.h"
-#include "graphics/textures/BaseVideoTexture.h"
+#include "textures/BaseVideoTexture.h"
 #include "player/ModuleInterfaces.h"
 #include "scripting/MonoBehaviour.h"
 #include "scripting/ScriptingBridge.h"

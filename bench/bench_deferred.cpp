@@ -18,7 +18,7 @@
 #include "gfx/material/Material.h"
 #include "gfx/shader/ScriptMapper.h"
 #include "gfx/shader/Shader.h"
-#include "graphics/textures/BuiltinTextures.h"
+#include "textures/BuiltinTextures.h"
 #include "player/GameObjectUtility.h"
 #include "render/camera/Camera.h"
 #include "render/camera/CameraManager.h"

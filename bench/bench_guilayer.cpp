@@ -15,7 +15,7 @@
 #include "core/Transform.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/material/Material.h"
-#include "graphics/textures/Texture2D.h"
+#include "textures/Texture2D.h"
 #include "gui/GUILayer.h"
 #include "gui/GUIText.h"
 #include "render/camera/Camera.h"

@@ -15,7 +15,7 @@
 #include "core/Object.h"
 #include "gfx/image/TextureFormat.h"
 #include "gfx/shader/Shader.h"
-#include "graphics/textures/Texture2D.h"
+#include "textures/Texture2D.h"
 #include "imgui/GUIContent.h"
 #include "imgui/GUIControls.h"
 #include "imgui/GUIDrawing.h"
@@ -29,7 +29,7 @@ constexpr int kButtons = 100;
 
 Shader* ShaderFromData(const char* name)
 {
-    std::ifstream in(std::string(QUARN_SOURCE_DIR) + "/data/shaders/" + name);
+    std::ifstream in(std::string(QUARN_SOURCE_DIR) + "/builtin/shaders/" + name);
     std::stringstream text;
     text << in.rdbuf();
     if (text.str().empty())

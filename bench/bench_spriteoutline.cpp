@@ -5,8 +5,8 @@
 #include "bench/BenchEngineSupport.h"
 #include "core/Object.h"
 #include "gfx/image/TextureFormat.h"
-#include "graphics/textures/SpriteOutline.h"
-#include "graphics/textures/Texture2D.h"
+#include "textures/SpriteOutline.h"
+#include "textures/Texture2D.h"
 
 #include <vector>
 

@@ -24,7 +24,7 @@
 #include "bench/BenchEngineSupport.h"
 #include "core/ClassRegistry.h"
 #include "gfx/image/TextureFormat.h"
-#include "graphics/textures/Texture2D.h"
+#include "textures/Texture2D.h"
 #include "render/camera/Camera.h"
 #include "physics/PhysicsManager.h"
 #include "platform/physics/PhysicsLibrary.h"

@@ -18,7 +18,7 @@
 #include "foundation/Log.h"
 #include "gfx/gles20/GfxDeviceGLES20.h"
 #include "gfx/gles20/HeadlessGLContext.h"
-#include "graphics/textures/Texture2D.h"
+#include "textures/Texture2D.h"
 #include "text/fonts/Font.h"
 #include "text/fonts/SystemFonts.h"
 #include "text/layout/TextLayout.h"

@@ -15,8 +15,8 @@
 #include "gfx/gles20/GfxDeviceGLES20.h"
 #include "gfx/gles20/HeadlessGLContext.h"
 #include "gfx/image/ImageBuffer.h"
-#include "graphics/textures/ImageCodecs.h"
-#include "graphics/textures/Texture2D.h"
+#include "textures/ImageCodecs.h"
+#include "textures/Texture2D.h"
 
 namespace
 {

@@ -17,9 +17,9 @@
 #include "core/Object.h"
 #include "foundation/Memory.h"
 #include "gfx/gles20/GraphicsCaps.h"
-#include "graphics/textures/BaseVideoTexture.h"
+#include "textures/BaseVideoTexture.h"
 #include "platform/host/HostPixelBuffer.h"
-#include "platform/host/app/HostTextureCache.h"
+#include "platform/app/HostTextureCache.h"
 
 namespace
 {

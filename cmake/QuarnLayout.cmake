@@ -18,7 +18,7 @@
 #     target-dependencies.txt  each target with build-order edges of its own (add_dependencies,
 #                            quarn_link_whole_archive's among them), its folder and the tree's
 #                            targets it waits for with their folders (outside ones, imported, left
-#                            out): "render_tests render : bundle_data=platform/ios".
+#                            out): "render_tests render : bundle_data=shell".
 #                            The targets of the top-level folder, which ties the build together,
 #                            are not listed.
 #

@@ -25,7 +25,7 @@
 function(quarn_subsystem name)
   cmake_parse_arguments(QS "" "" "DEPS;TEST_DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE _all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  # A folder below with a CMakeLists.txt of its own is another target's (platform/host/app below
+  # A folder below with a CMakeLists.txt of its own is another target's (platform/app below
   # platform/host, for example): its files are not this subsystem's.
   file(GLOB_RECURSE _nested CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
   set(_nested_dirs "")

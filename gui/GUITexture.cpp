@@ -12,8 +12,8 @@
 #include "gfx/material/Material.h"
 #include "gfx/shader/FastPropertyName.h"
 #include "gfx/shader/Shader.h"
-#include "graphics/textures/Texture.h"
-#include "graphics/textures/Texture2D.h"
+#include "textures/Texture.h"
+#include "textures/Texture2D.h"
 #include "player/BuiltinResourceRegistry.h"
 #include "render/camera/Camera.h"
 

@@ -6,7 +6,7 @@
 #include "foundation/Log.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/screen/ScreenManager.h"
-#include "graphics/textures/RenderTexture.h"
+#include "textures/RenderTexture.h"
 #include "imgui/GUIDrawing.h"
 #include "player/NativeEvent.h"
 

@@ -12,8 +12,8 @@
 #include "gfx/shader/FastPropertyName.h"
 #include "gfx/shader/PropertyLookup.h"
 #include "gfx/shader/Shader.h"
-#include "graphics/textures/BuiltinTextures.h"
-#include "graphics/textures/Texture2D.h"
+#include "textures/BuiltinTextures.h"
+#include "textures/Texture2D.h"
 #include "player/BuiltinResourceRegistry.h"
 
 namespace

@@ -8,7 +8,7 @@
 #include "core/GameObject.h"
 #include "foundation/math/AABB.h"
 #include "foundation/tessellation/PolygonTessellator.h"
-#include "graphics/textures/Sprite.h"
+#include "textures/Sprite.h"
 #include "render/renderers/BoundsQueries.h"
 #include "physics2d/Collider2D.h"
 #include "render/renderers/SpriteRenderer.h"

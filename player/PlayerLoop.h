@@ -27,7 +27,7 @@ class WWW;
 //   Render      RenderFrame: the cameras, the GUI's repaint, the shell's step over the drawn frame
 //   FrameEnd    the end-of-frame pass, the present, the bookkeeping
 //   AfterFrame  RunAfterFrameSteps: after the app shell's bookkeeping of a frame, paused or not; the
-//               test tooling's (platform/ios/testing/), which the shipped player does not link
+//               test tooling's (shell/testing/), which the shipped player does not link
 // A slot's condition is checked when the loop reaches it:
 //   Always, DeviceCreated (a graphics device exists), TimeScaleZero (the time scale is (near)
 //   zero), MouseEvents (the build's scripts use the mouse events).

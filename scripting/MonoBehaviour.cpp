@@ -2,7 +2,7 @@
 
 #include "render/camera/Camera.h"
 #include "render/camera/CameraManager.h"
-#include "graphics/textures/RenderTexture.h"
+#include "textures/RenderTexture.h"
 #include "render/imagefilters/ImageFilters.h"
 
 #include <string>

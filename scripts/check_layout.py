@@ -4,8 +4,8 @@
   check_layout.py SOURCE_DIR RULE [FILE]
 
 The layers are layers.txt at the top of SOURCE_DIR: one unit (a folder) a line, lowest first, "#"
-starts a comment. A path belongs to the longest unit it lies in (platform/host/app/HostView.h to
-platform/host/app, platform/host/HostTime.h to platform/host). Lines "test-support-link LIBRARY..."
+starts a comment. A path belongs to the longest unit it lies in (platform/app/HostView.h to
+platform/app, platform/host/HostTime.h to platform/host). Lines "test-support-link LIBRARY..."
 and "test-support-include FOLDER..." name the shared test support: the libraries every test
 executable may link and the folders any test (a file in a tests/ folder) may include, whatever
 their units' ranks.
@@ -41,10 +41,10 @@ RULE is one of:
              register from static initialisers, which nothing names. An empty list is refused.
   window-links  FILE is a build folder (Ninja). Its layout/test-executables.txt (test-links) lists
              the test executables with their folders; the link
-             line in build.ninja of each one whose unit ranks below the app shell (platform/ios)
+             line in build.ninja of each one whose unit ranks below the app shell (shell)
              must not name the window system's library (SDL2) nor the app library that opens it
              on its first call (libquarn_host_app.a). The window system's own stand-in
-             (platform/host/app) is exempt: it is built on SDL2.
+             (platform/app) is exempt: it is built on SDL2.
   test-links  FILE (written by cmake/QuarnLayout.cmake) lists each test executable (in the fuzz
              build every executable, the fuzz targets among them): its name,
              its folder, the engine libraries it links with their folders ("text_tests text
@@ -52,7 +52,7 @@ RULE is one of:
              executable's unit, the shared test support's libraries aside.
   dependencies  FILE (written by cmake/QuarnLayout.cmake) lists each target with build-order
              edges of its own (add_dependencies): its name, its folder and the targets it waits
-             for with their folders ("render_tests render : bundle_data=platform/ios"). A target
+             for with their folders ("render_tests render : bundle_data=shell"). A target
              waited for must rank no higher than the waiting target's unit, as a link must (the
              shared test support's libraries aside).
   corpus     a seed corpus folder (<folder>/fuzz/corpus/<Target>/) of more than 64 files: a corpus
@@ -71,7 +71,7 @@ RULE is one of:
              `foundation/DynamicArray.h`) are what the folder may include besides itself, except
              those in a sentence that starts with "Not" (`Not `scripting/`, ...`), which it must
              not include. An allowed folder does not reach into a unit of its own below it
-             (`platform/host/` does not allow platform/host/app/, which is named where it is
+             (`platform/host/` does not allow platform/app/, which is named where it is
              allowed). A folder with no such README above it is not checked by this rule. Tests
              (files in a tests/ folder) may also include the shared test support. The other way,
              a README's allowed path that none of the files it governs (its folder's and those of
@@ -446,8 +446,8 @@ def check_links(root, links_file):
     return problems
 
 
-APP_SHELL = "platform/ios"
-WINDOW_SYSTEM_UNIT = "platform/host/app"
+APP_SHELL = "shell"
+WINDOW_SYSTEM_UNIT = "platform/app"
 WINDOW_SYSTEM_LIBRARY = re.compile(r"(?:libSDL2[^/\s]*\.(?:so|a)|-lSDL2)\b")
 # The app library opens SDL2 on its first call rather than linking it (detail/HostSDLLibrary.cpp).
 WINDOW_SYSTEM_OPENER = re.compile(r"(?:^|[/\s])libquarn_host_app\.a\b")

@@ -52,7 +52,7 @@ GAMES = "games"
 
 
 def kit(build):
-    """The build's facts for games (written by platform/ios/CMakeLists.txt)."""
+    """The build's facts for games (written by shell/CMakeLists.txt)."""
     values = {}
     with open(os.path.join(build, GAMES, "kit.txt"), encoding="utf-8") as f:
         for line in f:

@@ -19,7 +19,7 @@
 #include "gfx/shader/FastPropertyName.h"
 #include "gfx/shader/ScriptMapper.h"
 #include "gfx/shader/Shader.h"
-#include "graphics/textures/Texture2D.h"
+#include "textures/Texture2D.h"
 #include "player/TimeManager.h"
 #include "render/camera/Camera.h"
 #include "render/camera/RendererScene.h"

@@ -8,7 +8,7 @@
 #include "core/ClassRegistry.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/image/TextureFormat.h"
-#include "graphics/textures/Texture2D.h"
+#include "textures/Texture2D.h"
 #include "terrain/TerrainData.h"
 #include "terrain/TerrainLog.h"
 

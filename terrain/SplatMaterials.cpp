@@ -8,7 +8,7 @@
 #include "gfx/shader/FastPropertyName.h"
 #include "gfx/shader/ScriptMapper.h"
 #include "gfx/shader/Shader.h"
-#include "graphics/textures/Texture2D.h"
+#include "textures/Texture2D.h"
 #include "terrain/TerrainData.h"
 
 namespace

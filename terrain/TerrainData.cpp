@@ -8,7 +8,7 @@
 #include "core/GameObject.h"
 #include "core/serialize/CacheReader.h"
 #include "core/serialize/MemoryCacheObjectData.h"
-#include "graphics/textures/Texture2D.h"
+#include "textures/Texture2D.h"
 #include "physics/PhysicMaterial.h"
 #include "foundation/Log.h"
 #include "terrain/TerrainLog.h"

@@ -18,7 +18,7 @@
 #include "gfx/shader/FastPropertyName.h"
 #include "gfx/shader/PropertyLookup.h"
 #include "gfx/shader/ScriptMapper.h"
-#include "graphics/textures/RenderTexture.h"
+#include "textures/RenderTexture.h"
 #include "player/GameObjectUtility.h"
 #include "player/TimeManager.h"
 #include "render/camera/Camera.h"

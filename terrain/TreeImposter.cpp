@@ -9,7 +9,7 @@
 #include "foundation/math/Quaternion.h"
 #include "gfx/material/Material.h"
 #include "gfx/shader/FastPropertyName.h"
-#include "graphics/textures/RenderTexture.h"
+#include "textures/RenderTexture.h"
 #include "player/GameObjectUtility.h"
 #include "render/camera/Camera.h"
 #include "render/camera/CameraManager.h"

@@ -24,7 +24,7 @@
 #include "foundation/tests/ConsoleCapture.h"
 #include "player/ModuleInterfaces.h"
 #include "player/LevelSwitching.h"
-#include "graphics/textures/BaseVideoTexture.h"
+#include "textures/BaseVideoTexture.h"
 
 namespace
 {

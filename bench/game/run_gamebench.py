@@ -15,7 +15,7 @@ baseline in the same run. Run by hand on a built tree (not part of ./test):
    -start-game), against a bare full-AOT runtime start (quarn-aotprobe: the same modules registered,
    the runtime started, one managed call) plus the creation of a headless GL context. Goal: within
    2x. The player's own start-up line (its summary's "host: startup ...") is shown beside it.
-3. Peak memory. The seeded headless demo game (./play's: data/game/demo.txt, -game-seed 2048, 9000
+3. Peak memory. The seeded headless demo game (./play's: game/data/demo.txt, -game-seed 2048, 9000
    frames) to game over; the peak resident set from the kernel's accounting of the child (wait4), and
    the peak of the player's own anonymous memory (the heap and the unnamed anonymous mappings of
    /proc/<pid>/smaps, sampled every half second; the anonymous pages of the libraries' own mappings
@@ -229,7 +229,7 @@ def main():
     player = fresh_home(bundle, run)
     anonymous = []
     out, _, wall, rss = run_child([player, "--headless", "-start-game", "-game-seed", "2048", "--input",
-                                   os.path.join(ROOT, "data", "game", "demo.txt"), "--frames", "9000"],
+                                   os.path.join(ROOT, "game", "data", "demo.txt"), "--frames", "9000"],
                                   headless_env({}), anonymous_peak=anonymous)
     final = next((l for l in out.splitlines() if l.startswith("FINAL ")), "no FINAL line")
     print("memory: demo game peak RSS %.1f MiB over %.1f s wall (%s); the player's own anonymous memory "

@@ -61,7 +61,7 @@ def main():
     parser.add_argument("--frames", type=int, default=300)
     parser.add_argument("--runs", type=int, default=3)
     args = parser.parse_args()
-    player = os.path.join(args.build, "platform", "ios", "spritebatch-test", "home", "Quarn.app", "Quarn")
+    player = os.path.join(args.build, "shell", "spritebatch-test", "home", "Quarn.app", "Quarn")
     preload = os.path.join(args.build, "bin", "libquarn_glcount.so")
     results = {}
     for mode in ("batched", "separate"):

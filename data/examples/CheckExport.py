@@ -226,7 +226,7 @@ def main(source, build, frames):
 
 
 def window_check(check, shipped, cwd, frames):
-    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "platform", "host", "app",
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "platform", "app",
                                     "tests", "window"))
     import xwindow
     missing = xwindow.missing_tools()

@@ -1,23 +1,23 @@
 // The game's seven native plugin functions, called by the scripts' XcodeCall declarations
 // (DllImport("__Internal")): each turns the call into messages to the root view controller or to
 // the shell's game singletons. None reports anything back; outcomes are only logged.
-#include "platform/ios/Classes/NativePlugins.h"
+#include "shell/Classes/NativePlugins.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/Log.h"
-#include "platform/host/app/HostActivitySheet.h"
-#include "platform/host/app/HostBundle.h"
-#include "platform/host/app/HostPresentation.h"
+#include "platform/app/HostActivitySheet.h"
+#include "platform/app/HostBundle.h"
+#include "platform/app/HostPresentation.h"
 #include "platform/host/image/HostImage.h"
-#include "platform/ios/Classes/GameShell/GameCenterManager.h"
-#include "platform/ios/Classes/GameShell/GameShellSettings.h"
-#include "platform/ios/Classes/GameShell/Review.h"
-#include "platform/ios/Classes/QuarnAppController.h"
-#include "platform/ios/Classes/ShellServices.h"
-#include "platform/ios/Classes/UI/QuarnViewController.h"
+#include "shell/Classes/GameShell/GameCenterManager.h"
+#include "shell/Classes/GameShell/GameShellSettings.h"
+#include "shell/Classes/GameShell/Review.h"
+#include "shell/Classes/QuarnAppController.h"
+#include "shell/Classes/ShellServices.h"
+#include "shell/Classes/UI/QuarnViewController.h"
 
 #define QUARN_EXPORT __attribute__((visibility("default"), used))
 

@@ -11,7 +11,7 @@
 #include "foundation/CallbackArray.h"
 #include "foundation/tests/ConsoleCapture.h"
 #include "gfx/material/Material.h"
-#include "graphics/textures/Texture2D.h"
+#include "textures/Texture2D.h"
 #include "gui/GUILayer.h"
 #include "gui/GUIText.h"
 #include "gui/GUITexture.h"

@@ -1,5 +1,5 @@
 // GUI drawing on a real device: a nine-sliced button background through the GUI shaders of
-// data/shaders, clipped by the clip texture, read back at named points and written as a frame.
+// builtin/shaders, clipped by the clip texture, read back at named points and written as a frame.
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -8,7 +8,7 @@
 
 #include "gfx/image/TextureFormat.h"
 #include "gfx/tests/ShaderTestSupport.h"
-#include "graphics/textures/Texture2D.h"
+#include "textures/Texture2D.h"
 #include "imgui/GUIContent.h"
 #include "imgui/GUIControls.h"
 #include "imgui/GUIDrawing.h"
@@ -44,7 +44,7 @@ protected:
 
     Shader* ShaderFromData(const char* name)
     {
-        std::ifstream in(std::string(QUARN_SOURCE_DIR) + "/data/shaders/" + name);
+        std::ifstream in(std::string(QUARN_SOURCE_DIR) + "/builtin/shaders/" + name);
         std::stringstream text;
         text << in.rdbuf();
         return text.str().empty() ? nullptr : NewShader(text.str().c_str());

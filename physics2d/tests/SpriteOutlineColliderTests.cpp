@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "gfx/image/TextureFormat.h"
-#include "graphics/textures/Sprite.h"
-#include "graphics/textures/Texture2D.h"
+#include "textures/Sprite.h"
+#include "textures/Texture2D.h"
 #include "physics2d/tests/Physics2DTestScene.h"
 #include "render/renderers/SpriteRenderer.h"
 

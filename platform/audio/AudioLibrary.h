@@ -19,7 +19,7 @@
 //
 // Output: the no-sound output, whose clock moves only when MixNoSound is called (tests advance
 // it by hand and capture the mix; the headless player advances it from the virtual clock), or an
-// AudioOutputDevice installed by the host (platform/host/app installs SDL2's), fed by our mixer
+// AudioOutputDevice installed by the host (platform/app installs SDL2's), fed by our mixer
 // thread; a device that cannot be opened leaves the no-sound output. Threads: every operation takes the system's lock; the mixer holds it while it mixes,
 // so callbacks (custom DSPs, user-fed sounds, the rolloff callback) run under it and may call
 // the system again.

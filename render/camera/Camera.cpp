@@ -14,7 +14,7 @@
 #include "foundation/math/Frustum.h"
 #include "foundation/Log.h"
 #include "foundation/Memory.h"
-#include "graphics/textures/RenderTexture.h"
+#include "textures/RenderTexture.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/gles20/GraphicsCaps.h"
 #include "player/ModuleInterfaces.h"

@@ -2,7 +2,7 @@
 
 #include "core/LiveObject.h"
 #include "gfx/device/GfxDevice.h"
-#include "graphics/textures/RenderTexture.h"
+#include "textures/RenderTexture.h"
 #include "render/camera/RendererScene.h"
 #include "render/renderers/Renderer.h"
 

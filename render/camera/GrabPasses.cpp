@@ -4,8 +4,8 @@
 #include "gfx/shader/PropertyLookup.h"
 #include "gfx/shader/FastPropertyName.h"
 #include "gfx/shader/RuntimeShader.h"
-#include "graphics/textures/RenderTexture.h"
-#include "graphics/textures/TempRenderTexturePool.h"
+#include "textures/RenderTexture.h"
+#include "textures/TempRenderTexturePool.h"
 #include "render/camera/Camera.h"
 #include "render/camera/CameraManager.h"
 

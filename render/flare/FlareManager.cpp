@@ -10,7 +10,7 @@
 #include "gfx/shader/PropertyLookup.h"
 #include "gfx/shader/ScriptMapper.h"
 #include "gfx/shader/Shader.h"
-#include "graphics/textures/Texture.h"
+#include "textures/Texture.h"
 #include "player/ModuleInterfaces.h"
 #include "player/TimeManager.h"
 #include "render/camera/Camera.h"

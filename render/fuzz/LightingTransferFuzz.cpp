@@ -12,7 +12,7 @@
 #include "core/serialize/CacheReader.h"
 #include "core/serialize/MemoryCacheObjectData.h"
 #include "foundation/Log.h"
-#include "graphics/textures/LightmapSettings.h"
+#include "textures/LightmapSettings.h"
 #include "render/lights/Light.h"
 #include "render/lights/RenderSettings.h"
 

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "foundation/Memory.h"
-#include "graphics/textures/LightmapSettings.h"
+#include "textures/LightmapSettings.h"
 #include "player/QualitySettings.h"
 #include "render/camera/Camera.h"
 #include "render/camera/CullResults.h"

@@ -6,7 +6,7 @@
 #include "gfx/shader/FastPropertyName.h"
 #include "gfx/shader/PropertyLookup.h"
 #include "gfx/shader/ShaderKeywords.h"
-#include "graphics/textures/Texture.h"
+#include "textures/Texture.h"
 #include "render/lights/Light.h"
 #include "render/lights/LightCulling.h"
 #include "render/lights/LightSelection.h"

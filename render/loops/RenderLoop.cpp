@@ -11,7 +11,7 @@
 #include "gfx/shader/ScriptMapper.h"
 #include "gfx/shader/Shader.h"
 #include "gfx/shader/ShaderKeywords.h"
-#include "graphics/textures/TempRenderTexturePool.h"
+#include "textures/TempRenderTexturePool.h"
 #include "player/PlayerSettings.h"
 #include "render/camera/Camera.h"
 #include "render/camera/CullResults.h"

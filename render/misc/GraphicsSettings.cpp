@@ -2,7 +2,7 @@
 
 #include "core/EngineClasses.h"
 #include "gfx/screen/ScreenManager.h"
-#include "graphics/textures/RenderTexture.h"
+#include "textures/RenderTexture.h"
 #include "player/PlayerLoop.h"
 #include "render/camera/CameraManager.h"
 #include "render/camera/GrabPasses.h"

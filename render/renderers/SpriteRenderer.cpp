@@ -2,7 +2,7 @@
 
 #include "core/EngineClasses.h"
 #include "core/GameObject.h"
-#include "graphics/textures/Sprite.h"
+#include "textures/Sprite.h"
 
 template <class TransferFunction>
 void SpriteRenderer::Transfer(TransferFunction& transfer)

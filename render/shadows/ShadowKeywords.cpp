@@ -4,7 +4,7 @@
 #include "gfx/device/GfxDevice.h"
 #include "gfx/gles20/GraphicsCaps.h"
 #include "gfx/shader/ShaderKeywords.h"
-#include "graphics/textures/RenderTexture.h"
+#include "textures/RenderTexture.h"
 #include "player/QualitySettings.h"
 #include "render/lights/RenderSettings.h"
 

@@ -5,7 +5,7 @@
 #include "gfx/shader/ShaderKeywords.h"
 #include "gfx/tests/GfxTestSupport.h"
 #include "gfx/tests/TestFrames.h"
-#include "graphics/textures/RenderTexture.h"
+#include "textures/RenderTexture.h"
 #include "render/imagefilters/ImageFilters.h"
 
 namespace

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/textures/RenderTexture.h"
+#include "textures/RenderTexture.h"
 #include "render/camera/RenderObjectScript.h"
 #include "render/tests/CameraTestSupport.h"
 

@@ -22,20 +22,20 @@
 #include "gfx/gles20/HeadlessGLContext.h"
 #include "gfx/tests/TestFrames.h"
 #include "render/camera/CullResults.h"
-#include "graphics/textures/RenderTexture.h"
+#include "textures/RenderTexture.h"
 #include "render/imagefilters/ImageFilters.h"
 #include "render/lights/Light.h"
 #include "render/lights/RenderSettings.h"
 #include "render/loops/DeferredRenderLoop.h"
 #include "render/loops/RenderLoop.h"
 #include "gfx/gles20/GraphicsCaps.h"
-#include "graphics/textures/BuiltinTextures.h"
-#include "graphics/textures/Cubemap.h"
-#include "graphics/textures/LightmapSettings.h"
+#include "textures/BuiltinTextures.h"
+#include "textures/Cubemap.h"
+#include "textures/LightmapSettings.h"
 #include "foundation/tests/FreshProcess.h"
 #include "gfx/image/TextureFormat.h"
 #include "gfx/tests/TestGLDevice.h"
-#include "graphics/textures/Texture2D.h"
+#include "textures/Texture2D.h"
 #include "player/QualitySettings.h"
 #include "render/flare/FlareManager.h"
 #include "render/halo/HaloManager.h"
@@ -55,7 +55,7 @@ inline Shader* LoadShaderFile(const std::string& folder, const char* file)
     return shader;
 }
 
-// The test shaders (data/tests/draw/shaders) and the engine's own (data/shaders).
+// The test shaders (data/tests/draw/shaders) and the engine's own (builtin/shaders).
 inline Shader* LoadTestShader(const char* file)
 {
     return LoadShaderFile(QUARN_DRAW_TEST_DATA "/shaders", file);

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "foundation/tests/ConsoleCapture.h"
-#include "graphics/textures/RenderTexture.h"
+#include "textures/RenderTexture.h"
 #include "player/GameObjectUtility.h"
 #include "render/tests/CameraTestSupport.h"
 

@@ -2,7 +2,7 @@
 // point conversions, the main camera and the list of cameras.
 #include "core/GameObject.h"
 #include "render/camera/Camera.h"
-#include "graphics/textures/RenderTexture.h"
+#include "textures/RenderTexture.h"
 #include "render/camera/CameraManager.h"
 #include "scripting/CommonScriptingClasses.h"
 #include "scripting/InternalCalls.h"

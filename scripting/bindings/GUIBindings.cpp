@@ -5,7 +5,7 @@
 
 #include "foundation/math/ColorRGBA.h"
 #include "gfx/material/Material.h"
-#include "graphics/textures/Texture.h"
+#include "textures/Texture.h"
 #include "imgui/GUIContent.h"
 #include "imgui/GUIControls.h"
 #include "imgui/GUIDrawing.h"

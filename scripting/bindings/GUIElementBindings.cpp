@@ -1,7 +1,7 @@
 // Natives of QuarnEngine.GUIText, QuarnEngine.GUITexture, QuarnEngine.GUILayer (the hit test) and
 // QuarnEngine.Graphics (the textured screen rectangle of the GUI texture drawing).
 #include "gfx/material/Material.h"
-#include "graphics/textures/Texture.h"
+#include "textures/Texture.h"
 #include "gui/GUILayer.h"
 #include "gui/GUIText.h"
 #include "gui/GUITexture.h"

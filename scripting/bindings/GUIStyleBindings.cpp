@@ -3,7 +3,7 @@
 #include <new>
 
 #include "foundation/Log.h"
-#include "graphics/textures/Texture2D.h"
+#include "textures/Texture2D.h"
 #include "imgui/GUIContent.h"
 #include "imgui/GUIStyle.h"
 #include "imgui/IMGUIManager.h"

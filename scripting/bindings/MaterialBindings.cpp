@@ -3,7 +3,7 @@
 #include "foundation/Log.h"
 #include "gfx/material/Material.h"
 #include "gfx/shader/Shader.h"
-#include "graphics/textures/Texture.h"
+#include "textures/Texture.h"
 #include "scripting/InternalCalls.h"
 #include "scripting/ScriptingExceptions.h"
 #include "scripting/ScriptingWrapper.h"

@@ -1,6 +1,6 @@
 // Natives of QuarnEngine.RenderTexture: a script's new texture and its size in pixels.
 #include "core/ClassRegistry.h"
-#include "graphics/textures/RenderTexture.h"
+#include "textures/RenderTexture.h"
 #include "scripting/InternalCalls.h"
 #include "scripting/ScriptingWrapper.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "gfx/image/TextureFormat.h"
-#include "graphics/textures/Texture2D.h"
+#include "textures/Texture2D.h"
 #include "scripting/InternalCalls.h"
 #include "scripting/ScriptingManager.h"
 #include "scripting/ScriptingWrapper.h"

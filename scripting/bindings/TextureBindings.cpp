@@ -1,5 +1,5 @@
 // Natives of QuarnEngine.Texture: size and sampler settings.
-#include "graphics/textures/Texture.h"
+#include "textures/Texture.h"
 #include "scripting/InternalCalls.h"
 
 namespace

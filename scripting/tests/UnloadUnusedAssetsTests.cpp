@@ -24,7 +24,7 @@
 #include "core/serialize/SerializedFileWriter.h"
 #include "foundation/tests/ConsoleCapture.h"
 #include "foundation/tests/FreshProcess.h"
-#include "graphics/textures/Texture2D.h"
+#include "textures/Texture2D.h"
 #include "player/GameObjectUtility.h"
 #include "player/LevelSwitching.h"
 #include "player/ResourceManager.h"

@@ -18,14 +18,14 @@ CHECK = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 TEST_SUPPORT = "test-support-link quarn_support\ntest-support-include mid/tests\n"
 TEST_EXECUTABLES = ("high_tests high quarn_high=high quarn_mid=mid quarn_support=mid/support\n"
                     "low_tests low quarn_low=low quarn_support=mid/support\n"
-                    "app_tests platform/host/app quarn_support=mid/support\nshell_tests platform/ios quarn_high=high\n")
+                    "app_tests platform/app quarn_support=mid/support\nshell_tests shell quarn_high=high\n")
 
 # low/nested is a unit of its own inside low/; mid names it, high does not.
 FIXTURE = {
     ".gitignore": "build/\n",
-    "layers.txt": "# lowest first\nplatform/host/app\nlow\nlow/nested\nmid\nhigh\ntools\nplatform/ios\n" + TEST_SUPPORT,
-    "platform/host/app/README.md": "# the window system\n\nMay call: SDL2.\n",
-    "platform/ios/README.md": "# the app shell\n\nMay call: `high/`, `platform/host/app/`.\n",
+    "layers.txt": "# lowest first\nplatform/app\nlow\nlow/nested\nmid\nhigh\ntools\nshell\n" + TEST_SUPPORT,
+    "platform/app/README.md": "# the window system\n\nMay call: SDL2.\n",
+    "shell/README.md": "# the app shell\n\nMay call: `high/`, `platform/app/`.\n",
     "low/README.md": "# low\n\nMay call: nothing but the C++ library. Called by: `low/nested/`, `mid/`\n"
                      "(its headers) and `high/`.\n",
     "low/Low.h": "#pragma once\n#include <vector>\n",
@@ -145,7 +145,7 @@ CASES = [
      {"links.txt": "quarn_low low : : low/Low.cpp low/nested/Nested.cpp\n"},
      "quarn_low compiles low/nested/Nested.cpp: low/nested ranks above low"),
     ("a tool's library linking a higher unit", "links",
-     {"links.txt": "quarn_tool tools : quarn_shell=platform/ios :\n"}, "quarn_tool links quarn_shell: platform/ios ranks above tools"),
+     {"links.txt": "quarn_tool tools : quarn_shell=shell :\n"}, "quarn_tool links quarn_shell: shell ranks above tools"),
     # A build that writes no list (the fuzz build wrote none) checks nothing.
     ("an empty list of libraries", "links", {"links.txt": ""}, "no libraries listed"),
     ("a build-order edge to a higher unit", "dependencies",
@@ -173,11 +173,11 @@ CASES = [
     ("a subsystem's test executable below the shell links SDL2", "window-links",
      {"build/build.ninja": "build bin/high_tests: CXX_EXECUTABLE_LINKER__high_tests_Release a.o\n"
                            "  LINK_LIBRARIES = high/libquarn_high.a  /usr/lib/x86_64-linux-gnu/libSDL2.so\n"},
-     "high_tests (high, below platform/ios) links SDL2"),
+     "high_tests (high, below shell) links SDL2"),
     ("a subsystem's test executable below the shell links the app library that opens SDL2", "window-links",
      {"build/build.ninja": "build bin/high_tests: CXX_EXECUTABLE_LINKER__high_tests_Release a.o\n"
-                           "  LINK_LIBRARIES = high/libquarn_high.a  platform/host/app/libquarn_host_app.a\n"},
-     "high_tests (high, below platform/ios) links libquarn_host_app.a, which opens SDL2"),
+                           "  LINK_LIBRARIES = high/libquarn_high.a  platform/app/libquarn_host_app.a\n"},
+     "high_tests (high, below shell) links libquarn_host_app.a, which opens SDL2"),
     ("a test executable without a link line", "window-links",
      {"build/layout/test-executables.txt": "mid_tests mid\n"}, "mid_tests: no link line"),
     ("the runtime's headers outside scripting/", "mono",

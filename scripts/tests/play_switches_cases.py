@@ -90,7 +90,7 @@ def main():
 
     known = switches_of(usage)
     # Every switch the player parses is one ./play passes on and lists.
-    with open(os.path.join(root, "platform", "host", "app", "HostProcess.cpp"), encoding="utf-8") as f:
+    with open(os.path.join(root, "platform", "app", "HostProcess.cpp"), encoding="utf-8") as f:
         parsed = set(re.findall(r'a == "(--[a-z-]+)"', f.read()))
     check("the player's %d switches are ones ./play knows" % len(parsed), parsed and parsed <= known,
           " ".join(sorted(parsed - known)))

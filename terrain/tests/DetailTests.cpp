@@ -13,7 +13,7 @@
 #include "gfx/material/Material.h"
 #include "gfx/shader/Shader.h"
 #include "gfx/tests/GfxTestSupport.h"
-#include "graphics/textures/Texture2D.h"
+#include "textures/Texture2D.h"
 #include "render/mesh/Mesh.h"
 #include "render/renderers/MeshFilter.h"
 #include "render/renderers/MeshRenderer.h"

@@ -7,7 +7,7 @@
 
 #include "player/IPhysics.h"
 #include "foundation/tests/ConsoleCapture.h"
-#include "graphics/textures/Texture2D.h"
+#include "textures/Texture2D.h"
 #include "terrain/TerrainManager.h"
 #include "terrain/tests/TerrainTestSupport.h"
 

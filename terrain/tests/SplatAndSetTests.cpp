@@ -14,7 +14,7 @@
 #include "core/GameManager.h"
 #include "gfx/shader/ScriptMapper.h"
 #include "gfx/shader/Shader.h"
-#include "graphics/textures/Texture2D.h"
+#include "textures/Texture2D.h"
 #include "render/camera/Camera.h"
 #include "render/camera/CameraManager.h"
 #include "terrain/SceneTerrain.h"

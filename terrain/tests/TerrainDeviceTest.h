@@ -6,7 +6,7 @@
 #include "core/Object.h"
 #include "gfx/image/TextureFormat.h"
 #include "gfx/tests/GfxTestSupport.h"
-#include "graphics/textures/Texture2D.h"
+#include "textures/Texture2D.h"
 
 // A terrain test that owns a device (shaders only build with one, and textures upload) and the
 // objects it keeps, deleted after each test, the last kept first.

@@ -26,7 +26,7 @@
 #include "gfx/shader/Shader.h"
 #include "gfx/tests/GfxTestSupport.h"
 #include "gfx/tests/TestFrames.h"
-#include "graphics/textures/RenderTexture.h"
+#include "textures/RenderTexture.h"
 #include "player/GameObjectUtility.h"
 #include "render/camera/Camera.h"
 #include "render/lights/Light.h"

@@ -8,7 +8,7 @@
 #include "core/EngineClasses.h"
 #include "foundation/Log.h"
 #include "gfx/material/Material.h"
-#include "graphics/textures/Texture.h"
+#include "textures/Texture.h"
 #include "player/TimeManager.h"
 
 QUARN_IMPLEMENT_ENGINE_CLASS(Font, &InitializeFontEngine, nullptr, &CleanupFontEngine);

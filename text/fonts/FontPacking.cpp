@@ -8,7 +8,7 @@
 #include "foundation/Log.h"
 #include "gfx/gles20/GraphicsCaps.h"
 #include "gfx/image/ImageBuffer.h"
-#include "graphics/textures/Texture2D.h"
+#include "textures/Texture2D.h"
 #include "text/fonts/Font.h"
 
 namespace

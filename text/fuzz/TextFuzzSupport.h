@@ -14,7 +14,7 @@
 #include "gfx/gles20/GfxDeviceGLES20.h"
 #include "gfx/gles20/HeadlessGLContext.h"
 #include "gfx/tests/TestGLDevice.h"
-#include "graphics/textures/Texture2D.h"
+#include "textures/Texture2D.h"
 #include "text/fonts/Font.h"
 #include "text/fonts/SystemFonts.h"
 

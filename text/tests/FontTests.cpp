@@ -14,7 +14,7 @@
 #include "core/serialize/CacheWriter.h"
 #include "core/serialize/SerializedFile.h"
 #include "foundation/tests/ConsoleCapture.h"
-#include "graphics/textures/Texture2D.h"
+#include "textures/Texture2D.h"
 #include "text/fonts/Font.h"
 #include "text/fonts/SystemFonts.h"
 

@@ -8,7 +8,7 @@
 
 #include "core/Object.h"
 #include "foundation/tests/ConsoleCapture.h"
-#include "graphics/textures/Texture2D.h"
+#include "textures/Texture2D.h"
 #include "core/GameManager.h"
 #include "player/PlayerLoop.h"
 #include "player/TimeManager.h"

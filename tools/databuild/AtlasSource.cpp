@@ -11,8 +11,8 @@
 #include "foundation/math/Rect.h"
 #include "gfx/gles20/GraphicsCaps.h"
 #include "gfx/image/TextureFormat.h"
-#include "graphics/textures/Texture2D.h"
-#include "graphics/textures/TextureAtlas.h"
+#include "textures/Texture2D.h"
+#include "textures/TextureAtlas.h"
 #include "tools/databuild/ImageSource.h"
 #include "tools/databuild/SourceValues.h"
 

@@ -9,7 +9,7 @@
 #include "gfx/image/TextureFormat.h"
 #include "gfx/material/Material.h"
 #include "gfx/shader/Shader.h"
-#include "graphics/textures/Texture2D.h"
+#include "textures/Texture2D.h"
 #include "text/fonts/Font.h"
 #include "tools/databuild/ShaderSource.h"
 

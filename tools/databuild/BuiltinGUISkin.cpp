@@ -11,7 +11,7 @@
 #include "core/serialize/MemoryCacheObjectData.h"
 #include "core/serialize/TypeTreeTransfer.h"
 #include "gfx/image/TextureFormat.h"
-#include "graphics/textures/Texture2D.h"
+#include "textures/Texture2D.h"
 #include "scripting/MonoBehaviour.h"
 #include "scripting/MonoScript.h"
 #include "tools/databuild/DataBuilder.h"

@@ -5,7 +5,7 @@
 
 #include "tools/databuild/BuiltinFont.h"
 
-// The default GUI skin of the built-in resources from its source (data/guiskin.yaml): the skin
+// The default GUI skin of the built-in resources from its source (builtin/guiskin.yaml): the skin
 // script object "GameSkin/GameSkin.guiskin" (11000, the engine's GUISkin class through the script
 // asset 12001) and its generated textures (11001 and up, in the source's order). The source gives
 // each texture its size, frame width, frame and fill colours (RGBA, 0..1) and optionally a title

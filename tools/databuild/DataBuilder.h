@@ -52,7 +52,7 @@ bool ReadObjectData(Object& object, std::vector<uint8_t>& bytes);
 //
 // Shader entries name a shader text file instead of a class (see ShaderSource.h):
 //
-//   - shader: Diffuse.shader     # data/shaders/Diffuse.shader; id: the shader's parsed name
+//   - shader: Diffuse.shader     # builtin/shaders/Diffuse.shader; id: the shader's parsed name
 //
 // Path IDs are given in source order from 1 (a game object, then its components). Every object
 // stays alive until the builder is destroyed, so later files can refer to earlier ones.
@@ -84,7 +84,7 @@ public:
     //                       with (kKitNames: sprites, ui, tweens; scripts/game.py compiles them).
     //                       With the sprite or the UI kit, the built-in extra resources
     //                       (kBuiltinExtraName: the kits' shaders, from the engine's
-    //                       data/builtinExtra.yaml) are built before the files, unless the files
+    //                       builtin/builtinExtra.yaml) are built before the files, unless the files
     //                       write that output themselves
     //   executionOrder: {}  optional: script class -> order, as in {SwipeInput: -100}: the order
     //                       the script asset carries (m_ExecutionOrder; 0 for a script not named).

@@ -8,7 +8,7 @@
 #include <freetype/freetype.h>
 
 #include "gfx/image/TextureFormat.h"
-#include "graphics/textures/Texture2D.h"
+#include "textures/Texture2D.h"
 #include "tools/databuild/SourceValues.h"
 
 namespace

@@ -6,7 +6,7 @@
 #include "core/ClassRegistry.h"
 #include "core/Object.h"
 #include "gfx/image/TextureFormat.h"
-#include "graphics/textures/Texture2D.h"
+#include "textures/Texture2D.h"
 
 bool IsLevelOutputName(const std::string& outputName)
 {

@@ -349,14 +349,14 @@ def scene():
     objects = [
         *showcase.settings("Terrain", render={"m_AmbientLight": [0.42, 0.46, 0.55, 1]}),
 
-        {"shader": "../../../shaders/Diffuse.shader"},
+        {"shader": "../../../../builtin/shaders/Diffuse.shader"},
         # The add pass before the first pass, which names it.
-        {"shader": "../../../shaders/TerrainAddPass.shader"},
-        {"shader": "../../../shaders/TerrainDiffuse.shader"},
-        {"shader": "../../../shaders/BillboardTree.shader"},
-        {"shader": "../../../shaders/TerrainDetailBillboard.shader"},
-        {"shader": "../../../shaders/TerrainDetailVertexlit.shader"},
-        {"shader": "../../../shaders/TerrainDetailWaving.shader"},
+        {"shader": "../../../../builtin/shaders/TerrainAddPass.shader"},
+        {"shader": "../../../../builtin/shaders/TerrainDiffuse.shader"},
+        {"shader": "../../../../builtin/shaders/BillboardTree.shader"},
+        {"shader": "../../../../builtin/shaders/TerrainDetailBillboard.shader"},
+        {"shader": "../../../../builtin/shaders/TerrainDetailVertexlit.shader"},
+        {"shader": "../../../../builtin/shaders/TerrainDetailWaving.shader"},
         # The imposter pass before the tree shader, which names it.
         {"shader": "TerrainShowcaseTreeImposter.shader"},
         {"shader": "TerrainShowcaseTree.shader"},

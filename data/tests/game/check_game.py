@@ -10,7 +10,7 @@ the moments of the turn flow and of pause and resume, and "PANEL ..." with the d
 panel's displays show; the cases check those against an independent model of the moves
 (board_model.py) and the scripted input.
 
-seeded:   the shipped demo (data/game/demo.txt) with one seed, twice: identical LOG lines, at least
+seeded:   the shipped demo (game/data/demo.txt) with one seed, twice: identical LOG lines, at least
           40 accepted moves to game over, every move as the model makes it, each dir the swipe given.
 lock:     a swipe recognised during the input lock is taken when the lock clears only while the
           finger stays down; one lifted before is dropped.
@@ -672,7 +672,7 @@ def swapped_data(args, run, with_order):
         manifest = f.read()
     order = re.compile(r"^executionOrder: \{SwipeInput: -100\}\n", re.M)
     if not order.search(manifest):
-        fail("data/build.yaml gives SwipeInput no executionOrder of -100")
+        fail("game/data/build.yaml gives SwipeInput no executionOrder of -100")
     with open(os.path.join(folder, "build.yaml"), "w") as f:
         f.write(manifest if with_order else order.sub("", manifest))
     # The scene's objects are the "  - class: ..." blocks; the Swipe block moves to after the Board's.

@@ -4,7 +4,7 @@
 Frame 10 (a third of a second at the 30 frames per second of the data set) is before the tap,
 frame 20 while the finger is down on the button. Frame 10 also shows the scroll view's clip and
 vertical bar and the slider's thumb. Colours are the
-default skin's (data/guiskin.yaml) and the camera's clear colour (0, 0, 64)."""
+default skin's (builtin/guiskin.yaml) and the camera's clear colour (0, 0, 64)."""
 import os
 import sys
 

@@ -13,7 +13,7 @@ from quarn_checks import png
 
 CLEAR = (0, 0, 64)
 FRAME = (140, 140, 153)
-# The window textures' fills (data/guiskin.yaml) at alpha 0.95 over the clear colour.
+# The window textures' fills (builtin/guiskin.yaml) at alpha 0.95 over the clear colour.
 BODY = (44, 44, 51)
 BODY_FOCUSED = (53, 53, 66)
 TEXT = (230, 230, 230)

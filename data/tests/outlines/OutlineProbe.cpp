@@ -3,8 +3,8 @@
 // platform invocation from the player's own exported symbols).
 #include "core/PPtr.h"
 #include "foundation/math/Vector3.h"
-#include "graphics/textures/SpriteOutline.h"
-#include "graphics/textures/Texture2D.h"
+#include "textures/SpriteOutline.h"
+#include "textures/Texture2D.h"
 #include "render/mesh/Mesh.h"
 
 #include <cmath>

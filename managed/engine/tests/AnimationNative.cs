@@ -1,4 +1,4 @@
-// The test host's natives around the legacy animation API (scripting/testhost/AnimationTestSupport.cpp).
+// The test host's natives around the legacy animation API (managed/testhost/AnimationTestSupport.cpp).
 using System.Runtime.CompilerServices;
 
 namespace QuarnEngine.Tests

@@ -1,4 +1,4 @@
-// The test host's natives (scripting/testhost/TestSupport.cpp): they set up and observe the engine
+// The test host's natives (managed/testhost/TestSupport.cpp): they set up and observe the engine
 // around the API under test. Bound only by quarn-scripttest.
 using System;
 using System.Runtime.CompilerServices;

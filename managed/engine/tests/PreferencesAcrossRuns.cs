@@ -1,6 +1,6 @@
 // Two runners of the test host (not tests of the one-process run): "Store" writes preferences
 // and ends the process; "Read", run by a second process against the same home, reads them back.
-// CTest managed.PreferencesSurviveARestart runs both (scripting/testhost/RunPreferencesAcrossRuns.cmake).
+// CTest managed.PreferencesSurviveARestart runs both (managed/testhost/RunPreferencesAcrossRuns.cmake).
 using System;
 
 namespace QuarnEngine.Tests

@@ -1,4 +1,4 @@
-// The test host's natives around the game-service platform (scripting/testhost/SocialTestSupport.cpp).
+// The test host's natives around the game-service platform (managed/testhost/SocialTestSupport.cpp).
 using System.Runtime.CompilerServices;
 
 namespace QuarnEngine.Tests

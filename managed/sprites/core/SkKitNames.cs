@@ -3,7 +3,7 @@
 public static class SkKitNames
 {
     /// The shader every run-time built collection draws with: texture times vertex colour,
-    /// alpha-blended (data/shaders/Sprite.shader).
+    /// alpha-blended (builtin/shaders/Sprite.shader).
     public const string SpriteShader = "Quarn/Sprite";
 
     /// The name of the single sprite SkCatalogBuilder.CreateForRegion makes.

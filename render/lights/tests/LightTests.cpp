@@ -2,9 +2,9 @@
 #include <string>
 
 #include "gfx/image/TextureFormat.h"
-#include "graphics/textures/BuiltinTextures.h"
-#include "graphics/textures/Cubemap.h"
-#include "graphics/textures/Texture2D.h"
+#include "textures/BuiltinTextures.h"
+#include "textures/Cubemap.h"
+#include "textures/Texture2D.h"
 #include "core/serialize/PathNamePersistentManager.h"
 #include "player/BuiltinResourceRegistry.h"
 #include "render/lights/RenderSettings.h"

@@ -5,8 +5,8 @@
 #include "gfx/image/TextureFormat.h"
 #include "gfx/shader/ShaderKeywords.h"
 #include "gfx/shader/ShaderState.h"
-#include "graphics/textures/LightmapSettings.h"
-#include "graphics/textures/Texture2D.h"
+#include "textures/LightmapSettings.h"
+#include "textures/Texture2D.h"
 #include "render/lights/RenderSettings.h"
 #include "render/lights/tests/LightsTestSupport.h"
 

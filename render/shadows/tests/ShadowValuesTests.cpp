@@ -7,7 +7,7 @@
 #include "gfx/device/BuiltinShaderParams.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/shader/Shader.h"
-#include "graphics/textures/TempRenderTexturePool.h"
+#include "textures/TempRenderTexturePool.h"
 #include "render/lights/LightCulling.h"
 #include "render/lights/RenderSettings.h"
 #include "render/shadows/ShadowKeywords.h"

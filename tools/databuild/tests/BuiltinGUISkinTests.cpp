@@ -8,7 +8,7 @@
 
 #include "core/Object.h"
 #include "foundation/tests/TempDirectory.h"
-#include "graphics/textures/Texture2D.h"
+#include "textures/Texture2D.h"
 #include "tools/databuild/BuiltinGUISkin.h"
 #include "tools/databuild/ScriptHost.h"
 #include "tools/databuild/tests/TestEnvironment.h"
@@ -64,7 +64,7 @@ std::string Source(const std::string& styles)
 TEST_F(BuiltinGUISkinTest, TheShippedSkinBuildsAndItsWindowHasATitleBar)
 {
     std::string error;
-    ASSERT_TRUE(Make(QUARN_PROJECT_SOURCE_DIR "/data/guiskin.yaml", error)) << error;
+    ASSERT_TRUE(Make(QUARN_PROJECT_SOURCE_DIR "/builtin/guiskin.yaml", error)) << error;
     Texture2D* window = Texture("GameSkin/window.png");
     ASSERT_NE(window, nullptr);
     // Row 0 is the bottom: the frame there, the fill above it, the frame colour all across the

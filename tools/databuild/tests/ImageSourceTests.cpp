@@ -8,7 +8,7 @@
 #include "core/serialize/tests/SerializeTestSupport.h"
 #include "gfx/tests/TestFrames.h"
 #include "gfx/image/TextureFormat.h"
-#include "graphics/textures/Texture2D.h"
+#include "textures/Texture2D.h"
 #include "tools/databuild/DataBuilder.h"
 
 namespace

@@ -30,7 +30,7 @@
 #include "gfx/material/Material.h"
 #include "gfx/shader/Shader.h"
 #include "gfx/tests/TestFrames.h"
-#include "graphics/textures/Texture2D.h"
+#include "textures/Texture2D.h"
 #include "scripting/MonoBehaviour.h"
 #include "tools/databuild/DataBuilder.h"
 #include "tools/databuild/ScriptHost.h"
@@ -48,7 +48,7 @@ protected:
         SetBaseDirectory(EngineString(m_Data.Path().c_str()));
         m_Manager = new PathNamePersistentManager();
         m_Builder = std::make_unique<DataBuilder>(&TestScriptHost());
-        ASSERT_TRUE(m_Builder->BuildFile(std::string(QUARN_PROJECT_SOURCE_DIR) + "/data/builtinExtra.yaml",
+        ASSERT_TRUE(m_Builder->BuildFile(std::string(QUARN_PROJECT_SOURCE_DIR) + "/builtin/builtinExtra.yaml",
                                          "Resources/quarn_builtin_extra", Path("extra")))
             << m_Builder->GetError();
     }

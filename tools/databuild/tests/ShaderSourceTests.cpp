@@ -123,13 +123,13 @@ TEST_F(ShaderSourceTest, TheShadowBlursSitAtTheirBuiltInIDsAndTheMapperFindsThem
 }
 
 // Every game folder's built-in resources hold the engine's font, GUI shaders and default
-// materials, each shader read from the engine's data/shaders unless the folder has a file of the
+// materials, each shader read from the engine's builtin/shaders unless the folder has a file of the
 // same name under its own shaders/, which is used in its place. The folder's own file may declare
 // the engine's shader name and be listed by its scenes too without a clash: the built-in copies are
 // not listed by name.
 TEST_F(ShaderSourceTest, AGameFolderGetsTheEnginesBuiltinsAndItsOwnFileOfTheSameNameWins)
 {
-    const std::string engine = QUARN_PROJECT_SOURCE_DIR "/data/shaders/";
+    const std::string engine = QUARN_PROJECT_SOURCE_DIR "/builtin/shaders/";
     const std::string ownSprite = "// the folder's own\nShader \"Quarn/Sprite\" { SubShader { Pass { } } }\n";
     const std::string ownFont = "// the folder's own\nShader \"GUI/Text Shader\" { SubShader { Pass { } } }\n";
     struct Case

@@ -1,1 +1,1 @@
-../../../shaders/Font.shader
+../../../../builtin/shaders/Font.shader

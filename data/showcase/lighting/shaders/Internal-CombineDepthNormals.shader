@@ -1,1 +1,1 @@
-../../../shaders/Internal-CombineDepthNormals.shader
+../../../../builtin/shaders/Internal-CombineDepthNormals.shader

@@ -1,1 +1,1 @@
-../../../shaders/Internal-Flare.shader
+../../../../builtin/shaders/Internal-Flare.shader

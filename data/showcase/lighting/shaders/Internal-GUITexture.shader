@@ -1,1 +1,1 @@
-../../../shaders/Internal-GUITexture.shader
+../../../../builtin/shaders/Internal-GUITexture.shader

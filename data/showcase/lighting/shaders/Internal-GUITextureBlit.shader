@@ -1,1 +1,1 @@
-../../../shaders/Internal-GUITextureBlit.shader
+../../../../builtin/shaders/Internal-GUITextureBlit.shader

@@ -1,1 +1,1 @@
-../../../shaders/Internal-GUITextureClip.shader
+../../../../builtin/shaders/Internal-GUITextureClip.shader

@@ -1,1 +1,1 @@
-../../../shaders/Internal-GUITextureClipText.shader
+../../../../builtin/shaders/Internal-GUITextureClipText.shader

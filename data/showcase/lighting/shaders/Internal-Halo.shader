@@ -1,1 +1,1 @@
-../../../shaders/Internal-Halo.shader
+../../../../builtin/shaders/Internal-Halo.shader

@@ -1,1 +1,1 @@
-../../../shaders/Internal-PrePassCollectShadows.shader
+../../../../builtin/shaders/Internal-PrePassCollectShadows.shader

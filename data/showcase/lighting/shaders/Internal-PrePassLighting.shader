@@ -1,1 +1,1 @@
-../../../shaders/Internal-PrePassLighting.shader
+../../../../builtin/shaders/Internal-PrePassLighting.shader

@@ -1,1 +1,1 @@
-../../../shaders/Shadow-ScreenBlur.shader
+../../../../builtin/shaders/Shadow-ScreenBlur.shader

@@ -1,1 +1,1 @@
-../../../shaders/Shadow-ScreenBlurRotated.shader
+../../../../builtin/shaders/Shadow-ScreenBlurRotated.shader

@@ -1,0 +1,253 @@
+#include "platform/app/HostProcess.h"
+
+#include <algorithm>
+
+#include "platform/host/HostFolders.h"
+
+#include <cctype>
+#include <climits>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+namespace
+{
+std::optional<std::vector<std::string>> g_Arguments;
+std::optional<HostProcessOptions> g_Options;
+
+std::vector<std::string> ReadCommandLine()
+{
+    std::vector<std::string> arguments;
+    std::ifstream file("/proc/self/cmdline", std::ios::binary);
+    std::string all((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    size_t start = 0;
+    for (size_t i = 0; i < all.size(); ++i)
+    {
+        if (all[i] == '\0')
+        {
+            arguments.push_back(all.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    if (start < all.size())
+        arguments.push_back(all.substr(start));
+    return arguments;
+}
+
+// A whole decimal number within [low, high]: no sign but a leading minus, no blanks, no
+// fraction or exponent, nothing after the digits.
+bool ParseWholeNumber(const std::string& text, long long low, long long high, int& out)
+{
+    const size_t start = !text.empty() && text[0] == '-' ? 1 : 0;
+    if (text.size() == start || text.size() - start > 18 ||
+        text.find_first_not_of("0123456789", start) != std::string::npos)
+        return false;
+    const long long value = std::stoll(text);
+    if (value < low || value > high)
+        return false;
+    out = (int)value;
+    return true;
+}
+
+// Reads the value of numeric switch `a` at arguments[i + 1] into `out`; a missing or bad value
+// records the one line that names the switch (the first bad switch wins).
+void NumericSwitch(const std::vector<std::string>& arguments, size_t& i, long long low, long long high, int& out,
+                   std::string& error)
+{
+    const std::string& a = arguments[i];
+    const std::string range = std::to_string(low) + " to " + std::to_string(high);
+    if (i + 1 >= arguments.size())
+    {
+        if (error.empty())
+            error = a + " needs a whole number from " + range;
+        return;
+    }
+    const std::string& text = arguments[++i];
+    int value = 0;
+    if (!ParseWholeNumber(text, low, high, value))
+    {
+        if (error.empty())
+            error = a + " takes a whole number from " + range + ", not '" + text + "'";
+        return;
+    }
+    out = value;
+}
+
+// The frames between two statistics lines of a bare --stats: one second of the 60 Hz display.
+constexpr int kDefaultStatsEvery = 60;
+
+// "-" or "--" followed by a letter: a switch, not a (possibly negative) number.
+bool IsSwitch(const std::string& text)
+{
+    const size_t dashes = text.rfind("--", 0) == 0 ? 2 : text.rfind('-', 0) == 0 ? 1 : 0;
+    return dashes > 0 && text.size() > dashes && std::isalpha((unsigned char)text[dashes]);
+}
+
+std::string AbsolutePath(const std::string& path)
+{
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    return ec ? path : absolute.lexically_normal().string();
+}
+}
+
+const std::vector<std::string>& HostProcessInfo::Arguments()
+{
+    if (!g_Arguments)
+        g_Arguments = ReadCommandLine();
+    return *g_Arguments;
+}
+
+namespace
+{
+void ApplyOptions(const HostProcessOptions& options)
+{
+    if (options.homeGiven)
+        SetHostHomeDirectory(options.home);
+}
+}
+
+const HostProcessOptions& HostProcessInfo::Options()
+{
+    if (!g_Options)
+    {
+        g_Options = ParseOptions(Arguments(), EnvironmentHasDisplay(), ExecutablePath());
+        ApplyOptions(*g_Options);
+    }
+    return *g_Options;
+}
+
+void HostProcessInfo::SetArgumentsForTesting(const std::vector<std::string>& arguments)
+{
+    g_Arguments = arguments;
+    g_Options = ParseOptions(arguments, EnvironmentHasDisplay(), ExecutablePath());
+    ApplyOptions(*g_Options);
+}
+
+HostProcessOptions HostProcessInfo::ParseOptions(const std::vector<std::string>& arguments, bool hasDisplay,
+                                                 const std::string& executablePath)
+{
+    HostProcessOptions options;
+    options.headless = !hasDisplay;
+    for (size_t i = 1; i < arguments.size(); ++i)
+    {
+        const std::string& a = arguments[i];
+        if (a == "--headless")
+            options.headless = true;
+        else if (a == "--home" && i + 1 < arguments.size())
+        {
+            options.home = arguments[++i];
+            options.homeGiven = true;
+        }
+        else if (a == "--window-title" && i + 1 < arguments.size())
+            options.windowTitle = arguments[++i];
+        else if (a == "--input" && i + 1 < arguments.size())
+            options.inputFile = arguments[++i];
+        else if (a == "--alert-button")
+            NumericSwitch(arguments, i, 0, 999, options.alertButton, options.error);
+        else if (a == "--frames-out" && i + 1 < arguments.size())
+            options.framesOut = arguments[++i];
+        else if (a == "--frame-every")
+            NumericSwitch(arguments, i, 1, INT_MAX, options.frameEvery, options.error);
+        else if (a == "--particle-digest")
+            NumericSwitch(arguments, i, 0, INT_MAX, options.particleDigest, options.error);
+        else if (a == "--cloth-digest")
+            NumericSwitch(arguments, i, 0, INT_MAX, options.clothDigest, options.error);
+        else if (a == "--job-workers")
+            NumericSwitch(arguments, i, 0, 128, options.jobWorkers, options.error);
+        else if (a == "--no-render-textures")
+            options.noRenderTextures = true;
+        else if (a == "--verbose")
+            options.verbose = true;
+        else if (a == "--frame-steps")
+            options.frameSteps = true;
+        else if (a == "--frames")
+            NumericSwitch(arguments, i, 1, INT_MAX, options.frameLimit, options.error);
+        else if (a == "--stats-every")
+            NumericSwitch(arguments, i, 1, INT_MAX, options.statsEvery, options.error);
+        else if (a == "--stats")
+        {
+            // The interval is optional: a following switch ("-x", "--x") is not a value.
+            options.statsEvery = kDefaultStatsEvery;
+            if (i + 1 < arguments.size() && !IsSwitch(arguments[i + 1]))
+                NumericSwitch(arguments, i, 1, INT_MAX, options.statsEvery, options.error);
+        }
+    }
+    if (options.home.empty())
+    {
+        // The executable sits in <home>/Quarn.app/; without a readable path use the current folder.
+        std::filesystem::path exe(executablePath);
+        options.home = executablePath.empty() ? "." : exe.parent_path().parent_path().string();
+    }
+    options.home = AbsolutePath(options.home);
+    return options;
+}
+
+bool HostProcessInfo::EnvironmentHasDisplay()
+{
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+std::string HostProcessInfo::ExecutablePath()
+{
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : exe.string();
+}
+
+bool HostProcessInfo::PrepareHome(const std::string& home, const std::string& bundle, std::string& error)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status status = fs::status(home, ec);
+    if (fs::exists(status) && !fs::is_directory(status))
+    {
+        error = "--home " + home + ": not a folder";
+        return false;
+    }
+    if (!fs::exists(status) && (!fs::create_directories(home, ec) || ec))
+    {
+        error = "--home " + home + ": cannot make the folder (" + (ec ? ec.message() : std::string("unknown")) + ")";
+        return false;
+    }
+    if (access(home.c_str(), W_OK | X_OK) != 0)
+    {
+        error = "--home " + home + ": the folder cannot be written";
+        return false;
+    }
+    if (!fs::is_empty(home, ec) || ec)
+        return true;
+    const fs::path root(home);
+    for (const char* folder : {"Documents", "Library/Caches", "Library/Preferences"})
+    {
+        fs::create_directories(root / folder, ec);
+        if (ec)
+        {
+            error = "--home " + home + ": cannot make " + folder + " (" + ec.message() + ")";
+            return false;
+        }
+    }
+    if (bundle.empty() || !fs::is_directory(bundle, ec))
+    {
+        error = "--home " + home + ": no bundle to lay out a home with (the player's own folder is unknown)";
+        return false;
+    }
+    fs::create_directory_symlink(fs::absolute(bundle, ec), root / "Quarn.app", ec);
+    if (ec)
+    {
+        ec.clear();
+        fs::copy(bundle, root / "Quarn.app", fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+        if (ec)
+        {
+            error = "--home " + home + ": cannot link or copy the bundle (" + ec.message() + ")";
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+
+#include "platform/app/HostGLContext.h"
+#include "platform/app/HostView.h"
+#include "platform/app/detail/HostPlatform.h"
+
+namespace
+{
+class HostGLContextTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(HostPlatform::Initialize(true)); }
+};
+
+GLint RenderbufferParameter(GLenum name)
+{
+    GLint value = 0;
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, name, &value);
+    return value;
+}
+}
+
+// Headless, Initialize loads the GL driver on a thread of its own by initialising the display of
+// the first EGL device, and the window (a pbuffer of the screen's size in points) waits for its
+// first user: the event pump's look at it makes none (alone in its process this test starts with
+// none; after other tests it may exist), the contexts' ask does. The window's contexts must live on
+// that same display; another one would be a second driver screen set up for nothing. SDL is never
+// opened: with the fifty libraries it brings it would cost the start its time on the loader lock.
+TEST_F(HostGLContextTest, TheHeadlessWindowIsMadeForItsFirstUserOnTheDisplayLoadedBeforehand)
+{
+    // Alone in its process nothing has opened SDL; after other tests something may have.
+    const bool sdlOpenedBefore = HostPlatform::UsesSDL();
+    if (!HostPlatform::MainWindowMade())
+    {
+        // Leaving no context current asks nothing of the window.
+        EXPECT_TRUE(HostGLContext::SetCurrentContext(nullptr));
+        EXPECT_FALSE(HostPlatform::MainWindowMade());
+    }
+    HostGLContext context(2);
+    ASSERT_TRUE(context.IsValid());
+    EXPECT_TRUE(HostPlatform::MainWindowMade());
+    EXPECT_EQ(HostPlatform::MainWindow(), nullptr);
+    EXPECT_EQ(HostScreen::MainScreen()->PlatformWindow(), nullptr);
+    int width = 0, height = 0, drawableWidth = 0, drawableHeight = 0;
+    HostPlatform::MainWindowSize(width, height, drawableWidth, drawableHeight);
+    const HostRect bounds = HostScreen::MainScreen()->Bounds();
+    EXPECT_EQ(width, (int)bounds.size.width);
+    EXPECT_EQ(height, (int)bounds.size.height);
+    EXPECT_EQ(drawableWidth, width);
+    EXPECT_EQ(drawableHeight, height);
+
+    ASSERT_TRUE(HostGLContext::SetCurrentContext(&context));
+    auto queryDevices = reinterpret_cast<PFNEGLQUERYDEVICESEXTPROC>(eglGetProcAddress("eglQueryDevicesEXT"));
+    auto platformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    ASSERT_NE(queryDevices, nullptr);
+    ASSERT_NE(platformDisplay, nullptr);
+    EGLDeviceEXT devices[8];
+    EGLint count = 0;
+    ASSERT_EQ(queryDevices(8, devices, &count), EGL_TRUE);
+    ASSERT_GT(count, 0);
+    EXPECT_EQ(eglGetCurrentDisplay(), platformDisplay(EGL_PLATFORM_DEVICE_EXT, devices[0], nullptr));
+    EGLint surfaceWidth = 0, surfaceHeight = 0;
+    eglQuerySurface(eglGetCurrentDisplay(), eglGetCurrentSurface(EGL_DRAW), EGL_WIDTH, &surfaceWidth);
+    eglQuerySurface(eglGetCurrentDisplay(), eglGetCurrentSurface(EGL_DRAW), EGL_HEIGHT, &surfaceHeight);
+    EXPECT_EQ(surfaceWidth, width);
+    EXPECT_EQ(surfaceHeight, height);
+    HostGLContext::SetCurrentContext(nullptr);
+    EXPECT_EQ(eglGetCurrentContext(), EGL_NO_CONTEXT);
+    EXPECT_EQ(HostPlatform::UsesSDL(), sdlOpenedBefore);
+}
+
+TEST_F(HostGLContextTest, OnlyTheES2InterfaceIsOffered)
+{
+    HostGLContext es2(2), es3(3);
+    EXPECT_TRUE(es2.IsValid());
+    EXPECT_FALSE(es3.IsValid());
+    EXPECT_FALSE(HostGLContext::SetCurrentContext(&es3));
+    HostGLContext shared(2, &es2), alone(2);
+    EXPECT_TRUE(shared.SharesWith(es2));
+    EXPECT_FALSE(alone.SharesWith(es2));
+}
+
+TEST_F(HostGLContextTest, LayerStorageHasThePixelSizeAndFormatOfTheLayer)
+{
+    HostGLContext context(2);
+    ASSERT_TRUE(HostGLContext::SetCurrentContext(&context));
+    EXPECT_EQ(HostGLContext::CurrentContext(), &context);
+
+    HostView glView(HostRect(0, 0, 160, 240), HostLayer::kEAGLLayer);
+    glView.SetContentScaleFactor(2.0f);
+    HostView plainView(HostRect(0, 0, 160, 240));
+
+    GLuint rb = 0;
+    glGenRenderbuffers(1, &rb);
+    glBindRenderbuffer(GL_RENDERBUFFER, rb);
+    EXPECT_FALSE(context.RenderbufferStorageFromDrawable(GL_RENDERBUFFER, plainView.Layer()));
+    EXPECT_FALSE(context.PresentRenderbuffer(GL_RENDERBUFFER));
+
+    ASSERT_TRUE(context.RenderbufferStorageFromDrawable(GL_RENDERBUFFER, glView.Layer()));
+    EXPECT_EQ(RenderbufferParameter(GL_RENDERBUFFER_WIDTH), 320);
+    EXPECT_EQ(RenderbufferParameter(GL_RENDERBUFFER_HEIGHT), 480);
+    EXPECT_EQ(RenderbufferParameter(GL_RENDERBUFFER_INTERNAL_FORMAT), GL_RGBA8_OES);
+
+    HostLayer::DrawableProperties p;
+    p.colorFormat = kHostColorFormatRGB565;
+    glView.Layer()->SetDrawableProperties(p);
+    ASSERT_TRUE(context.RenderbufferStorageFromDrawable(GL_RENDERBUFFER, glView.Layer()));
+    EXPECT_EQ(RenderbufferParameter(GL_RENDERBUFFER_INTERNAL_FORMAT), GL_RGB565);
+
+    const int before = HostGLContext::PresentCount();
+    EXPECT_TRUE(context.PresentRenderbuffer(GL_RENDERBUFFER));
+    EXPECT_EQ(HostGLContext::PresentCount(), before + 1);
+    EXPECT_FALSE(context.PresentRenderbuffer(GL_FRAMEBUFFER));
+
+    // Detached from its layer, the renderbuffer no longer presents.
+    EXPECT_TRUE(context.RenderbufferStorageFromDrawable(GL_RENDERBUFFER, nullptr));
+    EXPECT_FALSE(context.PresentRenderbuffer(GL_RENDERBUFFER));
+    glDeleteRenderbuffers(1, &rb);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    HostGLContext::SetCurrentContext(nullptr);
+}
+
+TEST_F(HostGLContextTest, TheBlitterCoversTheViewportWithTheTexture)
+{
+    HostGLContext context(2);
+    ASSERT_TRUE(HostGLContext::SetCurrentContext(&context));
+    GLuint texture = 0, rb = 0, fb = 0;
+    const GLubyte blue[4] = {0, 0, 255, 255};
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, blue);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenRenderbuffers(1, &rb);
+    glBindRenderbuffer(GL_RENDERBUFFER, rb);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, 8, 8);
+    glGenFramebuffers(1, &fb);
+    glBindFramebuffer(GL_FRAMEBUFFER, fb);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb);
+    glViewport(0, 0, 8, 8);
+    glEnable(GL_BLEND);
+
+    ASSERT_TRUE(context.Blitter().Draw(texture));
+    GLubyte pixels[8 * 8 * 4];
+    glReadPixels(0, 0, 8, 8, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    for (int i = 0; i < 64; ++i)
+        ASSERT_EQ(pixels[i * 4 + 2], 255) << "pixel " << i;
+    // The caller's state is as it was.
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    GLint bound = -1;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(bound, 0);
+    glGetIntegerv(GL_CURRENT_PROGRAM, &bound);
+    EXPECT_EQ(bound, 0);
+
+    glDeleteFramebuffers(1, &fb);
+    glDeleteRenderbuffers(1, &rb);
+    glDeleteTextures(1, &texture);
+    HostGLContext::SetCurrentContext(nullptr);
+}
