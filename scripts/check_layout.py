@@ -77,9 +77,10 @@ RULE is one of:
              a README's allowed path that none of the files it governs (its folder's and those of
              folders below it without a "May call:" of their own, tests included) includes is
              refused as stale.
-  mono       an include of <mono/...> outside scripting/.
+  mono       an include of <mono/...> outside scripting/ and the runtime's own probes and hosts
+             (RUNTIME_FOLDERS: the toolchain's probe, the managed test host).
   detail     an include of a detail/ folder from outside the folder that holds it (its tests
-             are inside it).
+             are inside it; the managed test host, a test of scripting/, reads scripting/detail/).
   class-ids  a class-ID constant (k<Name>ClassID = <number>) defined outside the class list.
   header-cycles  a header that includes itself again through the headers it includes (a.h
              includes b.h, which includes a.h, directly or further down). One line a cycle found
@@ -612,10 +613,17 @@ def check_cmake_order(root, order_file):
     return problems
 
 
+# The folders that may include the runtime's headers: the scripting host, and the managed
+# toolchain's probe and the managed test host, which start a runtime of their own.
+RUNTIME_FOLDERS = ("scripting", "tools/aotprobe", "managed/testhost")
+# detail/ folders whose owner's test host lives elsewhere: {owner: the folders that may include it}.
+DETAIL_READERS = {"scripting": ("managed/testhost",)}
+
+
 def check_mono(root, files):
     problems = []
     for relative in files:
-        if within(relative, "scripting"):
+        if any(within(relative, folder) for folder in RUNTIME_FOLDERS):
             continue
         for number, kind, written, text, target in includes(root, relative):
             if written.strip().startswith("mono/"):
@@ -630,7 +638,7 @@ def check_detail(root, files):
             if target is None or "/detail/" not in "/" + target:
                 continue
             owner = ("/" + target).split("/detail/")[0].lstrip("/")
-            if not within(relative, owner):
+            if not within(relative, owner) and not any(within(relative, reader) for reader in DETAIL_READERS.get(owner, ())):
                 problems.append(f"{relative}:{number}: {text.strip()}  (detail/ of {owner}/ is for {owner}/ and its tests)")
     return problems
 
