@@ -73,7 +73,7 @@ struct Scene
         for (const char* file : {"Internal-PrePassLighting.shader", "Internal-PrePassCollectShadows.shader",
                                  "Internal-CombineDepthNormals.shader", "BlitCopy.shader"})
         {
-            Shader* shader = LoadShader(std::string(QUARN_DATA_DIR "/shaders/") + file);
+            Shader* shader = LoadShader(std::string(QUARN_BUILTIN_DIR "/shaders/") + file);
             mapper->AddShader(shader, shader->GetName());
         }
         SetManagerAt(kScriptMapperManager, mapper);

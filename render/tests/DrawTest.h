@@ -63,7 +63,7 @@ inline Shader* LoadTestShader(const char* file)
 
 inline Shader* LoadDataShader(const char* file)
 {
-    return LoadShaderFile(QUARN_DATA_DIR "/shaders", file);
+    return LoadShaderFile(QUARN_BUILTIN_DIR "/shaders", file);
 }
 
 inline bool RGBNear(const unsigned char* p, int r, int g, int b, int tolerance)

@@ -48,7 +48,7 @@ protected:
         SetGfxDevice(m_Device);
         CreateCameraManager();
 
-        std::ifstream in(QUARN_DATA_DIR "/shaders/BlitCopy.shader", std::ios::binary);
+        std::ifstream in(QUARN_BUILTIN_DIR "/shaders/BlitCopy.shader", std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
         m_Shader = static_cast<Shader*>(CreateObjectOfClass(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));

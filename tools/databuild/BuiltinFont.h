@@ -13,7 +13,7 @@ struct BuiltinTextObject
 };
 
 // Where the built-in resources' sources are read: a game folder's own file (under its shaders/, or
-// its guiskin.yaml) wins over the engine's of the same name (the tree's data/ folder), so every
+// its guiskin.yaml) wins over the engine's of the same name (the tree's builtin/ folder), so every
 // game gets them all whether it has any of its own or not.
 struct BuiltinSources
 {
@@ -24,7 +24,7 @@ struct BuiltinSources
     std::string SkinPath() const;
 };
 
-// The engine's data folder in the tree, whose shaders and default skin every game gets.
+// The engine's built-in resources' folder in the tree (builtin/), whose shaders and default skin every game gets.
 extern const char* const kEngineDataFolder;
 
 // The built-in resources of text: the dynamic font "Arial.ttf" over the machine's DejaVu Sans

@@ -81,7 +81,7 @@ TEST_F(CameraTest, TheBlurShadersBuildOnThisDevice)
 {
     for (const char* file : {"Shadow-ScreenBlur.shader", "Shadow-ScreenBlurRotated.shader"})
     {
-        std::ifstream in(std::string(QUARN_DATA_DIR "/shaders/") + file, std::ios::binary);
+        std::ifstream in(std::string(QUARN_BUILTIN_DIR "/shaders/") + file, std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
         Shader* shader = static_cast<Shader*>(CreateObjectOfClass(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
