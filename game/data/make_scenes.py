@@ -10,7 +10,6 @@ drawn at one texture pixel per screen pixel of a 640-pixel-wide screen: two layo
 import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-DATA = os.path.dirname(HERE)
 S = 0.5634 / 640.0          # world units per layout unit on a tall screen
 PPM = 1.0 / (2 * S)         # texture pixels per world unit
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
@@ -411,6 +410,6 @@ def write(path, parts):
 
 
 write(os.path.join(HERE, "art.yaml"), art)
-write(os.path.join(DATA, "mainData.yaml"), title)
+write(os.path.join(HERE, "mainData.yaml"), title)
 write(os.path.join(HERE, "prefabs.yaml"), prefabs)
 write(os.path.join(HERE, "Game.yaml"), game)

@@ -145,7 +145,7 @@ def expect_near(what, got, want, out, slack=2 * FRAME):
 
 
 def case_seeded(args):
-    demo = os.path.join(args.data, "game", "demo.txt")
+    demo = os.path.join(args.data, "demo.txt")
     outs = []
     for run in ("first", "second"):
         player = fresh_home(args.bundle, os.path.join(args.runs, "seeded-" + run))
@@ -619,7 +619,7 @@ def case_pauseshare(args):
 
 
 def case_keys(args):
-    demo = os.path.join(args.data, "game", "demo.txt")
+    demo = os.path.join(args.data, "demo.txt")
     # The demo's swipes as key presses at the swipes' times, the arrows and W A S D by turns; before
     # the first, Escape pauses and Space resumes, P pauses and Return resumes (the pause button
     # takes a press 0.2 s of game time after its last, as a tap).
@@ -657,26 +657,25 @@ def case_keys(args):
 
 
 def swapped_data(args, run, with_order):
-    """A source folder like data/ whose game scene lists the Swipe object after the Board, with the
-    shipped manifest, or the manifest without its executionOrder; links stand for the rest."""
+    """A source folder like game/data/ whose game scene lists the Swipe object after the Board, with
+    the shipped manifest, or the manifest without its executionOrder; links stand for the rest."""
     folder = os.path.join(args.runs, run + "-sources")
     shutil.rmtree(folder, ignore_errors=True)
-    os.makedirs(os.path.join(folder, "game"))
+    os.makedirs(folder)
     for name in os.listdir(args.data):
-        if name not in ("build.yaml", "game"):
+        if name not in ("build.yaml", "Game.yaml"):
             os.symlink(os.path.join(args.data, name), os.path.join(folder, name))
-    for name in os.listdir(os.path.join(args.data, "game")):
-        if name != "Game.yaml":
-            os.symlink(os.path.join(args.data, "game", name), os.path.join(folder, "game", name))
     with open(os.path.join(args.data, "build.yaml")) as f:
-        manifest = f.read()
+        # Its sources outside the folder (the engine's built-in extra resources) by their full paths.
+        manifest = re.sub(r"(source: )(\.\./[^,}\s]+)",
+                          lambda m: m.group(1) + os.path.normpath(os.path.join(args.data, m.group(2))), f.read())
     order = re.compile(r"^executionOrder: \{SwipeInput: -100\}\n", re.M)
     if not order.search(manifest):
         fail("game/data/build.yaml gives SwipeInput no executionOrder of -100")
     with open(os.path.join(folder, "build.yaml"), "w") as f:
         f.write(manifest if with_order else order.sub("", manifest))
     # The scene's objects are the "  - class: ..." blocks; the Swipe block moves to after the Board's.
-    with open(os.path.join(args.data, "game", "Game.yaml")) as f:
+    with open(os.path.join(args.data, "Game.yaml")) as f:
         head, *blocks = re.split(r"(?m)^(?=  - )", f.read())
     names = [re.search(r"(?m)^    name: (\S+)$", block) for block in blocks]
     names = [m.group(1) if m else None for m in names]
@@ -684,7 +683,7 @@ def swapped_data(args, run, with_order):
     if swipe > board:
         fail("the game scene already lists Swipe after Board")
     blocks.insert(board, blocks.pop(swipe))
-    with open(os.path.join(folder, "game", "Game.yaml"), "w") as f:
+    with open(os.path.join(folder, "Game.yaml"), "w") as f:
         f.write(head + "".join(blocks))
     return os.path.join(folder, "build.yaml")
 
@@ -732,7 +731,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("case", choices=sorted(CASES))
     parser.add_argument("--bundle", required=True)
-    parser.add_argument("--data", required=True, help="the data/ folder (the shipped demo input)")
+    parser.add_argument("--data", required=True, help="the game's data folder, game/data/ (the shipped demo input)")
     parser.add_argument("--inputs", default=HERE)
     parser.add_argument("--runs", required=True)
     parser.add_argument("--frames-out", required=True)
