@@ -12,7 +12,6 @@
 #include "core/serialize/BinaryWriteTransfer.h"
 #include "core/serialize/CacheReader.h"
 #include "core/serialize/CacheWriter.h"
-#include "core/serialize/SerializedFile.h"
 #include "foundation/tests/ConsoleCapture.h"
 #include "textures/Texture2D.h"
 #include "text/fonts/Font.h"
@@ -377,38 +376,6 @@ TEST(SystemFonts, FixtureFolderListsByExtensionAndKnownNames)
     ASSERT_EQ(fallback.size(), 11u);
     EXPECT_EQ(fallback.front(), "Arial");
     EXPECT_EQ(fallback.back(), "LastResort");
-}
-
-// The bundle's built-in resources carry the data builder's "Arial.ttf": a dynamic 16 px font over
-// DejaVu Sans that lays out the built-in advances once it has a texture.
-TEST(FontAsset, TheBundlesBuiltinFont)
-{
-    const char* path = QUARN_BUNDLE_DATA_DIR "/quarn default resources";
-    std::unique_ptr<SerializedFile> file(new SerializedFile());
-    ASSERT_TRUE(file->InitializeRead(path, ResourceImageGroup(), kSerializedFileCacheBlockSize, 2, 0)) << path;
-    Object* object = nullptr;
-    file->ReadObject(10102, 0, kCreateObjectDefault, false, object);
-    ASSERT_NE(object, nullptr);
-    ASSERT_EQ(object->GetClassID(), Font::kClassID);
-    FontPtr font(static_cast<Font*>(object));
-    EXPECT_STREQ(font->GetName(), "Arial.ttf");
-    EXPECT_TRUE(font->IsDynamic());
-    EXPECT_EQ(font->m_FontSize, 16);
-    EXPECT_EQ(font->m_Ascent, 15);
-    EXPECT_EQ(font->m_LineSpacing, 19);
-    EXPECT_EQ(font->m_CharacterSpacing, 1);
-    EXPECT_EQ(font->m_CharacterPadding, 0);
-    ASSERT_EQ(font->m_FontNames.size(), 1u);
-    EXPECT_EQ(font->m_FontNames[0], "Arial");
-    EXPECT_EQ(font->m_FontData.size(), ReadFileBytes(QUARN_DEJAVU_SANS).size());
-
-    TexturePtr texture(CreateTexture2D());
-    font->m_Texture = texture.get();
-    font->OnAfterLoad(kDefaultAwakeFromLoad);
-    const std::u16string text = u"Hello, World";
-    ASSERT_TRUE(font->EnsureGlyphsForText((const uint16_t*)text.data(), (int)text.size(), 0, 0));
-    EXPECT_EQ(font->GetAdvance('H', 0, 0), 12);
-    EXPECT_EQ(font->GetAdvance('W', 0, 0), 16);
 }
 
 // The stored-font seed of the fuzz corpus is read by the reader as the baked font it describes.

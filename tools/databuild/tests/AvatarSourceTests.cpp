@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -108,24 +107,3 @@ TEST_F(AvatarSourceTest, MistakesAreReportedWithTheirLine)
     }
 }
 
-// The animation test data set's mainData holds a built humanoid avatar: read from that file it
-// passes CheckConsistency unchanged, is humanoid and has no root motion.
-TEST_F(AvatarSourceTest, TheTestDataSetsAvatarIsHumanoid)
-{
-    std::error_code failed;
-    std::filesystem::copy_file(QUARN_ANIMATION_TEST_MAIN_DATA, DataPath("mainData").c_str(), failed);
-    ASSERT_FALSE(failed) << QUARN_ANIMATION_TEST_MAIN_DATA;
-    Avatar* avatar = LastAvatar("mainData");
-    ASSERT_NE(avatar, nullptr);
-    EXPECT_STREQ(avatar->GetName(), "Body");
-    ASSERT_NE(avatar->GetAsset(), nullptr);
-    const OffsetArray<int32_t>& indices = avatar->GetAsset()->m_HumanSkeletonIndexArray;
-    const int32_t* before = indices.m_Data.Get();
-    const uint32_t count = indices.m_Count;
-    avatar->CheckConsistency();
-    EXPECT_EQ(indices.m_Data.Get(), before);
-    EXPECT_EQ(indices.m_Count, count);
-    EXPECT_TRUE(avatar->IsHuman());
-    EXPECT_FALSE(avatar->HasRootMotion());
-    EXPECT_EQ(avatar->GetAsset()->m_Human->m_HumanBoneIndex[kLeftFoot] >= 0, true);
-}

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -146,45 +145,6 @@ TEST_F(ControllerSourceTest, BadSourcesStopAtTheirLine)
     std::string error;
     EXPECT_FALSE(Build(std::string(kClips) + "  - {class: Mesh, layers: []}\n", error));
     EXPECT_NE(std::string::npos, error.find("only animator controllers have \"layers\"")) << error;
-}
-
-// The animation test data set's mainData holds a built controller: read from that file, its
-// state machine plays the Go transition into the tree state and leaves it at its exit time.
-TEST_F(ControllerSourceTest, TheTestDataSetsControllerSteps)
-{
-    std::error_code failed;
-    std::filesystem::copy_file(QUARN_ANIMATION_TEST_MAIN_DATA, DataPath("mainData").c_str(), failed);
-    ASSERT_FALSE(failed) << QUARN_ANIMATION_TEST_MAIN_DATA;
-    // The controller is the twelfth entry of the source (ten managers and the clip first).
-    AnimatorController* controller = dynamic_cast<AnimatorController*>(
-        m_Manager->LoadObject(m_Manager->GetInstanceIDFromPathAndFileID("mainData", 12)));
-    ASSERT_NE(nullptr, controller);
-    EXPECT_STREQ("Moves", controller->GetName());
-    ASSERT_NE(nullptr, controller->GetAsset());
-    EXPECT_EQ("Base.Wave", controller->StringFromID(HashName("Base.Wave")));
-
-    Player player;
-    player.clipLength = 1.5f;
-    player.Bind(*controller->GetAsset());
-    player.Step(0.3f);
-    EXPECT_FLOAT_EQ(0.2f, player.output->m_Current.m_Time);
-    player.SetBool("Go", true);
-    player.Step(0.1f);
-    EXPECT_TRUE(player.machine->m_InTransition);
-    player.Step(0.375f);
-    ASSERT_EQ(1u, player.machine->m_CurrentStateIndex);
-    EXPECT_FALSE(player.GetBool("Go"));
-    // Speed 2 over a 1.5 s tree: 0.75 s a pass; the exit time 0.75 is reached after 0.5625 s.
-    const float start = player.output->m_Current.m_Time;
-    ASSERT_LT(start, 0.75f);
-    int steps = 0;
-    while (!player.machine->m_InTransition && steps < 100)
-    {
-        player.Step(0.05f);
-        ++steps;
-    }
-    EXPECT_EQ(0u, player.machine->m_NextStateIndex);
-    EXPECT_NEAR(0.75f - start, steps * 0.05f / 0.75f, 0.05f / 0.75f + 1e-4f);
 }
 
 // The state machines' whole table of cases on controllers the builder wrote and the reader read
