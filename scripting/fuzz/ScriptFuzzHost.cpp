@@ -139,7 +139,7 @@ void StartScriptFuzzHost()
     std::signal(SIGABRT, SIG_DFL);
 
     g_Manager = static_cast<MonoManager*>(CreateObjectOfClass(MonoManager::kClassID, 0, kMemManager, kCreateObjectDefault));
-    g_Manager->GetAssemblyNames() = {"QuarnEngine.dll", "QuarnEditor.dll", "Assembly-CSharp.dll", "ScriptFuzzDrivers.dll"};
+    g_Manager->GetAssemblyNames() = {"QuarnEngine.dll", "QuarnEditor.dll", "ScriptFuzzDrivers.dll"};
     g_Manager->OnAfterLoad(kDidLoadFromDisk);
     if (g_Manager->GetEngineImage() == nullptr)
         FailStart("QuarnEngine.dll did not load");

@@ -14,8 +14,8 @@
 //   the natives reach, and no graphics device (the readers under test draw nothing);
 // - the managed runtime, JIT compiling (the fuzz build links no ahead-of-time modules) with the
 //   engine's float rule, the runtime's own class libraries, and a MonoManager loading
-//   QuarnEngine.dll, Assembly-CSharp.dll and the targets' drivers (ScriptFuzzDrivers.dll) from the
-//   Data folder the fuzz build lays out;
+//   QuarnEngine.dll and the targets' drivers (ScriptFuzzDrivers.dll, compiled with the kits whose
+//   readers they drive) from the Data folder the fuzz build lays out;
 // - signals, so that the runtime, AddressSanitizer and libFuzzer each keep the ones they need:
 //     SIGSEGV (and SIGBUS, SIGFPE): the runtime's handler, which turns a fault in JIT code into a
 //       NullReferenceException, and chains every other fault to the handler that was there
