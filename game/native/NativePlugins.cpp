@@ -1,7 +1,8 @@
 // The game's seven native plugin functions, called by the scripts' XcodeCall declarations
 // (DllImport("__Internal")): each turns the call into messages to the root view controller or to
-// the shell's game singletons. None reports anything back; outcomes are only logged.
-#include "shell/Classes/NativePlugins.h"
+// the shell's game singletons. None reports anything back; outcomes are only logged. The library is
+// linked whole into every player, so the registration below runs before main.
+#include "game/native/NativePlugins.h"
 
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "shell/Classes/GameShell/GameCenterManager.h"
 #include "shell/Classes/GameShell/GameShellSettings.h"
 #include "shell/Classes/GameShell/Review.h"
+#include "shell/Classes/ProgramStart.h"
 #include "shell/Classes/QuarnAppController.h"
 #include "shell/Classes/ShellServices.h"
 #include "shell/Classes/UI/QuarnViewController.h"
@@ -98,3 +100,19 @@ QUARN_EXPORT void shareScore()
 }
 
 #undef QUARN_EXPORT
+
+namespace
+{
+// The seven in the order the start-up hands them to the runtime, after the modules.
+[[maybe_unused]] const bool kNativePluginsRegistered = []
+{
+    RegisterNativePlugin("showFullAd", (const void*)&showFullAd);
+    RegisterNativePlugin("showKelbo", (const void*)&showKelbo);
+    RegisterNativePlugin("openRank", (const void*)&openRank);
+    RegisterNativePlugin("openReview", (const void*)&openReview);
+    RegisterNativePlugin("submitScore", (const void*)&submitScore);
+    RegisterNativePlugin("shareGame", (const void*)&shareGame);
+    RegisterNativePlugin("shareScore", (const void*)&shareScore);
+    return true;
+}();
+}

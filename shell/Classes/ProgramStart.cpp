@@ -18,7 +18,6 @@
 #include "foundation/Thread.h"
 #include "platform/app/HostAssert.h"
 #include "platform/app/HostDevice.h"
-#include "shell/Classes/NativePlugins.h"
 #include "shell/Classes/ShellServices.h"
 #include "scripting/MonoManager.h"
 
@@ -66,12 +65,23 @@ const char* const kScriptingModuleOrder[7] = {
     "Assembly-CSharp", "Assembly-QuarnScript", "Boo.Lang", "System.Core", "System", "QuarnEngine", "mscorlib",
 };
 
-const NativePluginEntry kNativePluginTable[7] = {
-    {"showFullAd", (const void*)&showFullAd},   {"showKelbo", (const void*)&showKelbo},
-    {"openRank", (const void*)&openRank},       {"openReview", (const void*)&openReview},
-    {"submitScore", (const void*)&submitScore}, {"shareGame", (const void*)&shareGame},
-    {"shareScore", (const void*)&shareScore},
-};
+std::vector<NativePluginEntry>& NativePlugins()
+{
+    // Made on first use: the game's registration runs from another object's static initialiser.
+    static std::vector<NativePluginEntry> plugins;
+    return plugins;
+}
+
+void RegisterNativePlugin(const char* name, const void* function)
+{
+    for (NativePluginEntry& entry : NativePlugins())
+        if (std::strcmp(entry.name, name) == 0)
+        {
+            entry.function = function;
+            return;
+        }
+    NativePlugins().push_back({name, function});
+}
 
 int CompareVersionNumeric(const char* a, const char* b)
 {
@@ -191,7 +201,7 @@ size_t RegisterScriptingModules(const ScriptingModuleRecord* modules, size_t cou
             ordered.push_back(modules[i]);
     registrar.registerModules(ordered.data(), ordered.size());
 
-    for (const NativePluginEntry& entry : kNativePluginTable)
+    for (const NativePluginEntry& entry : NativePlugins())
         registrar.registerSymbol(entry.name, entry.function);
     return ordered.size();
 }

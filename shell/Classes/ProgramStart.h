@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <vector>
 
 // Program start: the system-version flags, the console destination, the hand-over of the
 // command line and the engine runtime's one-time initialisation, and the registration of the
@@ -62,17 +63,26 @@ const ScriptingRegistrar& DefaultScriptingRegistrar();
 // The registration order of the seven modules: the script assemblies first, mscorlib last.
 extern const char* const kScriptingModuleOrder[7];
 
+// A game's native plugin function, reached by its scripts' DllImport("__Internal") declarations:
+// the executable exports it under this name (it is linked with -rdynamic).
 struct NativePluginEntry
 {
     const char* name;
     const void* function;
 };
-extern const NativePluginEntry kNativePluginTable[7];
+
+// The native plugin functions the game linked into the player has registered, in registration
+// order (the game's library registers its own from a static initialiser, before main). The shell
+// names none of them.
+std::vector<NativePluginEntry>& NativePlugins();
+// Adds a plugin function at the end of NativePlugins(); a name registered again keeps its place
+// and takes the new function.
+void RegisterNativePlugin(const char* name, const void* function);
 
 // Clears GyroscopeInUse, switches the runtime to ahead-of-time-only execution and registers the
 // modules linked in (the seven in kScriptingModuleOrder, skipping those not linked; then every
-// other given module, the class libraries the seven reference, in the given order), then the seven
-// native plugin functions in their order. Returns the number of modules registered.
+// other given module, the class libraries the seven reference, in the given order), then the
+// registered native plugin functions in their order. Returns the number of modules registered.
 size_t RegisterScriptingModules(const ScriptingModuleRecord* modules, size_t count,
                                 const ScriptingRegistrar& registrar = DefaultScriptingRegistrar());
 

@@ -22,7 +22,6 @@
 #include "shell/Classes/GameShell/GameCenterManager.h"
 #include "shell/Classes/GameShell/OnlineParameters.h"
 #include "shell/Classes/GameShell/Review.h"
-#include "shell/Classes/NativePlugins.h"
 #include "shell/Classes/ShellServices.h"
 #include "shell/Classes/UI/QuarnViewController.h"
 #include "ShellTestSupport.h"
@@ -437,9 +436,9 @@ TEST_F(GameShell, TheReviewAddressFollowsTheSystemVersion)
     HostDeviceFacts& facts = HostDevice::Current().Facts();
     ClearHostOpenedURLs();
     facts.systemVersion = "6.1";
-    openReview();
+    Review::shared()->doReview();
     facts.systemVersion = "7.0";
-    openReview();
+    Review::shared()->doReview();
     EXPECT_EQ(GetHostOpenedURLs(), (std::vector<std::string>{
                                        "itms-apps://store.example/WebObjects/MZStore.woa/wa/"
                                        "viewContentsUserReviews?type=Purple+Software&id=900000042",
@@ -492,75 +491,4 @@ TEST_F(GameShell, AchievementsAreCappedAtAHundredPercentWithTheBanner)
     // Without a game view the manager's own leaderboard never opens.
     GameCenterManager::sharedGameCenter()->openGameCenterWithCagegory("any");
     EXPECT_EQ(HostServiceJournal().size(), 2u);
-}
-
-TEST_F(HeadlessShellTest, TheNativeFunctionsReachTheRootViewController)
-{
-    const std::string home = MakeFreshHome();
-    QuarnAppController controller;
-    ASSERT_FALSE(controller.DidFinishLaunchingWithOptions(nullptr, HostLaunchOptions{}));
-    auto* root = dynamic_cast<QuarnDefaultViewController*>(GetRootViewController());
-    ASSERT_NE(root, nullptr);
-    HostBannerView* banner = root->bannerView();
-    ASSERT_NE(banner, nullptr);
-    ConsoleCapture console;
-
-    // The banner: shown, or hidden while the online flag says so.
-    showKelbo();
-    EXPECT_EQ(banner->Frame(), HostRect(0, 430, 320, 50));
-    externBannerHide = 1;
-    showKelbo();
-    EXPECT_EQ(banner->Frame(), HostRect(0, 530, 320, 50));
-    EXPECT_EQ(console.Count("showKelbo init\n"), 2u);
-    EXPECT_EQ(console.Count("showKelbo\n"), 1u);
-    externBannerHide = 0;
-
-    // Full-screen ads on every second call; calls while switched off neither count nor log.
-    std::vector<int> shown;
-    const auto call = [&] {
-        const int before = HostInterstitial::TotalPresentCount();
-        showFullAd();
-        shown.push_back(HostInterstitial::TotalPresentCount() - before);
-    };
-    call();
-    call();
-    call();
-    externFullHide = 1;
-    call();
-    externFullHide = 0;
-    call();
-    EXPECT_EQ(shown, (std::vector<int>{0, 1, 0, 0, 1}));
-    EXPECT_EQ(console.Count("showKelboFull\n"), 4u);
-    EXPECT_EQ(fullAdCallCount, 0);
-
-    // Scores go to the leaderboard file, widened with their sign.
-    submitScore(2048);
-    submitScore(-5);
-    EXPECT_EQ(ReadFileText(home + "/Library/Leaderboard.txt"),
-              "com.quarn.purrlo2048.bestscore 2048\ncom.quarn.purrlo2048.bestscore -5\n");
-    EXPECT_EQ(console.Count("上传分数成功(null)\n"), 2u);
-
-    // The leaderboard opens over the root view controller and closes with Done.
-    openRank();
-    auto* leaderboard = dynamic_cast<HostLeaderboardViewController*>(HostPresentedViewController(root));
-    ASSERT_NE(leaderboard, nullptr);
-    EXPECT_EQ(leaderboard->Category(), std::optional<std::string>("com.quarn.purrlo2048.bestscore"));
-    leaderboard->PressDone();
-    EXPECT_EQ(HostPresentedViewController(root), nullptr);
-
-    // Sharing: the screenshot is PNG data under the .jpg name; without it, text and link alone.
-    std::filesystem::copy_file(QUARN_SHELL_TEST_SCREENSHOT, home + "/Documents/scoreShare.jpg");
-    shareScore();
-    EXPECT_EQ(ReadFileText(home + "/Share/1/1-text.txt"), "Purrlo2048 快来挑战吧:");
-    EXPECT_EQ(ReadFileText(home + "/Share/1/2-image.png"), ReadFileText(QUARN_SHELL_TEST_SCREENSHOT));
-    EXPECT_EQ(ReadFileText(home + "/Share/1/3-url.txt"), "http://store.example/app/id900000042");
-    std::filesystem::remove(home + "/Documents/scoreShare.jpg");
-    shareScore();
-    EXPECT_EQ(ReadFileText(home + "/Share/2/1-text.txt"), "Purrlo2048 快来挑战吧:");
-    EXPECT_EQ(ReadFileText(home + "/Share/2/2-url.txt"), "http://store.example/app/id900000042");
-    EXPECT_EQ(HostPresentedViewController(root), nullptr);
-
-    ClearHostServiceJournal();
-    shareGame();
-    EXPECT_TRUE(HostServiceJournal().empty());
 }

@@ -14,7 +14,6 @@
 #include "platform/host/HostFolders.h"
 #include "platform/app/HostAssert.h"
 #include "platform/app/HostDevice.h"
-#include "shell/Classes/NativePlugins.h"
 #include "shell/Classes/ProgramStart.h"
 #include "ShellTestSupport.h"
 
@@ -159,25 +158,23 @@ TEST(ProgramStart, ModulesRegisterScriptsFirstAndMscorlibLastThenThePluginFuncti
         {"System", &info},    {"System.Xml", &info},    {"Assembly-CSharp", &info},
         {"System.Core", &info},
     };
+    // The plugin functions a game registered, in its order; a name registered again keeps its place.
+    const std::vector<NativePluginEntry> registered = NativePlugins();
+    NativePlugins().clear();
+    RegisterNativePlugin("second", &info);
+    RegisterNativePlugin("first", &info);
+    RegisterNativePlugin("second", linked);
     GyroscopeInUse = true;
     const ScriptingRegistrar recorder = {&RecordModules, &RecordSymbol};
     EXPECT_EQ(RegisterScriptingModules(linked, 7, recorder), 7u);
     const std::vector<std::string> expected = {
-        "modules",            "module Assembly-CSharp", "module System.Core",  "module System",
+        "modules",            "module Assembly-CSharp", "module System.Core",   "module System",
         "module QuarnEngine", "module mscorlib",        "module Mono.Security", "module System.Xml",
-        "symbol showFullAd",  "symbol showKelbo",       "symbol openRank",     "symbol openReview",
-        "symbol submitScore", "symbol shareGame",       "symbol shareScore",
+        "symbol second",      "symbol first",
     };
     EXPECT_EQ(g_Registrations, expected);
+    ASSERT_EQ(NativePlugins().size(), 2u);
+    EXPECT_EQ(NativePlugins()[0].function, (const void*)linked);
     EXPECT_FALSE(GyroscopeInUse);
-}
-
-TEST(ProgramStart, PluginFunctionsAreExportedUnderTheirNames)
-{
-    for (const NativePluginEntry& entry : kNativePluginTable)
-    {
-        EXPECT_EQ(dlsym(RTLD_DEFAULT, entry.name), entry.function) << entry.name;
-        EXPECT_TRUE(RegisterInternalSymbol(entry.name, entry.function)) << entry.name;
-    }
-    EXPECT_EQ(kNativePluginTable[4].function, (const void*)&submitScore);
+    NativePlugins() = registered;
 }

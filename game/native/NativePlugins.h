@@ -1,8 +1,8 @@
 #pragma once
 
-// The game's seven native plugin functions, reached by the scripts' DllImport("__Internal")
-// declarations: the executable exports them by these names (it is linked with -rdynamic). The
-// game's native code defines them (game/native/), compiled into this shell's library.
+// The game's seven native plugin functions, reached by the scripts' XcodeCall declarations
+// (DllImport("__Internal")): the player exports them by these names (it is linked with -rdynamic)
+// and the game's library registers them with the shell's start-up (RegisterNativePlugin).
 extern "C" {
 void showFullAd();
 void showKelbo();
