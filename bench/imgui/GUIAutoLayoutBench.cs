@@ -3,7 +3,7 @@
 // through the engine's GUI manager) timed over 300 frames after 30 of warm-up, and the managed
 // bytes each frame allocates (the layout's option arrays and tree are made anew every layout
 // event). Run by hand in the managed test host (bench/README.md):
-//   build/bin/quarn-scripttest --data build/managed/testhost/Data --assembly QuarnEngineTests.dll --runner QuarnEngine.Bench.GUIAutoLayoutBench:Run
+//   build/bin/quarn-scripttest --data build/bench/managedkits/Data --assembly BenchIMGUI.dll --runner QuarnEngine.Bench.GUIAutoLayoutBench:Run
 using System;
 using System.Diagnostics;
 using System.Reflection;

@@ -4,7 +4,7 @@
 // same quads (positions, uvs, colours, bounds) into 100 drawn meshes itself; three rounds of both,
 // the fastest of each. Run by hand in the
 // managed test host (bench/README.md):
-//   build/bin/quarn-scripttest --data build/managed/testhost/Data --assembly SpritesTests.dll --runner QuarnSprites.Bench.LabelFlushBench:Run
+//   build/bin/quarn-scripttest --data build/bench/managedkits/Data --assembly BenchSprites.dll --runner QuarnSprites.Bench.LabelFlushBench:Run
 using System;
 using System.Diagnostics;
 using QuarnEngine;

@@ -3,7 +3,7 @@
 // that writes the same vertices and uvs into 50 drawn meshes itself (and once more setting the mesh bounds
 // as well, which the sprites must do for their sorting order). Run by hand in the managed test
 // host (bench/README.md):
-//   build/bin/quarn-scripttest --data build/managed/testhost/Data --assembly SpritesTests.dll --runner QuarnSprites.Bench.SpriteSwapBench:Run
+//   build/bin/quarn-scripttest --data build/bench/managedkits/Data --assembly BenchSprites.dll --runner QuarnSprites.Bench.SpriteSwapBench:Run
 using System;
 using System.Diagnostics;
 using QuarnEngine;

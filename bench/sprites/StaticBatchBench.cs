@@ -3,7 +3,7 @@
 // uvs, colours and indices (placing each quad by its own matrix) and sets it; 100 builds after 10
 // of warm-up, three rounds of both, the fastest of each. Run by hand in the managed test host
 // (bench/README.md):
-//   build/bin/quarn-scripttest --data build/managed/testhost/Data --assembly SpritesTests.dll --runner QuarnSprites.Bench.StaticBatchBench:Run
+//   build/bin/quarn-scripttest --data build/bench/managedkits/Data --assembly BenchSprites.dll --runner QuarnSprites.Bench.StaticBatchBench:Run
 using System;
 using System.Diagnostics;
 using QuarnEngine;

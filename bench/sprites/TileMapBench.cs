@@ -4,7 +4,7 @@
 // checkerboard chunk's 2D edges through the end-point map against the scan over every edge as the
 // join was first written. Three rounds of each, the fastest. Run by hand in the managed test host
 // (bench/README.md):
-//   build/bin/quarn-scripttest --data build/managed/testhost/Data --assembly SpritesTests.dll --runner QuarnSprites.Bench.TileMapBench:Run
+//   build/bin/quarn-scripttest --data build/bench/managedkits/Data --assembly BenchSprites.dll --runner QuarnSprites.Bench.TileMapBench:Run
 using System;
 using System.Collections.Generic;
 using System.Diagnostics;

@@ -2,7 +2,7 @@
 // growth across the timed frames, against a script that eases and sets the same positions itself;
 // then 1,000 launches in one frame, timed per launch. Run by hand in the managed test host
 // (bench/README.md):
-//   build/bin/quarn-scripttest --data build/managed/testhost/Data --assembly TweenTests.dll --runner QuarnTween.Bench.MoveTweenBench:Run
+//   build/bin/quarn-scripttest --data build/bench/managedkits/Data --assembly BenchTween.dll --runner QuarnTween.Bench.MoveTweenBench:Run
 using System;
 using System.Diagnostics;
 using QuarnEngine;

@@ -2,7 +2,7 @@
 // LateUpdate timed with the managed heap's growth, idle (nothing changed), after a colour change of
 // every sprite, and after moving the sprites' parent; against a script that fills one drawn mesh
 // of the same 2,000 vertices each frame. Run by hand in the managed test host (bench/README.md):
-//   build/bin/quarn-scripttest --data build/managed/testhost/Data --assembly UITests.dll --runner QuarnUI.Bench.UIBatchBench:Run
+//   build/bin/quarn-scripttest --data build/bench/managedkits/Data --assembly BenchUI.dll --runner QuarnUI.Bench.UIBatchBench:Run
 using System;
 using QuarnEngine;
 

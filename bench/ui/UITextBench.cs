@@ -3,7 +3,7 @@
 // printing alone into lists that have grown, with the managed heap's growth; against a script loop
 // that looks the same characters up in a Dictionary and writes four vertices, uvs and colours each
 // into arrays. Run by hand in the managed test host (bench/README.md):
-//   build/bin/quarn-scripttest --data build/managed/testhost/Data --assembly UITests.dll --runner QuarnUI.Bench.UITextBench:Run
+//   build/bin/quarn-scripttest --data build/bench/managedkits/Data --assembly BenchUI.dll --runner QuarnUI.Bench.UITextBench:Run
 using System;
 using System.Collections.Generic;
 using System.Text;

@@ -1,7 +1,7 @@
 // 500 colour tweens on widgets of one panel, each frame stepped and the panel refilled (measured
 // after one run of warm-up, so set-up garbage is not counted), against a
 // loop that sets the same colours with Color.Lerp and refills the panel. Run by hand:
-//   build/bin/quarn-scripttest --data build/managed/testhost/Data --assembly UITests.dll --runner QuarnUI.Bench.UITweenBench:Run
+//   build/bin/quarn-scripttest --data build/bench/managedkits/Data --assembly BenchUI.dll --runner QuarnUI.Bench.UITweenBench:Run
 using System;
 using QuarnEngine;
 using QuarnUI.Tests;
