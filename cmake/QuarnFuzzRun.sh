@@ -17,22 +17,30 @@
 #     their pages where the system puts them, and a table ordered or hashed by address would
 #     otherwise take other branches from run to run. Where the system refuses that (a container's
 #     syscall filter), the run says so and goes on: its count of inputs still repeats, its coverage
-#     may not.
+#     may not;
+#   - the target starts the same way from any checkout, whatever its folder or the caller's
+#     environment: from WORK, as ./target (a link), with every path on its command line relative
+#     to WORK (the seeds' too: the corpus lies in the source tree, at the same place relative to
+#     the build folder in every clone), and with an environment of its own (env -i and a fixed
+#     list). The command line and the environment sit at the top of the target's stack, so their
+#     lengths move every address below them; with addresses fixed, they alone changed what a
+#     run covered.
 # The units libFuzzer counts are the empty input it tries first, the seed inputs and the new ones;
 # its closing statistics (-print_final_stats=1) give that count as stat::number_of_executed_units.
 set -eu
 target=$1 work=$2 runs=$3 corpus=$4 seed=$5
 timeout=120
+mkdir -p "$work"
+work=$(cd "$work" && pwd -P)
 rm -rf "$work/scratch" "$work/state"
 mkdir -p "$work/scratch" "$work/state"
-# Files a target keeps while it runs (FuzzScratchFolder.h) go here, under a name that is the same
-# in every run and never left over from an earlier one.
-QUARN_FUZZ_STATE_DIR="$work/state"
-export QUARN_FUZZ_STATE_DIR
-# One seed input a line, in byte order of their paths; libFuzzer takes them comma-separated.
+ln -sfn "$target" "$work/target"
+# One seed input a line, in byte order of their paths relative to WORK; libFuzzer takes them
+# comma-separated.
 seeds="$work/seeds.txt"
 if [ -d "$corpus" ]; then
-  find "$corpus" -type f | LC_ALL=C sort > "$seeds.lines"
+  from=$(realpath -m --relative-to="$work" "$corpus")
+  ( cd "$work" && find "$from" -type f | LC_ALL=C sort ) > "$seeds.lines"
 else
   : > "$seeds.lines"
 fi
@@ -43,10 +51,10 @@ if grep -q , "$seeds.lines"; then
   exit 1
 fi
 total=$(( 1 + count + runs ))
-set -- -seed="$seed" -runs="$total" -timeout="$timeout" -reload=0 -purge_allocator_interval=-1 -print_final_stats=1 -artifact_prefix="$work/"
+set -- -seed="$seed" -runs="$total" -timeout="$timeout" -reload=0 -purge_allocator_interval=-1 -print_final_stats=1 -artifact_prefix=./
 if [ "$count" -gt 0 ]; then
   paste -s -d , "$seeds.lines" | tr -d '\n' > "$seeds"
-  set -- "$@" -seed_inputs=@"$seeds"
+  set -- "$@" -seed_inputs=@seeds.txt
 fi
 rm -f "$seeds.lines"
 # What this run leaves is newer than this mark (an earlier run's crashes stay beside it).
@@ -58,8 +66,19 @@ if setarch "$(uname -m)" -R true 2>/dev/null; then
 else
   echo "== setarch -R is refused here: addresses are laid out at random, so coverage figures may differ between runs"
 fi
+# The target's environment, the same list on every machine: files a target keeps while it runs
+# (FuzzScratchFolder.h) go to WORK/state, under a name that is the same in every run and never left
+# over from an earlier one; the sanitizers' options pass through where the caller set them.
+set -- PATH=/usr/bin:/bin HOME=/tmp LC_ALL=C MESA_SHADER_CACHE_DISABLE=true QUARN_FUZZ_STATE_DIR=state \
+  $fixed ./target "$@" scratch
+for name in LSAN_OPTIONS UBSAN_OPTIONS ASAN_OPTIONS; do
+  eval "value=\${$name:-}"
+  if [ -n "$value" ]; then
+    set -- "$name=$value" "$@"
+  fi
+done
 status=0
-$fixed "$target" "$@" "$work/scratch" || status=$?
+( cd "$work" && exec env -i "$@" ) || status=$?
 if [ "$status" -ne 0 ]; then
   echo "== the run ended with status $status"
   find "$work" -maxdepth 1 -newer "$work/started" \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' \

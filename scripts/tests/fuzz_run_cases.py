@@ -24,13 +24,15 @@ def check(what, ok, detail=""):
 
 
 def stand_in(folder, name, behaviour):
-    """A target that writes its arguments, one a line, and its scratch folder's listing beside itself,
-    then does what its case says."""
+    """A target that writes its arguments, one a line, its environment, how it was started (its
+    name and folder) and its scratch folder's listing beside itself, then does what its case says."""
     path = os.path.join(folder, name)
     with open(path, "w") as f:
         f.write("#!/bin/sh\n"
-                "here=$(dirname \"$0\")\n"
+                "here='" + folder + "'\n"
                 "printf '%s\\n' \"$@\" > \"$here/" + name + ".args\"\n"
+                "env | LC_ALL=C sort > \"$here/" + name + ".env\"\n"
+                "printf '%s\\n' \"$0\" \"$(pwd -P)\" > \"$here/" + name + ".started\"\n"
                 "for a in \"$@\"; do last=$a; case $a in -artifact_prefix=*) prefix=${a#-artifact_prefix=} ;; esac; done\n"
                 "ls -A \"$last\" > \"$here/" + name + ".scratch\"\n"
                 + behaviour + "\n")
@@ -38,9 +40,9 @@ def stand_in(folder, name, behaviour):
     return path
 
 
-def run(script, target, work, runs, corpus, seed="7"):
+def run(script, target, work, runs, corpus, seed="7", env=None):
     return subprocess.run(["sh", script, target, work, str(runs), corpus, seed], capture_output=True, text=True,
-                          timeout=60)
+                          timeout=60, env=env)
 
 
 def read(path):
@@ -64,18 +66,31 @@ def main():
         os.makedirs(os.path.join(work, "scratch"))
         with open(os.path.join(work, "scratch", "found-earlier"), "w") as f:
             f.write("an input an earlier run found")
-        done = run(script, target, work, 500, corpus)
+        # The caller's environment does not reach the target: a long variable of its own, and a
+        # sanitizer option, which does.
+        caller = dict(os.environ, QUARN_PADDING="x" * 3000, UBSAN_OPTIONS="print_stacktrace=1")
+        caller.pop("ASAN_OPTIONS", None)
+        caller.pop("LSAN_OPTIONS", None)
+        done = run(script, target, work, 500, corpus, env=caller)
         args = read(target + ".args")
         check("a run that ends well passes", done.returncode == 0, done.stdout + done.stderr)
         check("the seed, the count of units (seeds, the empty input, the new ones) and the scratch folder",
-              "-seed=7" in args and "-runs=504" in args and args[-1] == os.path.join(work, "scratch"), repr(args))
+              "-seed=7" in args and "-runs=504" in args and args[-1] == "scratch", repr(args))
+        environment = [line.split("=", 1)[0] for line in read(target + ".env")]
+        check("the target's environment is the runner's own list, the caller's sanitizer options with it",
+              sorted(set(environment) - {"PWD", "SHLVL", "_", "OLDPWD"}) ==
+              ["HOME", "LC_ALL", "MESA_SHADER_CACHE_DISABLE", "PATH", "QUARN_FUZZ_STATE_DIR", "UBSAN_OPTIONS"],
+              repr(environment))
+        check("the target starts in its work folder as ./target, whatever the checkout's folder",
+              read(target + ".started") == ["./target", os.path.realpath(work)], repr(read(target + ".started")))
         check("the run ends by its count alone: no clock and no reading back of the scratch folder",
               not any(a.startswith("-max_total_time") for a in args) and "-reload=0" in args
               and any(a.startswith("-timeout=") for a in args) and "-print_final_stats=1" in args, repr(args))
         seeds = [a for a in args if a.startswith("-seed_inputs=@")]
-        listed = read(seeds[0][len("-seed_inputs=@"):])[0].split(",") if seeds else []
-        check("every seed input is named, in name order, with no line break after the last",
-              listed == [os.path.join(corpus, n) for n in ("a-seed", "b-seed", "sub/c-seed")], repr(listed))
+        listed = read(os.path.join(work, seeds[0][len("-seed_inputs=@"):]))[0].split(",") if seeds else []
+        check("every seed input is named relative to the work folder, in name order, with no line break after the last",
+              listed == [os.path.relpath(os.path.join(corpus, n), work) for n in ("a-seed", "b-seed", "sub/c-seed")],
+              repr(listed))
         check("the scratch folder is empty when the run starts", read(target + ".scratch") == [],
               repr(read(target + ".scratch")))
 
