@@ -313,7 +313,10 @@ def command_prepare(build, folder, no_build):
         shutil.copyfile(k["scripts"], os.path.join(home, "Quarn.app", "Data", "Managed", "Assembly-CSharp.dll"))
     # The data: every file built first and moved in together, so Data/ keeps the old build when a
     # source has a mistake.
-    run = subprocess.run([k["databuild"], manifest, os.path.join(home, "Quarn.app", "Data")],
+    # A global manager the folder's main data leaves out is written with its defaults
+    # (--default-managers), so the player makes none from code at its start.
+    run = subprocess.run([k["databuild"], "--default-managers", manifest,
+                          os.path.join(home, "Quarn.app", "Data")],
                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, errors="replace")
     if run.returncode != 0:
         sys.stderr.write(run.stdout)

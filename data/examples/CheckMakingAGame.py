@@ -114,8 +114,9 @@ LABEL_GRASS = [
     ("grass in the label's rectangle, below the text", (40, 35)),
 ]
 # Lines no run of the example may log: a script's exception (OnGUI's label without the built-in
-# font or skin threw one twice a frame) and a built-in resource that is not there.
-BAD_LOG = ("Exception", "could not be loaded from the resource file")
+# font or skin threw one twice a frame), a built-in resource that is not there, and a global
+# manager the main data lacks (the player makes it from code, and says so at every start).
+BAD_LOG = ("Exception", "could not be loaded from the resource file", "Loading manager failed")
 
 # The guide's marked blocks, each a change to your folder: (marker, file, what is done with it).
 CHANGES = [

@@ -1,9 +1,12 @@
 #include "tools/databuild/AtlasSource.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "core/ClassRegistry.h"
@@ -69,13 +72,218 @@ YAML::Node Numbers(std::initializer_list<double> values)
     return list;
 }
 
+// An image's collider kind, as `collider` names it.
+enum ImageCollider
+{
+    kColliderUnset = -1,
+    kColliderNone = 0,
+    kColliderBox = 1,
+    kColliderOutline = 2,
+};
+// The kit's SkColliderKind and SkPhysicsKind values.
+constexpr int kKitNoCollider = 1, kKitBox = 2, kKitMesh = 3;
+constexpr int kKitWorld3D = 0, kKitWorld2D = 1;
+
 struct AtlasImage
 {
     std::string name;
     GeneratedImage picture;
     float anchor[2];
     YAML::Node node;
+    int collider = kColliderUnset;
+    // In image pixels from the top-left corner: the box's left, top, width and height, or the
+    // outlines' points.
+    double box[4] = {0, 0, 0, 0};
+    std::vector<std::vector<std::pair<double, double>>> outlines;
 };
+
+// A pixel counts as opaque for a fitted collider from half coverage up.
+bool Opaque(const GeneratedImage& picture, int x, int y)
+{
+    return x >= 0 && y >= 0 && x < picture.width && y < picture.height && picture.At(x, y)[3] >= 0.5f;
+}
+
+// The smallest box holding the opaque pixels; false when there are none.
+bool FitBox(const GeneratedImage& picture, double* box)
+{
+    int minX = picture.width, minY = picture.height, maxX = -1, maxY = -1;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            if (Opaque(picture, x, y))
+            {
+                minX = std::min(minX, x), maxX = std::max(maxX, x);
+                minY = std::min(minY, y), maxY = std::max(maxY, y);
+            }
+    if (maxX < 0)
+        return false;
+    box[0] = minX, box[1] = minY, box[2] = maxX + 1 - minX, box[3] = maxY + 1 - minY;
+    return true;
+}
+
+// The closed outlines along the edges of the opaque pixels (pixel corners, from the top-left),
+// each without the points inside a straight run; empty when no pixel is opaque. Every side of an
+// opaque pixel facing a clear one (or the picture's edge) is a step, walked clockwise on screen,
+// and the steps are joined end to start (at a corner two regions share, the first step found).
+std::vector<std::vector<std::pair<double, double>>> TraceOutlines(const GeneratedImage& picture)
+{
+    using Corner = std::pair<int, int>;
+    std::multimap<Corner, Corner> steps;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+        {
+            if (!Opaque(picture, x, y))
+                continue;
+            if (!Opaque(picture, x, y - 1))
+                steps.emplace(Corner{x, y}, Corner{x + 1, y});
+            if (!Opaque(picture, x + 1, y))
+                steps.emplace(Corner{x + 1, y}, Corner{x + 1, y + 1});
+            if (!Opaque(picture, x, y + 1))
+                steps.emplace(Corner{x + 1, y + 1}, Corner{x, y + 1});
+            if (!Opaque(picture, x - 1, y))
+                steps.emplace(Corner{x, y + 1}, Corner{x, y});
+        }
+    std::vector<std::vector<std::pair<double, double>>> outlines;
+    while (!steps.empty())
+    {
+        std::vector<Corner> loop;
+        auto step = steps.begin();
+        const Corner start = step->first;
+        Corner at = start;
+        while (step != steps.end())
+        {
+            loop.push_back(at);
+            at = step->second;
+            steps.erase(step);
+            if (at == start)
+                break;
+            step = steps.find(at);
+        }
+        // Only the corners where the outline turns.
+        std::vector<std::pair<double, double>> points;
+        const size_t n = loop.size();
+        for (size_t i = 0; i < n; ++i)
+        {
+            const Corner& a = loop[(i + n - 1) % n];
+            const Corner& b = loop[i];
+            const Corner& c = loop[(i + 1) % n];
+            if ((b.first - a.first) * (c.second - b.second) != (b.second - a.second) * (c.first - b.first))
+                points.emplace_back(b.first, b.second);
+        }
+        if (points.size() >= 3)
+            outlines.push_back(std::move(points));
+    }
+    return outlines;
+}
+
+// The image's `collider`, `colliderBox` and `colliderPoints`, its box or outlines fitted to the
+// opaque pixels when not given. False with the error set.
+bool ReadImageCollider(const YAML::Node& image, bool physics3D, SourceValues& values, AtlasImage& made)
+{
+    const YAML::Node kind = image["collider"], boxNode = image["colliderBox"], pointsNode = image["colliderPoints"];
+    if (!kind.IsDefined())
+    {
+        if (boxNode.IsDefined())
+            return values.Fail(boxNode, "colliderBox: only an image with \"collider: box\" has a box");
+        if (pointsNode.IsDefined())
+            return values.Fail(pointsNode, "colliderPoints: only an image with \"collider: outline\" has points");
+        return true;
+    }
+    if (!values.Choice(kind, "collider", {"none", "box", "outline"}, made.collider))
+        return false;
+    if (boxNode.IsDefined() && made.collider != kColliderBox)
+        return values.Fail(boxNode, "colliderBox: only an image with \"collider: box\" has a box");
+    if (pointsNode.IsDefined() && made.collider != kColliderOutline)
+        return values.Fail(pointsNode, "colliderPoints: only an image with \"collider: outline\" has points");
+    if (made.collider == kColliderOutline && physics3D)
+        return values.Fail(kind, "collider: an outline is a 2D collider; an atlas of \"physics: 3d\" takes \"box\"");
+    if (made.collider == kColliderBox)
+    {
+        if (boxNode.IsDefined())
+        {
+            float box[4] = {0, 0, 0, 0};
+            if (!values.Numbers(boxNode, "colliderBox", 4, box))
+                return false;
+            if (!(box[2] > 0 && box[3] > 0))
+                return values.Fail(boxNode, "colliderBox: expected [left, top, width, height] in pixels, with a width "
+                                            "and a height above 0");
+            for (int i = 0; i < 4; ++i)
+                made.box[i] = box[i];
+        }
+        else if (!FitBox(made.picture, made.box))
+            return values.Fail(kind, "collider: the image \"" + made.name +
+                                         "\" has no opaque pixel to fit a box to; give \"colliderBox: [left, top, "
+                                         "width, height]\"");
+    }
+    if (made.collider == kColliderOutline)
+    {
+        if (pointsNode.IsDefined())
+        {
+            if (!pointsNode.IsSequence() || pointsNode.size() < 3)
+                return values.Fail(pointsNode, "colliderPoints: expected three or more [x, y] points in pixels");
+            std::vector<std::pair<double, double>> points;
+            for (const YAML::Node& point : pointsNode)
+            {
+                float xy[2] = {0, 0};
+                if (!values.Numbers(point, "colliderPoints", 2, xy))
+                    return false;
+                points.emplace_back(xy[0], xy[1]);
+            }
+            made.outlines.push_back(std::move(points));
+        }
+        else
+        {
+            made.outlines = TraceOutlines(made.picture);
+            if (made.outlines.empty())
+                return values.Fail(kind, "collider: the image \"" + made.name +
+                                             "\" has no opaque pixel to trace an outline along; give \"colliderPoints\"");
+        }
+    }
+    return true;
+}
+
+// The definition's collider fields: the atlas's physics world, the kind, a box's centre and
+// half-size or the outlines, in local units (a pixel (x, y) from the image's top-left corner is
+// at ((x - anchor x) * s, (anchor y - y) * s)). A 3D box is as deep as its smaller side.
+void AddCollider(YAML::Node& definition, const AtlasImage& image, bool physics3D, double s)
+{
+    definition["physicsKind"] = physics3D ? kKitWorld3D : kKitWorld2D;
+    const double ax = image.anchor[0], ay = image.anchor[1];
+    switch (image.collider)
+    {
+        case kColliderUnset:
+            break;
+        case kColliderNone:
+            definition["colliderKind"] = kKitNoCollider;
+            break;
+        case kColliderBox:
+        {
+            const double w = image.box[2] * s, h = image.box[3] * s;
+            const double cx = (image.box[0] - ax) * s + w / 2, cy = (ay - image.box[1]) * s - h / 2;
+            definition["colliderKind"] = kKitBox;
+            YAML::Node points(YAML::NodeType::Sequence);
+            points.push_back(Numbers({cx, cy, 0}));
+            points.push_back(Numbers({w / 2, h / 2, physics3D ? std::min(w, h) / 2 : 0}));
+            definition["colliderPoints"] = points;
+            break;
+        }
+        case kColliderOutline:
+        {
+            definition["colliderKind"] = kKitMesh;
+            YAML::Node paths(YAML::NodeType::Sequence);
+            for (const auto& outline : image.outlines)
+            {
+                YAML::Node points(YAML::NodeType::Sequence);
+                for (const auto& point : outline)
+                    points.push_back(Numbers({(point.first - ax) * s, (ay - point.second) * s}));
+                YAML::Node path(YAML::NodeType::Map);
+                path["points"] = points;
+                paths.push_back(path);
+            }
+            definition["polygonPaths"] = paths;
+            break;
+        }
+    }
+}
 
 // The owner of the pictures' textures while they are packed.
 struct PackInputs
@@ -143,7 +351,7 @@ bool ExpandAtlas(const YAML::Node& node, const std::string& sourceFolder, YAML::
 {
     if (!values.OnlyKeys(node,
                          {"atlas", "maxSize", "padding", "filter", "readable", "pixelsPerMeter", "orthoSize", "targetHeight",
-                          "shader", "images"},
+                          "shader", "physics", "images"},
                          "an atlas"))
         return false;
     const YAML::Node nameNode = node["atlas"];
@@ -161,6 +369,10 @@ bool ExpandAtlas(const YAML::Node& node, const std::string& sourceFolder, YAML::
         !values.Number(node["orthoSize"], "orthoSize", 1e-6, 1e9, orthoSize) ||
         !values.Number(node["targetHeight"], "targetHeight", 1, 1e6, targetHeight))
         return false;
+    int physics = 0;
+    if (!values.Choice(node["physics"], "physics", {"2d", "3d"}, physics))
+        return false;
+    const bool physics3D = physics == 1;
     if (node["orthoSize"].IsDefined() != node["targetHeight"].IsDefined())
         return values.Fail(node, "atlas: \"orthoSize\" and \"targetHeight\" go together");
     if (node["orthoSize"].IsDefined() && node["pixelsPerMeter"].IsDefined())
@@ -179,7 +391,8 @@ bool ExpandAtlas(const YAML::Node& node, const std::string& sourceFolder, YAML::
     std::set<std::string> names;
     for (const YAML::Node& image : list)
     {
-        if (!values.OnlyKeys(image, {"name", "size", "anchor", "layers"}, "an atlas image"))
+        if (!values.OnlyKeys(image, {"name", "size", "anchor", "layers", "collider", "colliderBox", "colliderPoints"},
+                             "an atlas image"))
             return false;
         if (!image["name"].IsDefined() || !image["name"].IsScalar() || image["name"].Scalar().empty())
             return values.Fail(image, "an atlas image needs a \"name\"");
@@ -194,6 +407,8 @@ bool ExpandAtlas(const YAML::Node& node, const std::string& sourceFolder, YAML::
         made.anchor[0] = (float)(made.picture.width / 2);
         made.anchor[1] = (float)(made.picture.height / 2);
         if (!values.Numbers(image["anchor"], "anchor", 2, made.anchor))
+            return false;
+        if (!ReadImageCollider(image, physics3D, values, made))
             return false;
         images.push_back(std::move(made));
     }
@@ -275,12 +490,20 @@ bool ExpandAtlas(const YAML::Node& node, const std::string& sourceFolder, YAML::
     material["fields"]["m_SavedProperties"]["m_TexEnvs"] = texEnvs;
     out.push_back(material);
 
+    // A tile map takes its physics world from its collection's first sprite: with a collider on any
+    // image, every definition carries the atlas's world. Without one, none carries collider fields.
+    bool anyCollider = false;
+    for (const AtlasImage& image : images)
+        anyCollider = anyCollider || image.collider != kColliderUnset;
     YAML::Node definitions(YAML::NodeType::Sequence);
     for (size_t i = 0; i < images.size(); ++i)
     {
         const double x = std::lround(rects[i].x * W), w = images[i].picture.width, h = images[i].picture.height;
         const double y = H - std::lround(rects[i].y * H) - h;   // from the top
-        definitions.push_back(Definition(images[i].name, materialID, W, H, pixelScale, x, y, w, h, images[i].anchor));
+        YAML::Node definition = Definition(images[i].name, materialID, W, H, pixelScale, x, y, w, h, images[i].anchor);
+        if (anyCollider)
+            AddCollider(definition, images[i], physics3D, pixelScale);
+        definitions.push_back(definition);
     }
     YAML::Node catalog(YAML::NodeType::Map);
     catalog["script"] = "SkSpriteCatalog";

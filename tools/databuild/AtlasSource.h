@@ -20,11 +20,24 @@ class Texture2D;
 //     orthoSize: 5                  #   the camera size and screen height the collection is made
 //     targetHeight: 1136            #   for (one pixel on screen per texture pixel)
 //     shader: {file: Resources/quarn_builtin_extra, id: Quarn/Sprite}   # the default
+//     physics: 2d                   # the colliders' world: 2d (the default) or 3d
 //     images:
 //       - name: tile2               # the sprite's name in the collection
 //         size: [96, 96]
 //         anchor: [48, 48]          # pixels from the image's top-left corner; default its centre
 //         layers: [...]             # as a Texture2D entry's image
+//         collider: box             # optional: none, box or outline (2d only)
+//         colliderBox: [0, 0, 96, 96]           # box: left, top, width, height in pixels; default
+//                                               #   the smallest box holding the opaque pixels
+//         colliderPoints: [[0, 0], [96, 0], [48, 96]]   # outline: points in pixels; default the
+//                                               #   outlines traced along the opaque pixels
+//
+// Pixels count as opaque from an alpha of one half. With a collider on any image, every
+// definition of the collection carries the atlas's physics world (a tile map takes its world from
+// its collection's first sprite) and the kind its image names (none: NoCollider; an image without
+// `collider`: NotSet); a box is written as centre and half-size (a 3D box as deep as its smaller
+// side), an outline as a closed polygon path, in the sprite's local units. An atlas without any
+// `collider` writes no collider fields.
 //
 // The entry becomes, by id:
 //   <atlas>                 a GameObject (name <atlas>) with a Transform and the collection, the

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "core/ClassRegistry.h"
+#include "core/GameManager.h"
 #include "core/GameObject.h"
 #include "core/Object.h"
 #include "core/PreloadData.h"
@@ -202,6 +203,10 @@ struct DataBuilder::FileBuild
     void ListScriptAssetsInMonoManagers();
     void SetUsesOnMouseEvents();
     bool ApplySourceKeys(Entry& entry);
+    void AddDefaultGlobalManagers();
+    Object* FindReferenced(const YAML::Node& reference) const;
+    bool CheckTileMapColliders();
+    bool FindInBuiltFiles(const std::string& id, Object*& object, std::string& error) const;
     bool ReadFields();
     bool WriteAssetsFile();
     bool WriteStreamedClips();
@@ -234,6 +239,10 @@ struct DataBuilder::FileBuild
     std::vector<Object*> assetObjects;
     // The resource file of the clips that stream from disk.
     const std::string resourcePath;
+    // This file's sprite collections and tile map data (DataBuilder::m_CatalogColliders and
+    // m_TileMapData), registered when it is written.
+    std::map<const Object*, bool> catalogColliders;
+    std::map<const Object*, TileMapDataSource> tileMapData;
 };
 #if !defined(__clang__)
 #pragma GCC diagnostic pop
@@ -288,7 +297,35 @@ bool DataBuilder::FileBuild::LoadSource()
     }
     // A level always carries its lighting managers (LevelLighting.h).
     objects = IsLevelOutputName(outputName) ? WithLevelLightingManagers(expandedObjects) : expandedObjects;
+    if (builder.m_DefaultManagers && outputName == "mainData")
+        AddDefaultGlobalManagers();
     return true;
+}
+
+// Appends an entry of its class alone (its defaults) for every global manager class the engine
+// can make that no entry of the source names, after the source's own entries (so their path IDs
+// stay those of the source).
+void DataBuilder::FileBuild::AddDefaultGlobalManagers()
+{
+    std::set<std::string> named;
+    for (const YAML::Node& node : objects)
+        if (node.IsMap() && node["class"].IsDefined() && node["class"].IsScalar())
+            named.insert(node["class"].Scalar());
+    YAML::Node all(YAML::NodeType::Sequence);
+    for (const YAML::Node& node : objects)
+        all.push_back(node);
+    for (int slot = 0; slot < kSceneSettingsManager; ++slot)
+    {
+        const std::string name = GetManagerClassName(slot);
+        const int classID = ClassNameToID(name.c_str());
+        const ClassRecord* record = classID > 0 ? FindObjectClass(classID) : nullptr;
+        if (record == nullptr || record->factory == nullptr || named.count(name))
+            continue;
+        YAML::Node entry(YAML::NodeType::Map);
+        entry["class"] = name;
+        all.push_back(entry);
+    }
+    objects = all;
 }
 
 // Takes back what the file made (its shaders, the assets file registered or written, its script
@@ -296,7 +333,10 @@ bool DataBuilder::FileBuild::LoadSource()
 bool DataBuilder::FileBuild::DropMade()
 {
     for (const std::string& name : newShaders)
+    {
         builder.m_Shaders.erase(name);
+        builder.m_ShaderPlaces.erase(name);
+    }
     newShaders.clear();
     if (!assetsName.empty())
         builder.m_Files.erase(assetsName);
@@ -399,7 +439,17 @@ bool DataBuilder::FileBuild::MakeEntry(const YAML::Node& node, const std::string
             return false;
         }
         if (builder.m_Shaders.count(shaderSource.name))
-            return builder.Fail(sourcePath, shaderNode, "a shader named \"" + shaderSource.name + "\" is built already");
+        {
+            const auto& place = builder.m_ShaderPlaces[shaderSource.name];
+            const std::string& name = shaderSource.name;
+            if (place.second.empty() || place.second == outputName)
+                return builder.Fail(sourcePath, shaderNode,
+                            "a shader named \"" + name + "\" is built already, by an entry above in this file");
+            return builder.Fail(sourcePath, shaderNode,
+                        "a shader named \"" + name + "\" is built already, by " + place.first + " into " + place.second +
+                            ": declare it in that scene only, and name it from this one as " + name + " or {file: " +
+                            place.second + ", id: " + name + "}");
+        }
         className = "Shader";
         entryDefaultID = shaderSource.name;
     }
@@ -481,6 +531,7 @@ bool DataBuilder::FileBuild::MakeEntry(const YAML::Node& node, const std::string
             shaderDependencies[shader].push_back(used->second);
         }
         builder.m_Shaders[shaderSource.name] = shader;
+        builder.m_ShaderPlaces[shaderSource.name] = {std::filesystem::path(sourcePath).filename().string(), outputName};
         newShaders.push_back(shaderSource.name);
     }
     if (scriptNode.IsDefined())
@@ -771,6 +822,29 @@ bool DataBuilder::FileBuild::ApplySourceKeys(Entry& entry)
     return true;
 }
 
+// The object of the id in the files built before this one (null when none has it); false with the
+// error when two of them have it.
+bool DataBuilder::FileBuild::FindInBuiltFiles(const std::string& id, Object*& object, std::string& error) const
+{
+    object = nullptr;
+    std::string holder;
+    for (const auto& file : builder.m_Files)
+    {
+        auto found = file.second.objects.find(id);
+        if (found == file.second.objects.end())
+            continue;
+        if (object != nullptr)
+        {
+            error = "the id \"" + id + "\" is an object of two built files, \"" + holder + "\" and \"" + file.first +
+                    "\": write {file: " + holder + ", id: " + id + "} or {file: " + file.first + ", id: " + id + "}";
+            return false;
+        }
+        object = found->second.object;
+        holder = file.first;
+    }
+    return true;
+}
+
 // Second pass: merge the fields and read them into the objects.
 bool DataBuilder::FileBuild::ReadFields()
 {
@@ -784,9 +858,15 @@ bool DataBuilder::FileBuild::ReadFields()
             object = found != byID.end()       ? entries[found->second].object
                      : extra != extraIDs.end() ? extra->second
                                                : nullptr;
+            // Not in this file: the object of that id in the files built before it, when one has it.
+            if (object == nullptr && !FindInBuiltFiles(reference.Scalar(), object, error))
+                return false;
             if (object == nullptr)
             {
-                error = "no object with id \"" + reference.Scalar() + "\" in this file";
+                error = "no object with id \"" + reference.Scalar() +
+                        "\" in this file or a file built before it (an object of another file is named as " +
+                        reference.Scalar() + " or {file: <its output>, id: " + reference.Scalar() +
+                        "} once that file comes before this one in the build's files)";
                 return false;
             }
         }
@@ -865,6 +945,113 @@ bool DataBuilder::FileBuild::ReadFields()
                 return builder.Fail(sourcePath, entry.node,
                             entry.id + ": the script did not keep the values given (a reference of the wrong class?)"),
                        DropMade();
+        }
+    }
+    return true;
+}
+
+// The object a reference of the source names, as the field merge found it; null for none.
+Object* DataBuilder::FileBuild::FindReferenced(const YAML::Node& reference) const
+{
+    if (!reference.IsDefined())
+        return nullptr;
+    if (reference.IsScalar())
+    {
+        auto found = byID.find(reference.Scalar());
+        if (found != byID.end())
+            return entries[found->second].object;
+        Object* object = nullptr;
+        std::string ignored;
+        return FindInBuiltFiles(reference.Scalar(), object, ignored) ? object : nullptr;
+    }
+    if (reference.IsMap() && reference["file"].IsDefined() && reference["file"].IsScalar() && reference["id"].IsDefined() &&
+        reference["id"].IsScalar())
+        return builder.FindBuiltObject(reference["file"].Scalar(), reference["id"].Scalar());
+    return nullptr;
+}
+
+// A tile map layer that generates colliders over a sprite collection none of whose definitions has
+// a collider would build none: the build stops at the layer's generateCollider.
+bool DataBuilder::FileBuild::CheckTileMapColliders()
+{
+    const auto scriptOf = [](const Entry& entry) {
+        const YAML::Node script = entry.node.IsMap() ? entry.node["script"] : YAML::Node();
+        return script.IsDefined() && script.IsScalar() ? script.Scalar() : std::string();
+    };
+    for (Entry& entry : entries)
+    {
+        const std::string script = scriptOf(entry);
+        if (script == "SkSpriteCatalog")
+        {
+            bool any = false;
+            const YAML::Node definitions = entry.fields["definitions"];
+            if (definitions.IsSequence())
+                for (const YAML::Node& definition : definitions)
+                {
+                    const YAML::Node kind = definition.IsMap() ? definition["colliderKind"] : YAML::Node();
+                    any = any || (kind.IsDefined() && kind.IsScalar() && (kind.Scalar() == "2" || kind.Scalar() == "3"));
+                }
+            catalogColliders[entry.object] = any;
+        }
+        else if (script == "SkTileMapData")
+            tileMapData[entry.object] = TileMapDataSource{sourcePath, entry.id, entry.fields["layerRecords"]};
+    }
+    for (Entry& entry : entries)
+    {
+        if (scriptOf(entry) != "SkTileMapBehaviour")
+            continue;
+        const YAML::Node catalogNode = entry.fields["spriteCatalog"];
+        const Object* catalog = FindReferenced(catalogNode);
+        const Object* data = FindReferenced(entry.fields["data"]);
+        if (catalog == nullptr || data == nullptr)
+            continue;
+        auto colliders = catalogColliders.find(catalog);
+        if (colliders == catalogColliders.end())
+        {
+            colliders = builder.m_CatalogColliders.find(catalog);
+            if (colliders == builder.m_CatalogColliders.end())
+                continue;
+        }
+        if (colliders->second)
+            continue;
+        auto layers = tileMapData.find(data);
+        if (layers == tileMapData.end())
+        {
+            layers = builder.m_TileMapData.find(data);
+            if (layers == builder.m_TileMapData.end())
+                continue;
+        }
+        const TileMapDataSource& source = layers->second;
+        if (!source.records.IsSequence())
+            continue;
+        for (const YAML::Node& record : source.records)
+        {
+            const YAML::Node generate = record.IsMap() ? record["generateCollider"] : YAML::Node();
+            bool on = false;
+            if (generate.IsDefined() && generate.IsScalar())
+            {
+                try
+                {
+                    on = generate.as<bool>();
+                }
+                catch (const YAML::Exception&)
+                {
+                }
+            }
+            if (!on)
+                continue;
+            const auto scalar = [](const YAML::Node& node) {
+                return node.IsDefined() && node.IsScalar() ? node.Scalar() : std::string();
+            };
+            const std::string layer = scalar(record["name"]);
+            const std::string catalogName = catalogNode.IsDefined() && catalogNode.IsMap() ? scalar(catalogNode["id"])
+                                                                                           : scalar(catalogNode);
+            builder.m_Error = source.source + ":" + std::to_string(SourceLine(generate)) + ": " + source.id +
+                              ": the layer \"" + layer + "\" has generateCollider: true, but no sprite of \"" + catalogName +
+                              "\" (the tile map " + entry.id +
+                              "'s collection) has a collider: give the atlas images its tiles use \"collider: box\" or "
+                              "\"collider: outline\", or set generateCollider: false";
+            return DropMade();
         }
     }
     return true;
@@ -962,6 +1149,8 @@ bool DataBuilder::FileBuild::WriteFile()
     builder.m_Files[outputName] = built;
     for (const ScriptAsset& script : newScripts)
         builder.m_ScriptAssets[script.id] = script;
+    builder.m_CatalogColliders.insert(catalogColliders.begin(), catalogColliders.end());
+    builder.m_TileMapData.insert(tileMapData.begin(), tileMapData.end());
     return true;
 }
 
@@ -977,7 +1166,8 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
         return false;
     build.ListScriptAssetsInMonoManagers();
     build.SetUsesOnMouseEvents();
-    return build.ReadFields() && build.WriteAssetsFile() && build.WriteStreamedClips() && build.WriteFile();
+    return build.ReadFields() && build.CheckTileMapColliders() && build.WriteAssetsFile() && build.WriteStreamedClips() &&
+           build.WriteFile();
 }
 
 bool DataBuilder::BuildDefaultResources(const std::string& outputPath, bool withEngineResources,

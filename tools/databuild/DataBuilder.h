@@ -45,7 +45,10 @@ bool ReadObjectData(Object& object, std::vector<uint8_t>& bytes);
 // and m_Scripts are filled by the builder (the host's assemblies, every script asset made so far).
 //
 // References are written as the id of an object of the same file, or as {file: <output name of
-// a file built before>, id: <id>} for objects of other files; ~ is no reference. The builder
+// a file built before>, id: <id>} for objects of other files; ~ is no reference. A bare id that no
+// object of the file has names the object of that id in the files built before it, so the scenes
+// of a game share what one of them declares (a shader, a material, a picture, a sound, a
+// template); an id that two of those files have must be written in the {file, id} form. The builder
 // fills what links a hierarchy itself (a game object's component list, each component's game
 // object, transforms' parent and children), so sources never spell those out. Game objects are
 // active unless their fields say `m_IsActive: false`.
@@ -110,6 +113,11 @@ public:
     static constexpr const char* kKitNames[] = {"sprites", "ui", "tweens"};
     const std::string& GetError() const { return m_Error; }
 
+    // With it on, the file built as "mainData" gets a default object of every global manager class
+    // its source leaves out (the player's settings ... the 2D physics settings), so the player
+    // creates none from code at its start (databuild --default-managers; game folders are built so).
+    void SetDefaultManagers(bool on) { m_DefaultManagers = on; }
+
     // The bound of each later BuildFile's generated content (SourceValues.h: SourceWork::kLimit
     // unless set; tests lower it to reach it cheaply).
     void SetGeneratedWorkLimit(uint64_t limit) { m_GeneratedWorkLimit = limit; }
@@ -145,7 +153,21 @@ private:
     std::map<std::string, int32_t> m_ExecutionOrders;    // the manifest's executionOrder, by script name
     std::map<std::string, BuiltFile> m_Files;   // by output name
     std::map<std::string, Shader*> m_Shaders;   // every shader built, by parsed name
+    // Where each shader of m_Shaders was declared: the source's file name and its output.
+    std::map<std::string, std::pair<std::string, std::string>> m_ShaderPlaces;
     std::vector<Object*> m_Owned;
     std::string m_Error;
     uint64_t m_GeneratedWorkLimit = SourceWork::kLimit;
+    bool m_DefaultManagers = false;
+    // The sprite kit's collections of the files built, with whether any definition has a collider,
+    // and its tile map data with their layer records and the source that gave them: a tile map of
+    // a later file may name them.
+    struct TileMapDataSource
+    {
+        std::string source;
+        std::string id;
+        YAML::Node records;
+    };
+    std::map<const Object*, bool> m_CatalogColliders;
+    std::map<const Object*, TileMapDataSource> m_TileMapData;
 };

@@ -18,8 +18,8 @@ public enum SkPhysicsKind
 {
     /// The 3D physics world: box and mesh colliders.
     World3D = 0,
-    /// The 2D physics world: the outlines in polygonPaths and edgePaths, for which the kit builds no
-    /// colliders yet.
+    /// The 2D physics world: a box in colliderPoints or the outlines in polygonPaths and edgePaths, which
+    /// a tile map builds as edge colliders (a sprite component builds no 2D collider).
     World2D = 1,
 }
 
@@ -113,8 +113,8 @@ public class SkSpriteEntry
     /// Whether the geometry is no plain quad; the cropped and nine-slice kinds draw nothing of such a
     /// definition.
     public bool customGeometry;
-    /// The physics world the collider belongs to: 3D (box and mesh colliders) or 2D (outlines, not
-    /// built yet).
+    /// The physics world the collider belongs to: 3D (box and mesh colliders) or 2D (a tile map's edge
+    /// colliders). A tile map takes its world from its collection's first definition.
     public SkPhysicsKind physicsKind;
     /// The collider the definition asks for; NotSet leaves the object's colliders alone.
     public SkColliderKind colliderKind;

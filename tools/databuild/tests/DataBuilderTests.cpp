@@ -87,6 +87,41 @@ TEST_F(DataBuilderTest, ReferencesIntoEarlierFilesBecomeExternalReferences)
     EXPECT_NE(std::string(bytes.c_str(), bytes.size()).find("sharedassets0.assets"), std::string::npos);
 }
 
+// A bare id that the file does not have names the object of a file built before it (the scenes of a
+// game share what one declares), written as the same external reference as the {file, id} form; the
+// file's own object of the id comes first, and an id that two earlier files have is refused with both
+// forms to write.
+TEST_F(DataBuilderTest, BareIdsNameTheObjectsOfEarlierFiles)
+{
+    DataBuilder builder;
+    ASSERT_TRUE(builder.BuildFile(Source("assets.yaml", "objects:\n  - {class: SmallObject, id: a, fields: {m_Value: 7}}\n"
+                                                        "  - {class: SmallObject, id: twice}\n"),
+                                  "sharedassets0.assets", DataPath("sharedassets0.assets").c_str()))
+        << builder.GetError();
+    ASSERT_TRUE(builder.BuildFile(Source("more.yaml", "objects:\n  - {class: SmallObject, id: twice}\n"), "more.assets",
+                                  DataPath("more.assets").c_str()))
+        << builder.GetError();
+    ASSERT_TRUE(builder.BuildFile(Source("level.yaml", "objects:\n  - {class: SmallObject, id: b, fields: {m_Next: a}}\n"
+                                                       "  - {class: SmallObject, id: c, fields: {m_Next: b}}\n"),
+                                  "level0", DataPath("level0").c_str()))
+        << builder.GetError();
+    SmallObject* b = dynamic_cast<SmallObject*>(builder.FindBuiltObject("level0", "b"));
+    SmallObject* c = dynamic_cast<SmallObject*>(builder.FindBuiltObject("level0", "c"));
+    Object* a = builder.FindBuiltObject("sharedassets0.assets", "a");
+    ASSERT_TRUE(a && b && c);
+    EXPECT_EQ(b->m_Next.GetInstanceID(), a->GetInstanceID());
+    EXPECT_EQ(c->m_Next.GetInstanceID(), b->GetInstanceID());
+    EngineString bytes;
+    ASSERT_TRUE(ReadFileToString(bytes, DataPath("level0")));
+    EXPECT_NE(std::string(bytes.c_str(), bytes.size()).find("sharedassets0.assets"), std::string::npos);
+
+    const std::string path = Source("level1.yaml", "objects:\n  - {class: SmallObject, id: d, fields: {m_Next: twice}}\n");
+    EXPECT_FALSE(builder.BuildFile(path, "level1", DataPath("level1").c_str()));
+    EXPECT_EQ(builder.GetError(), path + ":2: d: m_Next: the id \"twice\" is an object of two built files, \"more.assets\" "
+                                         "and \"sharedassets0.assets\": write {file: more.assets, id: twice} or "
+                                         "{file: sharedassets0.assets, id: twice}");
+}
+
 TEST_F(DataBuilderTest, BadSourcesStopTheBuildNamingFileLineAndProblem)
 {
     struct Case
@@ -100,7 +135,8 @@ TEST_F(DataBuilderTest, BadSourcesStopTheBuildNamingFileLineAndProblem)
         {"objects:\n  - class: SmallObject\n    id: a\n    fields:\n      m_Value: text\n",
          "5: a: m_Value: expected an integer, found \"text\""},
         {"objects:\n  - {class: SmallObject, id: a, fields: {m_Next: b}}\n",
-         "2: a: m_Next: no object with id \"b\" in this file"},
+         "2: a: m_Next: no object with id \"b\" in this file or a file built before it (an object of another file is "
+         "named as b or {file: <its output>, id: b} once that file comes before this one in the build's files)"},
         {"objects:\n  - {class: SmallObject, id: a}\n  - {class: SmallObject, id: a}\n", "3: the id \"a\" is used twice"},
         {"objects:\n  - class: GameObject\n    name: G\n    components:\n      - class: GameObject\n",
          "5: \"GameObject\" is not a component"},

@@ -14,6 +14,7 @@
 #endif
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <regex>
@@ -58,10 +59,10 @@ protected:
         DestroyPersistentManager();
         ClearBaseDirectory();
     }
-    bool Build(const std::string& text, std::string& error)
+    bool Build(const std::string& text, std::string& error, const std::string& output = "atlas")
     {
         std::ofstream(Path("atlas.yaml")) << text;
-        const bool built = m_Builder->BuildFile(Path("atlas.yaml"), "atlas", Path("atlas"));
+        const bool built = m_Builder->BuildFile(Path("atlas.yaml"), output, Path(output.c_str()));
         error = m_Builder->GetError();
         return built;
     }
@@ -218,6 +219,16 @@ TEST_F(AtlasSourceTest, BadAtlasEntriesStopTheBuildAtTheirLine)
         {"objects:\n  - atlas: A\n    pading: 2\n    images: []\n", "atlas.yaml:3: unknown key \"pading\" in an atlas"},
         {"objects:\n  - atlas: A\n    orthoSize: 5\n    images:\n      - {name: a, size: [4, 4]}\n",
          "atlas.yaml:2: atlas: \"orthoSize\" and \"targetHeight\" go together"},
+        {"objects:\n  - atlas: A\n    physics: 3d\n    images:\n      - {name: a, size: [4, 4], collider: outline}\n",
+         "atlas.yaml:5: collider: an outline is a 2D collider; an atlas of \"physics: 3d\" takes \"box\""},
+        {"objects:\n  - atlas: A\n    images:\n      - {name: a, size: [4, 4], colliderBox: [0, 0, 4, 4]}\n",
+         "atlas.yaml:4: colliderBox: only an image with \"collider: box\" has a box"},
+        {"objects:\n  - atlas: A\n    images:\n      - {name: a, size: [4, 4], collider: box, layers: [{fill: [0, 0, 0, 0]}]}\n",
+         "atlas.yaml:4: collider: the image \"a\" has no opaque pixel to fit a box to; give \"colliderBox: [left, top, "
+         "width, height]\""},
+        {"objects:\n  - atlas: A\n    images:\n      - {name: a, size: [4, 4], collider: outline, colliderPoints: [[0, 0], [1, 1]]}\n",
+         "atlas.yaml:4: colliderPoints: expected three or more [x, y] points in pixels"},
+        {"objects:\n  - atlas: A\n    physics: 1d\n    images:\n      - {name: a, size: [4, 4]}\n", "atlas.yaml:3: physics"},
     };
     for (const Case& c : cases)
     {
@@ -225,6 +236,143 @@ TEST_F(AtlasSourceTest, BadAtlasEntriesStopTheBuildAtTheirLine)
         EXPECT_FALSE(Build(c.source, error)) << c.source;
         EXPECT_NE(std::string::npos, error.find(c.message)) << "wanted: " << c.message << "\ngot: " << error;
     }
+}
+
+// An atlas's images take a collider: a box given in pixels or fitted to the opaque pixels, an
+// outline traced along them, or none; every definition then carries the atlas's physics world, the
+// first one (without a collider) too, as a tile map reads its world there. Without any collider the
+// definitions carry no collider field at all.
+TEST_F(AtlasSourceTest, ImagesTakeCollidersAndTheAtlasItsWorld)
+{
+    // 10 pixels a unit; each 8 x 8 image is anchored in its middle, (4, 4): pixel (x, y) from the
+    // top-left corner is at ((x - 4) / 10, (4 - y) / 10).
+    const std::string atlas = "objects:\n"
+                              "  - atlas: Walls\n"
+                              "    pixelsPerMeter: 10\n"
+                              "    images:\n"
+                              "      - {name: floor, size: [8, 8], layers: [{fill: '#333333'}]}\n"
+                              "      - name: fitted\n"
+                              "        size: [8, 8]\n"
+                              "        collider: box\n"
+                              "        layers: [{fill: [0, 0, 0, 0]}, {roundRect: [2, 0, 4, 6], radius: 0, color: '#ffffff'}]\n"
+                              "      - {name: given, size: [8, 8], collider: box, colliderBox: [0, 4, 8, 4], layers: [{fill: '#ffffff'}]}\n"
+                              "      - name: traced\n"
+                              "        size: [8, 8]\n"
+                              "        collider: outline\n"
+                              "        layers: [{fill: [0, 0, 0, 0]}, {roundRect: [0, 0, 4, 8], radius: 0, color: '#ffffff'},\n"
+                              "                 {roundRect: [0, 4, 8, 4], radius: 0, color: '#ffffff'}]\n"
+                              "      - {name: open, size: [8, 8], collider: none, layers: [{fill: '#ffffff'}]}\n";
+    std::string error;
+    ASSERT_TRUE(Build(atlas, error)) << error;
+    MonoBehaviour* catalog = dynamic_cast<MonoBehaviour*>(Built("Walls/SkSpriteCatalog"));
+    ASSERT_NE(nullptr, catalog);
+    const std::string listing = ObjectListing(*catalog);
+    EXPECT_EQ((std::vector<std::string>(5, "1")), Values(listing, "physicsKind")) << "2D, the floor too";
+    EXPECT_EQ((std::vector<std::string>{"0", "2", "2", "3", "1"}), Values(listing, "colliderKind"))
+        << "not set, box, box, outline (the kit's mesh kind), none";
+    // A definition's values between two of its fields, as numbers.
+    const auto between = [&](const std::string& text, const std::string& name, const char* from, const char* to,
+                             const std::string& field) {
+        std::vector<double> out;
+        const size_t definition = text.find("name (string) = \"" + name + "\"");
+        const size_t begin = text.find(from, definition), stop = text.find(to, begin);
+        if (definition == std::string::npos || begin == std::string::npos || stop == std::string::npos)
+            return out;
+        for (const std::string& value : Values(text.substr(begin, stop - begin), field))
+            out.push_back(std::stod(value));
+        return out;
+    };
+    const auto near = [](const std::vector<double>& got, const std::vector<double>& want) {
+        bool same = got.size() == want.size();
+        for (size_t i = 0; same && i < got.size(); ++i)
+            same = std::fabs(got[i] - want[i]) < 1e-6;
+        return same;
+    };
+    const auto points = [&](const std::string& text, const std::string& name, const std::string& field) {
+        return between(text, name, "colliderPoints", "colliderTriangles", field);
+    };
+    // fitted: pixels 2..5 x 0..5, centre (4, 3), half-size (2, 3) pixels, flat.
+    EXPECT_TRUE(near(points(listing, "fitted", "x"), {0.0, 0.2})) << listing;
+    EXPECT_TRUE(near(points(listing, "fitted", "y"), {0.1, 0.3})) << listing;
+    EXPECT_TRUE(near(points(listing, "fitted", "z"), {0.0, 0.0})) << listing;
+    // given: [0, 4, 8, 4], the lower half.
+    EXPECT_TRUE(near(points(listing, "given", "x"), {0.0, 0.4})) << listing;
+    EXPECT_TRUE(near(points(listing, "given", "y"), {-0.2, 0.2})) << listing;
+    // traced: one outline, the L of the two rectangles by its six corners (the straight runs'
+    // pixels dropped).
+    EXPECT_TRUE(points(listing, "traced", "x").empty());
+    EXPECT_NE(std::string::npos, listing.find("polygonPaths (SkColliderPath) [1]")) << listing;
+    const std::vector<double> xs = between(listing, "traced", "polygonPaths", "edgePaths", "x"),
+                              ys = between(listing, "traced", "polygonPaths", "edgePaths", "y");
+    ASSERT_EQ(6u, xs.size()) << listing;
+    ASSERT_EQ(6u, ys.size()) << listing;
+    const double corners[6][2] = {{0, 8}, {0, 0}, {4, 0}, {4, 4}, {8, 4}, {8, 8}};
+    for (const auto& corner : corners)
+    {
+        const double x = (corner[0] - 4) / 10, y = (4 - corner[1]) / 10;
+        bool found = false;
+        for (size_t i = 0; i < xs.size(); ++i)
+            found = found || (std::fabs(xs[i] - x) < 1e-6 && std::fabs(ys[i] - y) < 1e-6);
+        EXPECT_TRUE(found) << "corner (" << corner[0] << ", " << corner[1] << ")\n" << listing;
+    }
+    EXPECT_TRUE(points(listing, "open", "x").empty());
+    EXPECT_TRUE(points(listing, "floor", "x").empty());
+
+    // 3D: a box as deep as its smaller side.
+    ASSERT_TRUE(Build("objects:\n  - atlas: Crates\n    pixelsPerMeter: 10\n    physics: 3d\n    images:\n"
+                      "      - {name: crate, size: [8, 4], collider: box, layers: [{fill: '#ffffff'}]}\n",
+                      error, "crates"))
+        << error;
+    const std::string crates =
+        ObjectListing(*dynamic_cast<MonoBehaviour*>(m_Builder->FindBuiltObject("crates", "Crates/SkSpriteCatalog")));
+    EXPECT_EQ((std::vector<std::string>{"0"}), Values(crates, "physicsKind"));
+    EXPECT_EQ((std::vector<std::string>{"2"}), Values(crates, "colliderKind"));
+    EXPECT_TRUE(near(points(crates, "crate", "z"), {0.0, 0.2})) << crates;
+
+    // No collider anywhere: the definitions are as they always were.
+    ASSERT_TRUE(Build(kAtlas, error, "plain")) << error;
+    const std::string plain =
+        ObjectListing(*dynamic_cast<MonoBehaviour*>(m_Builder->FindBuiltObject("plain", "Kit/SkSpriteCatalog")));
+    EXPECT_EQ((std::vector<std::string>(3, "0")), Values(plain, "physicsKind"));
+    EXPECT_EQ((std::vector<std::string>(3, "0")), Values(plain, "colliderKind"));
+    EXPECT_EQ(std::string::npos, plain.find("colliderPoints (vector) [1")) << plain;
+}
+
+// A tile map layer that generates colliders over a collection without any collider stops the
+// build at the layer's generateCollider; with a collider on the walls it builds.
+TEST_F(AtlasSourceTest, ATileMapLayerGeneratingCollidersNeedsSpritesWithColliders)
+{
+    const auto source = [](const char* wall) {
+        return std::string("objects:\n"
+                           "  - atlas: Tiles\n"
+                           "    images:\n"
+                           "      - {name: floor, size: [8, 8], layers: [{fill: '#333333'}]}\n"
+                           "      - {name: wall, size: [8, 8]") +
+               wall +
+               ", layers: [{fill: '#ffffff'}]}\n"
+               "  - script: SkTileMapData\n"
+               "    id: MapData\n"
+               "    fields:\n"
+               "      layerRecords:\n"
+               "        - {name: floor, layerId: 1, generateCollider: false}\n"
+               "        - name: walls\n"
+               "          layerId: 2\n"
+               "          generateCollider: true\n"
+               "  - class: GameObject\n"
+               "    name: Map\n"
+               "    components:\n"
+               "      - class: Transform\n"
+               "      - script: SkTileMapBehaviour\n"
+               "        fields: {data: MapData, spriteCatalog: Tiles/SkSpriteCatalog, width: 4, height: 4}\n";
+    };
+    std::string error;
+    EXPECT_FALSE(Build(source(""), error));
+    EXPECT_EQ(Path("atlas.yaml") +
+                  ":13: MapData: the layer \"walls\" has generateCollider: true, but no sprite of \"Tiles/SkSpriteCatalog\" "
+                  "(the tile map Map/SkTileMapBehaviour's collection) has a collider: give the atlas images its tiles use "
+                  "\"collider: box\" or \"collider: outline\", or set generateCollider: false",
+              error);
+    EXPECT_TRUE(Build(source(", collider: box"), error)) << error;
 }
 
 #if defined(__GNUC__) && !defined(__clang__)

@@ -296,7 +296,9 @@ TEST_F(ScriptComponentTest, BadScriptSourcesStopTheBuildNamingFileLineAndProblem
         {holder + "      - script: FieldsBehaviour\n        fields: {values: [1, x]}\n",
          "7: G/FieldsBehaviour: values[1]: expected an integer, found \"x\""},
         {holder + "      - script: FieldsBehaviour\n        fields: {target: Nowhere}\n",
-         "7: G/FieldsBehaviour: target: no object with id \"Nowhere\" in this file"},
+         "7: G/FieldsBehaviour: target: no object with id \"Nowhere\" in this file or a file built before it (an "
+         "object of another file is named as Nowhere or {file: <its output>, id: Nowhere} once that file comes before "
+         "this one in the build's files)"},
         {holder + "      - script: FieldsBehaviour\n        fields: {target: G}\n",
          "7: G/FieldsBehaviour: target: expected a reference to a Transform, found a GameObject"},
         {holder + "      - script: FieldsBehaviour\n        fields: {other: G/FieldsBehaviour}\n",
