@@ -99,6 +99,49 @@ TEST_F(ShaderSourceTest, ABrokenShaderStopsTheBuildAndLeavesTheDataAsItWas)
     EXPECT_NE(std::string::npos, missing.GetError().find("names \"Missing\"")) << missing.GetError();
 }
 
+// A shader is built once: declared again, in a later file or further down the same one, the build
+// stops at the second declaration; a later file is told which source built it into which file and
+// the two ways to name it instead, and naming it by its bare name from the later file builds.
+TEST_F(ShaderSourceTest, AShaderDeclaredAgainSaysWhereItIsBuiltAndWhatToWrite)
+{
+    Source("shaders/Base.shader", kBase);
+    const std::string first = Source("First.yaml", "objects:\n  - shader: Base.shader\n");
+    const struct
+    {
+        const char* second;
+        std::string error;   // after "<Second.yaml>:"; empty: builds
+    } cases[] = {
+        {"objects:\n  - {class: ScriptMapper}\n  - shader: Base.shader\n",
+         "3: a shader named \"Base\" is built already, by First.yaml into mainData: declare it in that scene only, and "
+         "name it from this one as Base or {file: mainData, id: Base}"},
+        {"objects:\n  - {class: Material, id: M, fields: {m_Shader: Base}}\n", ""},
+        {"objects:\n  - {class: Material, id: M, fields: {m_Shader: {file: mainData, id: Base}}}\n", ""},
+    };
+    for (const auto& c : cases)
+    {
+        DataBuilder builder;
+        ASSERT_TRUE(builder.BuildFile(first, "mainData", DataPath("mainData").c_str())) << builder.GetError();
+        const std::string second = Source("Second.yaml", c.second);
+        const bool built = builder.BuildFile(second, "level0", DataPath("level0").c_str());
+        if (c.error.empty())
+        {
+            EXPECT_TRUE(built) << builder.GetError();
+            const Material* material = dynamic_cast<Material*>(builder.FindBuiltObject("level0", "M"));
+            ASSERT_NE(nullptr, material) << c.second;
+            EXPECT_EQ(builder.FindBuiltObject("mainData", "Base"), (Object*)material->GetShader()) << c.second;
+        }
+        else
+        {
+            EXPECT_FALSE(built) << c.second;
+            EXPECT_EQ(second + ":" + c.error, builder.GetError());
+        }
+    }
+    DataBuilder builder;
+    const std::string twice = Source("Twice.yaml", "objects:\n  - shader: Base.shader\n  - shader: Base.shader\n");
+    EXPECT_FALSE(builder.BuildFile(twice, "mainData", DataPath("mainData").c_str()));
+    EXPECT_EQ(twice + ":3: a shader named \"Base\" is built already, by an entry above in this file", builder.GetError());
+}
+
 // The soft shadows' blur shaders are written into the built-in resources at their fixed local
 // IDs, and a later file's ScriptMapper finds them by the names their texts declare.
 TEST_F(ShaderSourceTest, TheShadowBlursSitAtTheirBuiltInIDsAndTheMapperFindsThemByName)
