@@ -4,9 +4,12 @@
 #include <iterator>
 #include <string>
 
+#include "core/ClassRegistry.h"
+#include "core/GameManager.h"
 #include "core/GameObject.h"
 #include "core/Transform.h"
 #include "core/serialize/tests/SerializeTestSupport.h"
+#include "player/TimeManager.h"
 #include "tools/databuild/DataBuilder.h"
 
 using Quarn::GameObject;
@@ -120,6 +123,39 @@ TEST_F(DataBuilderTest, BareIdsNameTheObjectsOfEarlierFiles)
     EXPECT_EQ(builder.GetError(), path + ":2: d: m_Next: the id \"twice\" is an object of two built files, \"more.assets\" "
                                          "and \"sharedassets0.assets\": write {file: more.assets, id: twice} or "
                                          "{file: sharedassets0.assets, id: twice}");
+}
+
+// With default managers on, mainData gets an entry of each global manager class its source leaves
+// out; one it names keeps its values, and no other file, nor a build without the switch, gets any.
+TEST_F(DataBuilderTest, DefaultManagersFillWhatTheMainDataLeavesOut)
+{
+    const std::string source = Source("main.yaml", "objects:\n  - {class: SmallObject, id: first}\n"
+                                                   "  - {class: TimeManager, fields: {Fixed Timestep: 0.05}}\n");
+    for (const bool on : {true, false})
+        for (const char* output : {"mainData", "level0"})
+        {
+            DataBuilder builder;
+            builder.SetDefaultManagers(on);
+            ASSERT_TRUE(builder.BuildFile(source, output, DataPath(output).c_str())) << builder.GetError();
+            const bool filled = on && std::string(output) == "mainData";
+            for (int slot = 0; slot < kSceneSettingsManager; ++slot)
+            {
+                const std::string name = GetManagerClassName(slot);
+                const int classID = ClassNameToID(name.c_str());
+                const ClassRecord* record = classID > 0 ? FindObjectClass(classID) : nullptr;
+                if (record == nullptr || record->factory == nullptr || name == "TimeManager")
+                    continue;
+                Object* manager = builder.FindBuiltObject(output, name);
+                EXPECT_EQ(filled, manager != nullptr) << output << " " << on << " " << name;
+                if (manager != nullptr)
+                {
+                    EXPECT_EQ(classID, manager->GetClassID()) << name;
+                }
+            }
+            const TimeManager* time = dynamic_cast<TimeManager*>(builder.FindBuiltObject(output, "TimeManager"));
+            ASSERT_NE(nullptr, time);
+            EXPECT_EQ(0.05f, time->GetFixedDeltaTime()) << "the source's own manager keeps its value";
+        }
 }
 
 TEST_F(DataBuilderTest, BadSourcesStopTheBuildNamingFileLineAndProblem)
