@@ -61,7 +61,8 @@ constexpr int64_t kScriptedTouchID0 = -2;
 // A frame that never ends (a script's Update in an endless loop, a clock gone wrong) would keep
 // that next turn from ever coming: the watchdog thread, woken by the handler, gives the run loop
 // kTerminationGrace to end, then writes the preferences itself and ends the process with
-// 128 + N, within kTerminationDeadline of the signal.
+// 128 + N, within kTerminationDeadline of the signal. Both count from the signal's arrival as the
+// handler noted it; when the scheduler lets the watchdog run is not this program's to bound.
 volatile std::sig_atomic_t g_TerminationSignal = 0;
 // When the first signal came, on the monotonic clock (the steady clock's), read by the handler
 // itself: the watchdog's grace and deadline count from it, not from the watchdog's own wake-up,
@@ -966,7 +967,7 @@ namespace
 {
 // The open lock file of the home this process plays on: never closed, the kernel lets it go with
 // the process.
-int g_HomeLockFile = -1;
+[[maybe_unused]] int g_HomeLockFile = -1;
 
 int PrepareAndLockHome()
 {
