@@ -286,7 +286,7 @@ HostHomeLock HostProcessInfo::LockHome(const std::string& home)
     // The holder writes its ID just after taking the lock: a reader that came between the two
     // reads again (a whole line ends with its newline), a bounded number of times.
     constexpr int kReads = 200;
-    for (int read = 0; read < kReads && lock.holder <= 0; ++read)
+    for (int attempt = 0; attempt < kReads && lock.holder <= 0; ++attempt)
     {
         char text[32] = {};
         const ssize_t length = pread(fd, text, sizeof(text) - 1, 0);
