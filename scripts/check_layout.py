@@ -735,4 +735,5 @@ def main(argv):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    import entry_point
+    entry_point.run("check_layout", main, sys.argv)

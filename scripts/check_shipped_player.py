@@ -51,4 +51,5 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    import entry_point
+    entry_point.run("check_shipped_player", main)

@@ -116,4 +116,5 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    import entry_point
+    entry_point.run("failed_tests", main)

@@ -296,4 +296,5 @@ def main(argv):
 
 if __name__ == "__main__":
     signal.signal(signal.SIGPIPE, signal.SIG_DFL)
-    sys.exit(main(sys.argv))
+    import entry_point
+    entry_point.run("play", main, sys.argv)

@@ -11,7 +11,8 @@
                         services build.yaml names ("services: [...]"; none when left out). With
                         --no-build only checks that the home was built before.
                         A source with a mistake: the data builder's "<file>:<line>: ..." line (or
-                        the C# compiler's), status 1; no build.yaml in DIR: one line, status 2.
+                        the C# compiler's), status 1; no build.yaml in DIR, or a player of the game
+                        still running on its home: one line, status 2.
                         The kits build.yaml names (kits: [sprites, ui, tweens]) are compiled into
                         the game's Assembly-CSharp with its scripts; a name that is not a kit is
                         "<build.yaml>:<line>: ..." as the data builder says it, status 1.
@@ -20,7 +21,9 @@
                         game's player, its data, the assemblies and class libraries, the runtime's
                         configuration and native helper, the launcher OUT/play and OUT/README.txt
                         (the Debian packages it needs, RUNTIME_PACKAGES). Every path inside is
-                        relative to OUT. An OUT that exists and is not an export: one line, status 2.
+                        relative to OUT. An OUT that exists and is not an export: one line, status 2;
+                        an OUT that cannot be written: "the export cannot be written to OUT (...)",
+                        status 1, nothing of it left.
   game.py watch BUILD DIR PLAYER [ARG ...]
                         runs PLAYER with the ARGs (./play --game DIR --watch) and prepares DIR again
                         whenever one of its files changes: new data makes the running player load
@@ -30,6 +33,8 @@
   game.py scripts BUILD the build step of the target managed_game_Assembly-CSharp: compiles the
                         scripts of the folder in BUILD/games/slot/source.txt into the game's
                         Assembly-CSharp, only when they (or the engine assembly) changed.
+
+Every command ends an OSError that reaches it in one line naming the path (entry_point.py).
 
 The player is linked in one place for every game (the target game_player, BUILD/games/slot/), so
 preparing holds a lock on the slot while the player is built and linked into the game's home.
@@ -47,6 +52,8 @@ import subprocess
 import sys
 import tarfile
 import time
+
+import entry_point
 
 GAMES = "games"
 
@@ -266,7 +273,27 @@ def lay_out_home(k, folder, home, names):
     symlink(os.path.join(k["mono_libdir"], "libmono-native.so"), os.path.join(data, "lib", "libmono-native.so"))
 
 
-def command_prepare(build, folder, no_build):
+def home_holder(home):
+    """The process ID of the player that holds the home (its lock Library/Quarn.lock, which the
+    player keeps for its life), 0 when the holder wrote none, None when no player holds it."""
+    try:
+        f = open(os.path.join(home, "Library", "Quarn.lock"), "rb")
+    except OSError:
+        return None
+    with f:
+        try:
+            # Shared, never waited for: it fails only while a player holds the home.
+            fcntl.flock(f, fcntl.LOCK_SH | fcntl.LOCK_NB)
+        except BlockingIOError:
+            text = f.read(32).decode("ascii", "replace").strip()
+            return int(text) if text.isdigit() else 0
+        except OSError:
+            return None
+    return None
+
+
+def command_prepare(build, folder, no_build, check_home=True):
+    """check_home: refuse a home a player is running on (the watch builds again under its own)."""
     folder = os.path.abspath(folder)
     manifest = os.path.join(folder, "build.yaml")
     if not os.path.isfile(manifest):
@@ -281,6 +308,12 @@ def command_prepare(build, folder, no_build):
         return 1
     home = os.path.join(os.path.abspath(build), GAMES, name, "home")
     player = os.path.join(home, "Quarn.app", "Quarn")
+    # One home has one player: a second game of this folder would write its best over the first's.
+    holder = home_holder(home) if check_home else None
+    if holder is not None:
+        print("play: the home %s is in use by %s" % (
+            home, "the player with process %d" % holder if holder else "another player"), file=sys.stderr)
+        return 2
     if no_build:
         if not os.path.isfile(player):
             print("play: the game %s is not built (%s; ./play --game %s without --no-build builds it)" %
@@ -379,31 +412,8 @@ def copy_file(source, target):
     shutil.copymode(os.path.realpath(source), target)
 
 
-def command_export(build, folder, out, no_build):
-    """Builds the game (unless no_build) and writes the folder `out` and `out`.tar.gz: the player,
-    its data, the managed assemblies with the class libraries they need, the runtime's
-    configuration and native helper, a launcher and a README, every path in them relative."""
-    folder = os.path.abspath(folder)
-    out = os.path.abspath(out.rstrip("/") or out)
-    name = os.path.basename(out)
-    if os.path.exists(out) and not os.path.isfile(os.path.join(out, EXPORT_MARK)):
-        print("play: %s exists and is not an export of a game; name a new folder" % out, file=sys.stderr)
-        return 2
-    if out == folder or out.startswith(folder + os.sep):
-        print("play: the export %s would be inside the game's folder %s; name a folder outside it" % (out, folder),
-              file=sys.stderr)
-        return 2
-    answer = io.StringIO()
-    with contextlib.redirect_stdout(answer):
-        status = command_prepare(build, folder, no_build)
-    if status != 0:
-        return status
-    _, home = answer.getvalue().splitlines()[:2]
-    k = kit(build)
-    bundle = os.path.join(home, "Quarn.app")
-    game = os.path.basename(folder.rstrip("/"))
-    # Written beside the target, then moved in: a failed export leaves the old one.
-    partial = out + ".partial"
+def write_export(k, home, bundle, game, name, partial, archive):
+    """Writes the export's folder `partial` and its archive `archive` (the folder under `name`)."""
     shutil.rmtree(partial, ignore_errors=True)
     target = os.path.join(partial, "home", "Quarn.app")
     for sub in ("Documents", "Library/Caches", "Library/Preferences"):
@@ -431,13 +441,48 @@ def command_export(build, folder, out, no_build):
         f.write(README % {"name": game, "packages": " ".join(RUNTIME_PACKAGES)})
     with open(os.path.join(partial, EXPORT_MARK), "w", encoding="utf-8") as f:
         f.write("An export of the game %s (./play --export); a new export replaces this folder.\n" % game)
-    shutil.rmtree(out, ignore_errors=True)
-    os.replace(partial, out)
-    # The archive holds the folder under its name.
+    with tarfile.open(archive, "w:gz") as tar:
+        tar.add(partial, arcname=name)
+
+
+def command_export(build, folder, out, no_build):
+    """Builds the game (unless no_build) and writes the folder `out` and `out`.tar.gz: the player,
+    its data, the managed assemblies with the class libraries they need, the runtime's
+    configuration and native helper, a launcher and a README, every path in them relative."""
+    folder = os.path.abspath(folder)
+    out = os.path.abspath(out.rstrip("/") or out)
+    name = os.path.basename(out)
+    if os.path.exists(out) and not os.path.isfile(os.path.join(out, EXPORT_MARK)):
+        print("play: %s exists and is not an export of a game; name a new folder" % out, file=sys.stderr)
+        return 2
+    if out == folder or out.startswith(folder + os.sep):
+        print("play: the export %s would be inside the game's folder %s; name a folder outside it" % (out, folder),
+              file=sys.stderr)
+        return 2
+    answer = io.StringIO()
+    with contextlib.redirect_stdout(answer):
+        status = command_prepare(build, folder, no_build, check_home=False)
+    if status != 0:
+        return status
+    _, home = answer.getvalue().splitlines()[:2]
+    k = kit(build)
+    bundle = os.path.join(home, "Quarn.app")
+    game = os.path.basename(folder.rstrip("/"))
+    # Written beside the target, then moved in: a failed export leaves the old one, and what it
+    # wrote of the new one is removed.
+    partial = out + ".partial"
     archive = out + ".tar.gz"
-    with tarfile.open(archive + ".partial", "w:gz") as tar:
-        tar.add(out, arcname=name)
-    os.replace(archive + ".partial", archive)
+    try:
+        write_export(k, home, bundle, game, name, partial, archive + ".partial")
+        shutil.rmtree(out, ignore_errors=True)
+        os.replace(partial, out)
+        os.replace(archive + ".partial", archive)
+    except OSError as error:
+        shutil.rmtree(partial, ignore_errors=True)
+        with contextlib.suppress(OSError):
+            os.remove(archive + ".partial")
+        print("play: the export cannot be written to %s (%s)" % (out, entry_point.describe(error)), file=sys.stderr)
+        return 1
     print("play: %s exported to %s/ and %s (./play in it runs the game; README.txt lists the packages "
           "it needs)" % (game, out, archive), file=sys.stderr)
     return 0
@@ -503,7 +548,7 @@ def command_watch(build, folder, player, args):
         print("play: %s changed; building %s again" % (", ".join(changed), os.path.basename(folder)),
               file=sys.stderr, flush=True)
         with contextlib.redirect_stdout(io.StringIO()):
-            built = command_prepare(build, folder, False)
+            built = command_prepare(build, folder, False, check_home=False)
         if built != 0:
             print("play: the build failed; the game goes on as it was", file=sys.stderr, flush=True)
             continue
@@ -531,4 +576,4 @@ def main(argv):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1:]))
+    entry_point.run("play", main, sys.argv[1:])

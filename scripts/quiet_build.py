@@ -79,4 +79,5 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    import entry_point
+    entry_point.run("play", main)

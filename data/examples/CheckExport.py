@@ -7,6 +7,8 @@ and its .tar.gz. Then:
   - no exported file holds a path of the tree, of the build, of the game's folder or of the export
     itself, and none is a link; the archive holds the same files under the folder's name, none
     absolute, none a link;
+  - an export to a target that cannot be written (under a file; an archive whose place is a
+    folder) ends with one line naming the target and the reason, status 1, and leaves nothing;
   - the archive is unpacked into another temporary folder, and the export, the game's copy and the
     build's home of the game are removed;
   - the unpacked launcher runs headless under strace, from a folder of its own, with an environment
@@ -139,6 +141,26 @@ def main(source, build, frames):
         if not check.expect(run.returncode == 0 and os.path.isdir(out) and os.path.isfile(out + ".tar.gz"),
                             "./play --export wrote %s/ and %s.tar.gz (%s)" % (out, out, run.status)):
             return 1
+
+        # A target that cannot be written: one line naming it and the reason, status 1, and nothing
+        # of the new export left behind (root writes into read-only folders, so the folder is under
+        # a file, or the archive's place is taken by a folder).
+        under_file = os.path.join(temp, "a-file")
+        with open(under_file, "w") as f:
+            f.write("not a folder\n")
+        no_archive = os.path.join(temp, "no-archive", SHIPPED)
+        os.makedirs(no_archive + ".tar.gz.partial" + os.sep + "taken")
+        for target, reason in ((os.path.join(under_file, SHIPPED), "Not a directory"), (no_archive, "Is a directory")):
+            run = run_player([os.path.join(source, "play"), "--no-build", "--export", folder, target], cwd=source,
+                             env=headless_env(build), stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                             text=True, errors="replace", timeout=600)
+            lines = run.stdout.splitlines()
+            check.expect(run.returncode == 1 and len(lines) == 1 and
+                         lines[0].startswith("play: the export cannot be written to %s (" % target) and
+                         lines[0].endswith(": %s)" % reason),
+                         "./play --export to %s: %s, %r" % (target, run.status, run.stdout.strip()[-600:]))
+            left = [p for p in (target, target + ".partial", target + ".tar.gz") if os.path.lexists(p)]
+            check.expect(not left, "the export to %s left nothing: %s" % (target, left))
 
         # Nothing inside points back at where it was made.
         files = exported_files(out)

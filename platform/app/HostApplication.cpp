@@ -61,8 +61,13 @@ constexpr int64_t kScriptedTouchID0 = -2;
 // A frame that never ends (a script's Update in an endless loop, a clock gone wrong) would keep
 // that next turn from ever coming: the watchdog thread, woken by the handler, gives the run loop
 // kTerminationGrace to end, then writes the preferences itself and ends the process with
-// 128 + N, within kTerminationDeadline of the signal.
+// 128 + N, within kTerminationDeadline of the signal. Both count from the signal's arrival as the
+// handler noted it; when the scheduler lets the watchdog run is not this program's to bound.
 volatile std::sig_atomic_t g_TerminationSignal = 0;
+// When the first signal came, on the monotonic clock (the steady clock's), read by the handler
+// itself: the watchdog's grace and deadline count from it, not from the watchdog's own wake-up,
+// which on a machine whose every core is busy may come seconds later.
+timespec g_TerminationTime = {};
 // Posted by the handler (sem_post is async-signal-safe) and by the watchdog's owner to stop it.
 sem_t g_TerminationSemaphore;
 
@@ -81,6 +86,8 @@ void OnReloadSignal(int)
 void OnTerminationSignal(int signal)
 {
     const int saved = errno;
+    // clock_gettime is async-signal-safe; sem_post publishes the time to the watchdog's sem_wait.
+    clock_gettime(CLOCK_MONOTONIC, &g_TerminationTime);
     g_TerminationSignal = signal;
     sem_post(&g_TerminationSemaphore);
     errno = saved;
@@ -153,6 +160,7 @@ public:
     TerminationSignals()
     {
         g_TerminationSignal = 0;
+        g_TerminationTime = {};
         sem_init(&g_TerminationSemaphore, 0, 0);
         m_Watchdog = std::thread([this] { Watch(); });
         struct sigaction action = {};
@@ -191,7 +199,11 @@ private:
         while (sem_wait(&g_TerminationSemaphore) != 0 && errno == EINTR)
         {
         }
-        const auto signalled = std::chrono::steady_clock::now();
+        // The steady clock is CLOCK_MONOTONIC (libstdc++ on Linux). Woken by the owner at the
+        // end of a run without a signal, the time is never used.
+        const auto signalled = std::chrono::steady_clock::time_point(
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::seconds(g_TerminationTime.tv_sec) + std::chrono::nanoseconds(g_TerminationTime.tv_nsec)));
         std::unique_lock<std::mutex> lock(m_Mutex);
         if (m_EndedChanged.wait_until(lock, signalled + kTerminationGrace, [this] { return m_Ended; }))
             return;
@@ -951,19 +963,54 @@ void HostRegisterApplicationDelegateClass(const char* name, HostApplicationDeleg
     DelegateClasses()[name] = factory;
 }
 
-int HostPrepareHome()
+namespace
+{
+// The open lock file of the home this process plays on: never closed, the kernel lets it go with
+// the process.
+[[maybe_unused]] int g_HomeLockFile = -1;
+
+int PrepareAndLockHome()
 {
     const HostProcessOptions& options = HostProcessInfo::Options();
-    if (!options.homeGiven)
-        return 0;
-    // The bundle the executable sits in lays out a new home.
-    const std::string exe = HostProcessInfo::ExecutablePath();
-    const std::string bundle = exe.empty() ? std::string() : std::filesystem::path(exe).parent_path().string();
-    std::string error;
-    if (HostProcessInfo::PrepareHome(options.home, bundle, error))
-        return 0;
-    std::fprintf(stderr, "host: %s\n", error.c_str());
-    return 2;
+    if (!options.error.empty())
+    {
+        std::fprintf(stderr, "host: %s\n", options.error.c_str());
+        return 2;
+    }
+    if (options.homeGiven)
+    {
+        // The bundle the executable sits in lays out a new home.
+        const std::string exe = HostProcessInfo::ExecutablePath();
+        const std::string bundle = exe.empty() ? std::string() : std::filesystem::path(exe).parent_path().string();
+        std::string error;
+        if (!HostProcessInfo::PrepareHome(options.home, bundle, error))
+        {
+            std::fprintf(stderr, "host: %s\n", error.c_str());
+            return 2;
+        }
+    }
+    // A second player on the home would keep a best and preferences of its own in memory and
+    // write them over the first one's.
+    const HostHomeLock lock = HostProcessInfo::LockHome(options.home);
+    if (lock.state == HostHomeLock::State::kInUse)
+    {
+        if (lock.holder > 0)
+            std::fprintf(stderr, "host: the home %s is in use by the player with process %ld\n", options.home.c_str(),
+                         lock.holder);
+        else
+            std::fprintf(stderr, "host: the home %s is in use by another player\n", options.home.c_str());
+        return 2;
+    }
+    g_HomeLockFile = lock.fd;
+    return 0;
+}
+}
+
+int HostPrepareHome()
+{
+    // main calls it first, HostApplicationMain again: the home is readied and locked once.
+    static const int status = PrepareAndLockHome();
+    return status;
 }
 
 int HostApplicationMain(int argc, char** argv, const char* principalClassName, const char* delegateClassName)

@@ -274,9 +274,11 @@ private:
 // the platform's own application class). Returns the exit status; an unknown delegate class
 // prints an error and returns 1.
 int HostApplicationMain(int argc, char** argv, const char* principalClassName, const char* delegateClassName);
-// Readies the home of --home (HostProcessInfo::PrepareHome with the executable's own bundle): 0
-// when there is none or it is ready, else 2 after one "host: ..." line on standard error.
-// HostApplicationMain calls it first; a main calls it before printing anything of its own.
+// Readies the home of --home (HostProcessInfo::PrepareHome with the executable's own bundle) and
+// takes the home, given or not, for this process (HostProcessInfo::LockHome): 0 when it is ready
+// and held (or cannot be locked), else 2 after one "host: ..." line on standard error (a bad host
+// switch, a --home that cannot be used, a home another player holds). Done once: HostApplicationMain
+// calls it first; a main calls it before printing anything of its own.
 int HostPrepareHome();
 // Registers a delegate class for HostApplicationMain (a static initialiser or main calls it).
 void HostRegisterApplicationDelegateClass(const char* name, HostApplicationDelegate* (*factory)());

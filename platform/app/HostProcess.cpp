@@ -5,7 +5,12 @@
 #include "platform/host/HostFolders.h"
 
 #include <cctype>
+#include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -250,4 +255,47 @@ bool HostProcessInfo::PrepareHome(const std::string& home, const std::string& bu
         }
     }
     return true;
+}
+
+HostHomeLock HostProcessInfo::LockHome(const std::string& home)
+{
+    HostHomeLock lock;
+    const std::string library = home + "/Library";
+    if (mkdir(library.c_str(), 0755) != 0 && errno != EEXIST)
+        return lock;
+    const int fd = open((library + "/Quarn.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return lock;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+    {
+        char text[32];
+        const int length = std::snprintf(text, sizeof(text), "%ld\n", (long)getpid());
+        // The ID is what the next player on this home tells; the lock holds without it.
+        if (ftruncate(fd, 0) == 0)
+            (void)!pwrite(fd, text, (size_t)length, 0);
+        lock.state = HostHomeLock::State::kHeld;
+        lock.fd = fd;
+        return lock;
+    }
+    if (errno != EWOULDBLOCK)
+    {
+        // A file system without locks.
+        close(fd);
+        return lock;
+    }
+    // The holder writes its ID just after taking the lock: a reader that came between the two
+    // reads again (a whole line ends with its newline), a bounded number of times.
+    constexpr int kReads = 200;
+    for (int attempt = 0; attempt < kReads && lock.holder <= 0; ++attempt)
+    {
+        char text[32] = {};
+        const ssize_t length = pread(fd, text, sizeof(text) - 1, 0);
+        if (length > 0 && text[length - 1] == '\n')
+            lock.holder = std::strtol(text, nullptr, 10);
+        if (lock.holder <= 0)
+            usleep(5000);
+    }
+    close(fd);
+    lock.state = HostHomeLock::State::kInUse;
+    return lock;
 }

@@ -12,7 +12,8 @@
 //   --home DIR     the sandbox home: DIR/Quarn.app is the bundle, DIR/Documents, DIR/Library, ...
 //                  (default: the folder holding the bundle the executable sits in); a missing or
 //                  empty DIR is laid out as a fresh home first (PrepareHome), a file or a folder
-//                  that cannot be written ends the run with one line and exit status 2
+//                  that cannot be written ends the run with one line and exit status 2; so does
+//                  a home (given or not) another running player holds (LockHome)
 //   --frames N     end the application (as if its window were closed) after N display-link frames
 //   --input FILE   scripted touches from FILE (format: HostScriptedInput.h), fed to the key window
 //                  like the mouse's; a bad line stops the run before launch
@@ -33,6 +34,20 @@
 // the digests from 0): a missing or bad value (-1, 1e20, abc, past the range) is an error naming
 // the switch, and the application ends with status 2 before it starts (HostApplicationMain).
 // Limitations: arguments are read from /proc/self/cmdline (Linux).
+
+// The hold of one player on its home (HostProcessInfo::LockHome).
+struct HostHomeLock
+{
+    enum class State
+    {
+        kHeld,       // this process holds the home: `fd` is the open lock file
+        kInUse,      // another live process holds it: `holder` is its process ID (0 when unknown)
+        kNotLocked,  // the lock file cannot be made (a home that cannot be written): nobody holds it
+    };
+    State state = State::kNotLocked;
+    int fd = -1;
+    long holder = 0;
+};
 
 struct HostProcessOptions
 {
@@ -80,4 +95,12 @@ public:
     // Library/Caches and Library/Preferences); a folder with anything in it is used as it is. False,
     // with one line in `error`, when `home` is not a folder, cannot be made or cannot be written.
     static bool PrepareHome(const std::string& home, const std::string& bundle, std::string& error);
+
+    // One home has one player: takes an exclusive flock on `<home>/Library/Quarn.lock` (Library made
+    // when missing) without waiting and writes this process's ID into it. The file stays open,
+    // close-on-exec, for as long as the holder keeps `fd`: the kernel lets the lock go with the
+    // process, so a lock file left by a process that ended (kill -9 too) is simply taken over. A
+    // home whose lock is held elsewhere answers kInUse with the ID the holder wrote; a home where
+    // the file cannot be made or locked answers kNotLocked, and the player runs without the lock.
+    static HostHomeLock LockHome(const std::string& home);
 };

@@ -23,7 +23,8 @@ int main(int argc, char** argv)
     mallopt(M_ARENA_MAX, 1);
 #endif
     // The platform's autorelease pool has no counterpart here: ownership is explicit.
-    // A --home that cannot be used ends the run before anything else is printed.
+    // A --home that cannot be used, or a home another player holds, ends the run before anything
+    // else is printed.
     if (const int status = HostPrepareHome())
         return status;
     DetectSystemVersion();
@@ -39,7 +40,7 @@ int main(int argc, char** argv)
     InstallShellGraphicsHooks();
     // The application's status: 0 after a normal end, 128 + N when signal N ended it, 1 when the
     // host could not start it (an unknown delegate class, a scripted input file with a bad line),
-    // 2 for a bad value of a numeric host switch, or when --home names a file or a folder that
-    // cannot be made or written.
+    // 2 for a bad value of a numeric host switch, when --home names a file or a folder that
+    // cannot be made or written, or when another player holds the home.
     return HostApplicationMain(argc, argv, nullptr, "QuarnAppController");
 }

@@ -25,6 +25,10 @@ pipekey:  the key file is a named pipe: refused at once (told as such and kept a
           plays on with a new key.
 twodamages: the store is damaged (cut) twice in a row: two copies, ".damaged" and ".damaged.1",
           each with its own bytes.
+twoplayers: a second player started on the home of a running one (past its game over, its best
+          stored) ends at once with status 2 and one line naming the home and the first one's
+          process, and plays nothing; the first one, ended by SIGTERM, keeps its best: the next
+          game in that home finds it (no new best).
 pipestore, zerostore, folderstore: the store is a named pipe, a link to /dev/zero, a folder: each
           is refused at once with one line, kept aside, and the game plays as with a damaged store
           (empty: its score is a new best) and writes a regular store.
@@ -304,9 +308,48 @@ def case_folderstore(args):
     store_refused(args, "folderstore", os.mkdir, "a folder", os.path.isdir)
 
 
+def case_twoplayers(args):
+    player = fresh_home(args.bundle, os.path.join(args.runs, "twoplayers"))
+    home = home_of(player)
+    board = os.path.join(home, "Library", "Leaderboard.txt")
+    store = store_path(player)
+    log_path = os.path.join(args.runs, "twoplayers", "first.log")
+    with open(log_path, "w") as log:
+        first = subprocess.Popen([player, "--headless"] + game_args(args.inputs, 1000000), env=headless_env(),
+                                 stdout=log, stderr=subprocess.STDOUT)
+        try:
+            # Past the game over: the best reported and the store written after it (as in kill).
+            deadline = time.time() + 240
+            while time.time() < deadline and first.poll() is None and not (
+                    os.path.isfile(board) and len(open(board).read().split("\n")) > 2 and os.path.isfile(store) and
+                    os.stat(store).st_mtime_ns >= os.stat(board).st_mtime_ns):
+                time.sleep(0.05)
+            if first.poll() is not None:
+                fail("the first player ended by itself (%s)" % describe_status(first.returncode), open(log_path).read())
+            second = run_player([player, "--headless"] + game_args(args.inputs, 600), env=headless_env(),
+                                capture_output=True, text=True, timeout=120)
+            still_running = first.poll() is None
+        finally:
+            if first.poll() is None:
+                first.send_signal(signal.SIGTERM)
+            status = first.wait(timeout=60)
+    out = open(log_path).read()
+    line = "host: the home %s is in use by the player with process %d" % (os.path.realpath(home), first.pid)
+    if second.returncode != 2 or second.stderr.splitlines() != [line] or second.stdout:
+        fail("the second player: %s, %r (expected status 2 and %r)" % (second.status, second.stdout + second.stderr,
+                                                                       line), out)
+    if not still_running or status != 128 + signal.SIGTERM:
+        fail("the first player did not play on until its SIGTERM (%s)" % describe_status(status), out)
+    score = score_of(out)
+    again = play(player, game_args(args.inputs, 600))
+    if panel(again) != "GameOverPanel best=%s score=%s newBest=0" % (score, score):
+        fail("the first player's best %s was not kept: %s" % (score, panel(again)), again)
+    print("twoplayers: the second player ended with its line, the first one's best %s kept" % score)
+
+
 CASES = {"kill": case_kill, "readonly": case_readonly, "shortkey": case_shortkey, "wrongkey": case_wrongkey,
          "lostkey": case_lostkey, "pipekey": case_pipekey, "twodamages": case_twodamages, "pipestore": case_pipestore,
-         "zerostore": case_zerostore, "folderstore": case_folderstore}
+         "zerostore": case_zerostore, "folderstore": case_folderstore, "twoplayers": case_twoplayers}
 
 
 def main():

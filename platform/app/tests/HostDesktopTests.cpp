@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/app/HostProcess.h"
@@ -226,6 +231,70 @@ TEST_F(HostHomeTest, AFileOrAPathThroughAFileIsRefusedInOneLine)
     EXPECT_FALSE(HostProcessInfo::PrepareHome((root / "file" / "below").string(), (root / "bundle").string(), error));
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     EXPECT_NE(error.find("cannot make the folder"), std::string::npos) << error;
+}
+
+// A second player on a home in use is told who holds it; a lock file left behind by a process
+// that ended (its lock went with it, as after kill -9) is taken over and names the new holder.
+TEST_F(HostHomeTest, OneHomeHasOnePlayerAndALockLeftByAnEndedProcessIsTaken)
+{
+    const fs::path home = root / "home";
+    fs::create_directories(home);
+    const fs::path file = home / "Library" / "Quarn.lock";
+    auto written = [&] {
+        std::ifstream in(file);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return text;
+    };
+    const std::string self = std::to_string(getpid()) + "\n";
+
+    // The first player on the home holds it (Library made for the lock) and writes its ID.
+    HostHomeLock first = HostProcessInfo::LockHome(home.string());
+    ASSERT_EQ(first.state, HostHomeLock::State::kHeld);
+    EXPECT_EQ(written(), self);
+    EXPECT_TRUE(fcntl(first.fd, F_GETFD) & FD_CLOEXEC) << "a player it starts must not inherit the home";
+
+    // A second one (another open file, as another process has) finds it in use.
+    const HostHomeLock second = HostProcessInfo::LockHome(home.string());
+    EXPECT_EQ(second.state, HostHomeLock::State::kInUse);
+    EXPECT_EQ(second.holder, (long)getpid());
+    EXPECT_EQ(second.fd, -1);
+    EXPECT_EQ(written(), self) << "the refused player wrote nothing";
+    close(first.fd);
+
+    // A process that took the lock, wrote its ID and ended without letting go.
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0)
+    {
+        const int fd = open(file.c_str(), O_RDWR | O_CLOEXEC);
+        char text[32];
+        const int length = std::snprintf(text, sizeof(text), "%ld\n", (long)getpid());
+        _exit(fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 && ftruncate(fd, 0) == 0 &&
+                      pwrite(fd, text, (size_t)length, 0) == length
+                  ? 0
+                  : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(written(), std::to_string(child) + "\n");
+    HostHomeLock taken = HostProcessInfo::LockHome(home.string());
+    ASSERT_EQ(taken.state, HostHomeLock::State::kHeld);
+    EXPECT_EQ(written(), self);
+    close(taken.fd);
+}
+
+TEST_F(HostHomeTest, AHomeWhereTheLockCannotBeMadeRunsWithoutIt)
+{
+    // A Library that is a file: no lock file can be made there.
+    fs::create_directories(root / "odd");
+    std::ofstream(root / "odd" / "Library") << "x";
+    for (const fs::path& home : {root / "odd", root / "missing"})
+    {
+        const HostHomeLock lock = HostProcessInfo::LockHome(home.string());
+        EXPECT_EQ(lock.state, HostHomeLock::State::kNotLocked) << home;
+        EXPECT_EQ(lock.fd, -1) << home;
+    }
 }
 
 TEST_F(HostHomeTest, AFolderThatCannotBeWrittenIsRefused)
