@@ -97,11 +97,14 @@ TEST_F(AudioWorld, TwoDimensionalClipAtHalfVolumePlaysAtOnceExactly)
     source->SetVolume(0.5f);
     source->Play();
     manager->Update();
-    const std::vector<float> out = Mix(4);
+    std::vector<float> out = Mix(3);
+    EXPECT_TRUE(source->IsPlaying()) << "before its last frame";
+    const std::vector<float> last = Mix(1);
+    out.insert(out.end(), last.begin(), last.end());
     const float expected[] = {0, 0, 0.125f, 0.125f, 0.25f, 0.25f, -0.25f, -0.25f};
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(out[i], expected[i]) << i;
-    EXPECT_TRUE(source->IsPlaying());
+    EXPECT_FALSE(source->IsPlaying()) << "it ended with its last frame";
 }
 
 // The UI's sound player passes the global volume as a one-shot's scale, and the mixer applies the
