@@ -609,3 +609,40 @@ TEST_F(AudioWorld, SourceCurvesRoundTripWithTheirKeys)
     EXPECT_EQ(curve.GetKey(1).outSlope, -1.0f);
     EXPECT_EQ(other->GetPanLevelCurve().GetKeyCount(), 1);
 }
+
+namespace
+{
+// A host device that cannot be opened: the window of a machine without a sound card.
+struct NoDevice : FMOD::AudioOutputDevice
+{
+    int opens = 0;
+    bool Open(int, int) override { return ++opens, false; }
+    void Interrupt() override {}
+    void Close() override {}
+    bool WaitForRoom(int) override { return false; }
+    void Write(const float*, int) override {}
+};
+}  // namespace
+
+// The mixer falls back to the no-sound output when the host's device does not open, and says so
+// once a process; without a device offered (headless) nothing is said.
+TEST_F(AudioWorld, ADeviceThatDoesNotOpenIsSaidOnceAndTheGameRunsSilent)
+{
+    const std::string line = "sound is off: no audio device; the game runs silent\n";
+    {
+        ConsoleCapture console;
+        manager->ReloadFMOD();
+        EXPECT_EQ(console.CountContaining("sound is off"), 0u) << "no device offered, nothing said";
+    }
+    NoDevice device;
+    FMOD::SetAudioOutputDevice(&device);
+    ConsoleCapture console;
+    manager->ReloadFMOD();
+    manager->ReloadFMOD();
+    FMOD::SetAudioOutputDevice(nullptr);
+    EXPECT_EQ(device.opens, 2);
+    EXPECT_EQ(console.Count(line), 1u) << "once, whatever the reloads";
+    EXPECT_EQ(console.CountContaining("sound is off"), 1u);
+    ASSERT_NE(manager->GetFMODSystem(), nullptr);
+    EXPECT_FALSE(manager->GetFMODSystem()->IsDeviceOutput());
+}
