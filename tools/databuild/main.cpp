@@ -1,5 +1,6 @@
 // databuild MANIFEST DATA_FOLDER
 // databuild --component-fields
+// databuild --messages
 //
 // Builds every file the manifest lists (see DataBuilder.h for the source format) and moves them
 // into DATA_FOLDER together, so the folder holds either the old build or the whole new one. Script
@@ -8,13 +9,15 @@
 // source prints "<source>:<line>: <what is wrong>" and exits with 1.
 //
 // --component-fields prints the fields a source may set on each engine component
-// (ComponentFields.h), which the API reference lists (tools/apiref/).
+// (ComponentFields.h), which the API reference lists (tools/apiref/); --messages prints the
+// messages scripts receive (MessageList.h), for its message page.
 #include <cstdio>
 #include <cstring>
 
 #include "tools/ToolEngine.h"
 #include "tools/databuild/ComponentFields.h"
 #include "tools/databuild/DataBuilder.h"
+#include "tools/databuild/MessageList.h"
 #include "tools/databuild/ScriptHost.h"
 
 int main(int argc, char** argv)
@@ -25,9 +28,16 @@ int main(int argc, char** argv)
         std::fputs(FormatComponentFields(ListComponentFields()).c_str(), stdout);
         return 0;
     }
+    if (argc == 2 && std::strcmp(argv[1], "--messages") == 0)
+    {
+        ToolEngine engine;
+        std::fputs(FormatMessageList().c_str(), stdout);
+        return 0;
+    }
     if (argc != 3)
     {
-        std::fprintf(stderr, "usage: databuild MANIFEST DATA_FOLDER\n       databuild --component-fields\n");
+        std::fprintf(stderr, "usage: databuild MANIFEST DATA_FOLDER\n       databuild --component-fields\n"
+                             "       databuild --messages\n");
         return 2;
     }
     ToolEngine engine;
