@@ -19,8 +19,10 @@
                         prepares DIR as above, then writes the folder OUT and OUT.tar.gz: the
                         game's player, its data, the assemblies and class libraries, the runtime's
                         configuration and native helper, the launcher OUT/play and OUT/README.txt
-                        (the Debian packages it needs, RUNTIME_PACKAGES). Every path inside is
-                        relative to OUT. An OUT that exists and is not an export: one line, status 2.
+                        (the Debian packages it needs, RUNTIME_PACKAGES, and under "How to play"
+                        the text of build.yaml's readme:, a block or a text file in DIR; a file
+                        outside DIR or missing: "<build.yaml>:<line>: readme: ...", status 1).
+                        Every path inside is relative to OUT. An OUT that exists and is not an export: one line, status 2.
   game.py watch BUILD DIR PLAYER [ARG ...]
                         runs PLAYER with the ARGs (./play --game DIR --watch) and prepares DIR again
                         whenever one of its files changes: new data makes the running player load
@@ -234,6 +236,54 @@ def services(manifest):
     return [], None
 
 
+def read_readme(manifest, folder):
+    """The "How to play" text build.yaml gives in its top-level "readme:" key, as (text, None):
+    a literal block (readme: | then lines indented below it) or, on the key's line, the name of a
+    text file inside the game's folder; ("", None) without the key; (None, "<file>:<line>: <what is
+    wrong>") for a file that is missing or outside the folder, or an empty text."""
+    with open(manifest, encoding="utf-8", errors="replace") as f:
+        lines = f.read().split("\n")
+    for index, line in enumerate(lines):
+        match = re.match(r"readme\s*:(.*)$", line)
+        if not match:
+            continue
+        number = index + 1
+        value = match.group(1).strip()
+        if value in ("|", "|-", "|+", ">", ">-") or value.startswith("| ") or value.startswith("|-"):
+            # The block: every following line that is blank or indented, less the first one's indent.
+            block = []
+            for text in lines[index + 1:]:
+                if text.strip() and not text[:1].isspace():
+                    break
+                block.append(text)
+            while block and not block[-1].strip():
+                block.pop()
+            indents = [len(t) - len(t.lstrip()) for t in block if t.strip()]
+            if not indents:
+                return None, "%s:%d: readme: the block is empty; write the text indented below \"readme: |\"" % (
+                    manifest, number)
+            cut = min(indents)
+            return "\n".join(t[cut:] if t.strip() else "" for t in block) + "\n", None
+        name = value.split(" #")[0].strip().strip("\"'")
+        if not name:
+            return None, ("%s:%d: readme: give the text as a block (readme: | then lines indented below it) or "
+                          "the name of a text file in the game's folder" % (manifest, number))
+        path = os.path.realpath(os.path.join(folder, name))
+        inside = os.path.realpath(folder)
+        if os.path.isabs(name) or not path.startswith(inside + os.sep):
+            return None, ("%s:%d: readme: \"%s\" is outside the game's folder; put the text file in the folder "
+                          "or write the text as a block (readme: | then lines indented below it)" % (
+                              manifest, number, name))
+        if not os.path.isfile(path):
+            return None, "%s:%d: readme: no file \"%s\" in the game's folder" % (manifest, number, name)
+        with open(path, encoding="utf-8", errors="replace") as f:
+            text = f.read().strip("\n")
+        if not text.strip():
+            return None, "%s:%d: readme: the file \"%s\" is empty" % (manifest, number, name)
+        return text + "\n", None
+    return "", None
+
+
 def write_info(k, folder, target, names):
     """The bundle's Info.cfg: the folder's own or the engine's, its services line the game's."""
     info = os.path.join(folder, "Info.cfg")
@@ -357,7 +407,7 @@ exec "$here/home/Quarn.app/Quarn" "$@"
 """
 
 README = """%(name)s, a game made with Quarn.
-
+%(howto)s
 Run it with ./play in this folder: in a window when there is a display, otherwise headless (300
 frames unless --frames N; --frames-out DIR --frame-every N writes pictures of them). What the game
 saves stays in home/.
@@ -390,6 +440,13 @@ def command_export(build, folder, out, no_build):
         print("play: the export %s would be inside the game's folder %s; name a folder outside it" % (out, folder),
               file=sys.stderr)
         return 2
+    manifest = os.path.join(folder, "build.yaml")
+    howto = ""
+    if os.path.isfile(manifest):
+        howto, error = read_readme(manifest, folder)
+        if error:
+            print(error, file=sys.stderr)
+            return 1
     answer = io.StringIO()
     with contextlib.redirect_stdout(answer):
         status = command_prepare(build, folder, no_build)
@@ -425,7 +482,8 @@ def command_export(build, folder, out, no_build):
         f.write(LAUNCHER % {"name": shlex.quote(game), "title": game})
     os.chmod(launcher, 0o755)
     with open(os.path.join(partial, "README.txt"), "w", encoding="utf-8") as f:
-        f.write(README % {"name": game, "packages": " ".join(RUNTIME_PACKAGES)})
+        f.write(README % {"name": game, "packages": " ".join(RUNTIME_PACKAGES),
+                          "howto": "\nHow to play\n\n" + howto if howto else ""})
     with open(os.path.join(partial, EXPORT_MARK), "w", encoding="utf-8") as f:
         f.write("An export of the game %s (./play --export); a new export replaces this folder.\n" % game)
     shutil.rmtree(out, ignore_errors=True)
