@@ -13,10 +13,11 @@
 namespace
 {
 // SDL reaches ALSA through the sound library libasound, whose own lines ("ALSA lib pcm.c:...")
-// go to standard error by default: on a machine without a sound card eight of them at every
+// go to standard error by default: on a machine without a sound card a run of them at every
 // start. They are the library's, not the game's: its error handler, set before SDL opens the
-// library, sends them to the home's system log instead. The library is the one SDL loads (the
-// same shared object); without it there is nothing to redirect.
+// library, sends them to the home's system log instead (with the lines the library would have
+// kept quiet itself: a set handler sees every one). The library is the one SDL loads (the same
+// shared object); without it there is nothing to redirect.
 extern "C" void AlsaLibraryLine(const char* file, int line, const char* function, int err, const char* format, ...)
 {
     char text[1024];
