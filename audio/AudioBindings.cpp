@@ -147,6 +147,30 @@ float AudioListener_Get_Custom_PropVolume()
     return ListenerVolume();
 }
 
+void AudioListener_Set_Custom_PropVolume(float volume)
+{
+    if (AudioManager* manager = GetAudioManagerIfExists())
+        manager->SetListenerVolume(volume);
+}
+
+bool AudioSource_Get_Custom_PropIsPlaying(ScriptingObjectPtr self)
+{
+    Object* source = Self(self, kAudioSourceClassID);
+    return source != nullptr && Source(*source).IsPlaying();
+}
+
+float AudioSource_Get_Custom_PropTime(ScriptingObjectPtr self)
+{
+    Object* source = Self(self, kAudioSourceClassID);
+    return source != nullptr ? Source(*source).GetTimeSeconds() : 0.0f;
+}
+
+void AudioSource_Set_Custom_PropTime(ScriptingObjectPtr self, float seconds)
+{
+    if (Object* source = Self(self, kAudioSourceClassID); source != nullptr)
+        Source(*source).SetTimeSeconds(seconds);
+}
+
 float AudioSource_Get_Custom_PropVolume(ScriptingObjectPtr self)
 {
     Object* source = Self(self, kAudioSourceClassID);
@@ -251,6 +275,10 @@ void RegisterAudioBindings()
     RegisterInternalCall("QuarnEngine.AudioClip::Construct_Internal", &AudioClip_CUSTOM_Construct_Internal);
     RegisterInternalCall("QuarnEngine.AudioClip::Init_Internal", &AudioClip_CUSTOM_Init_Internal);
     RegisterInternalCall("QuarnEngine.AudioListener::get_volume", &AudioListener_Get_Custom_PropVolume);
+    RegisterInternalCall("QuarnEngine.AudioListener::set_volume", &AudioListener_Set_Custom_PropVolume);
+    RegisterInternalCall("QuarnEngine.AudioSource::get_isPlaying", &AudioSource_Get_Custom_PropIsPlaying);
+    RegisterInternalCall("QuarnEngine.AudioSource::get_time", &AudioSource_Get_Custom_PropTime);
+    RegisterInternalCall("QuarnEngine.AudioSource::set_time", &AudioSource_Set_Custom_PropTime);
     RegisterInternalCall("QuarnEngine.AudioSource::get_volume", &AudioSource_Get_Custom_PropVolume);
     RegisterInternalCall("QuarnEngine.AudioSource::set_volume", &AudioSource_Set_Custom_PropVolume);
     RegisterInternalCall("QuarnEngine.AudioSource::get_pitch", &AudioSource_Get_Custom_PropPitch);

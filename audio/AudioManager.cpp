@@ -1,5 +1,6 @@
 #include "audio/AudioManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -247,6 +248,14 @@ bool AudioManager::InitOutput()
     // The device-category record of the original platform has no meaning for our output.
     if (!CheckFMODResult(m_System->init(100, profiler ? 0x20u : 0u, nullptr), "FMOD failed to initialize ... "))
         return false;
+    // A host that offers a device (a window) whose device could not be opened: the mixer goes on
+    // on the no-sound output. Said once a process, whatever the reloads.
+    static bool s_SaidSilent = false;
+    if (FMOD::GetAudioOutputDevice() != nullptr && !m_DisableAudio && !m_System->IsDeviceOutput() && !s_SaidSilent)
+    {
+        s_SaidSilent = true;
+        PrintConsole("sound is off: no audio device; the game runs silent\n");
+    }
     return true;
 }
 
@@ -272,6 +281,18 @@ void AudioManager::OnAfterLoad(AwakeFromLoadMode mode)
     if (m_NoFX_UseVol != nullptr)
         m_NoFX_UseVol->setVolume(m_AppliedVolume);
     m_System->set3DSettings(m_DopplerFactor, 1.0f, m_RolloffScale);
+}
+
+void AudioManager::SetListenerVolume(float volume)
+{
+    if (std::isnan(volume))
+        return;
+    m_Volume = std::clamp(volume, 0.0f, 1.0f);
+    m_AppliedVolume = m_Volume;
+    if (m_FX_UseVol != nullptr)
+        m_FX_UseVol->setVolume(m_AppliedVolume);
+    if (m_NoFX_UseVol != nullptr)
+        m_NoFX_UseVol->setVolume(m_AppliedVolume);
 }
 
 void AudioManager::CloseFMOD()

@@ -104,6 +104,10 @@ public:
     FMOD::ChannelGroup* GetChannelGroup_NoFX_UseVolume() const { return m_NoFX_UseVol; }
     uint64_t GetAccumulatedPauseTicks() const { return m_AccPausedTicks; }
     float GetAppliedVolume() const { return m_AppliedVolume; }
+    // The master volume from scripts (AudioListener.volume): stored as the volume and applied at
+    // once to the two groups that use it, so it scales the mix from its next frame. Clamped to
+    // 0..1; NaN is ignored.
+    void SetListenerVolume(float volume);
     int GetSpeakerModeInUse() const { return m_SpeakerModeInUse; }
 
     // Settings.

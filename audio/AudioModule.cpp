@@ -151,3 +151,12 @@ void AudioModule::AwakeFromLoadAudioManager(int awakeMode)
     if (AudioManager* manager = GetAudioManagerIfExists())
         manager->OnAfterLoad((AwakeFromLoadMode)awakeMode);
 }
+
+int AudioModule::GetVoicesPlaying()
+{
+    AudioManager* manager = GetAudioManagerIfExists();
+    int playing = 0;
+    if (manager != nullptr && manager->GetFMODSystem() != nullptr)
+        manager->GetFMODSystem()->getChannelsPlaying(&playing);
+    return playing;
+}

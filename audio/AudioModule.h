@@ -21,6 +21,7 @@ public:
     FMOD::DSP* GetDSPFromAudioCustomFilter(AudioCustomFilter* filter) override;
     void SetBypassOnDSP(FMOD::DSP* dsp, bool bypass) override;
     void AwakeFromLoadAudioManager(int awakeMode) override;
+    int GetVoicesPlaying() override;
 };
 
 // Registers the internal calls of QuarnEngine.AudioClip, AudioListener and AudioSource

@@ -512,6 +512,37 @@ bool AudioSource::IsPlaying()
     return playing && !paused;
 }
 
+namespace
+{
+// The sample rate of what the channel plays; 0 when it plays nothing.
+float ChannelRate(FMOD::Channel* channel)
+{
+    FMOD::Sound* sound = nullptr;
+    float frequency = 0.0f;
+    if (channel == nullptr || channel->getCurrentSound(&sound) != FMOD::OK || sound == nullptr ||
+        sound->getDefaults(&frequency, nullptr, nullptr, nullptr) != FMOD::OK)
+        return 0.0f;
+    return frequency;
+}
+}  // namespace
+
+float AudioSource::GetTimeSeconds()
+{
+    const float rate = ChannelRate(m_Channel);
+    unsigned frames = 0;
+    if (rate <= 0.0f || m_Channel->getPosition(&frames, FMOD::TIMEUNIT_PCM) != FMOD::OK)
+        return 0.0f;
+    return (float)((double)frames / rate);
+}
+
+void AudioSource::SetTimeSeconds(float seconds)
+{
+    const float rate = ChannelRate(m_Channel);
+    if (rate <= 0.0f || !(seconds >= 0.0f))
+        return;
+    m_Channel->setPosition((unsigned)((double)seconds * rate), FMOD::TIMEUNIT_PCM);
+}
+
 void AudioSource::Pause()
 {
     m_Paused = true;

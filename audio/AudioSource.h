@@ -72,6 +72,10 @@ public:
     void PlayOneShot(AudioClip& clip, float volumeScale = 1.0f);
     void Stop(bool stopOneShots);
     bool IsPlaying();
+    // The main channel's position in seconds of its sound (0 without a live channel); setting it
+    // moves a live channel there (ignored without one or past the sound's end).
+    float GetTimeSeconds();
+    void SetTimeSeconds(float seconds);
     void Pause();
     void PauseOneShots();
     void UpdateOneShotPause();

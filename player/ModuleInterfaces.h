@@ -45,6 +45,8 @@ public:
     virtual FMOD::DSP* GetDSPFromAudioCustomFilter(AudioCustomFilter* filter) = 0;
     virtual void SetBypassOnDSP(FMOD::DSP* dsp, bool bypass) = 0;
     virtual void AwakeFromLoadAudioManager(int awakeMode) = 0;
+    // The mixer's voices playing now (the statistics' "voices"); 0 without a mixer.
+    virtual int GetVoicesPlaying() = 0;
 };
 class IPhysics2D;
 class IAnimation;

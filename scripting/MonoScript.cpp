@@ -148,15 +148,25 @@ const char* MessageParameterTypeName(const EngineMessageEntry& message)
         return "Collision";
     if (message.parameterKind == kMessageParameterScriptType)
         return message.scriptParameterName != nullptr ? message.scriptParameterName : "";
+    // The value kinds by their C# names (a message with a script parameter type says that one).
+    if (message.scriptParameterName != nullptr)
+        return message.scriptParameterName;
+    if (message.parameterKind == kMessageParameterInt)
+        return "int";
+    if (message.parameterKind == kMessageParameterBool)
+        return "bool";
+    if (message.parameterKind == kMessageParameterFloat)
+        return "float";
     return ClassIDToName(message.parameterKind);
 }
 
 // The method for engine message `message`, or null (logged) when it cannot receive it.
+// The error names the script's class: the message alone does not say which script has the method.
 ScriptingMethod* CheckEngineMessageMethod(const EngineMessageEntry& message, ScriptingMethod* method,
                                           const CommonScriptingClasses& common, MonoManager& manager,
-                                          MonoScript* script)
+                                          MonoScript* script, const char* className)
 {
-    const EngineString head = EngineString("Script error: ") + message.name + "\n";
+    const EngineString head = EngineString("Script error (") + className + "): " + message.name + "\n";
     const char* tail = "The message will be ignored.";
     const int parameters = GetMethodParameterCount(method);
     if (parameters >= 2)
@@ -320,7 +330,7 @@ MonoScriptCache* BuildMonoScriptCache(ScriptingClassPtr klass, bool isEditorScri
         ScriptingMethod* method = cache->FindMethod(message.name);
         if (method != nullptr)
             cache->methods[(size_t)(kScriptMessageSlotCount + i)] =
-                CheckEngineMessageMethod(message, method, common, *manager, script);
+                CheckEngineMessageMethod(message, method, common, *manager, script, className);
     }
     (void)isEditorScript;
     return cache;

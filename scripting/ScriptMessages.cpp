@@ -10,6 +10,21 @@ const char* const kScriptMessageNames[kScriptMessageSlotCount] = {
     "OnSerializeNetworkView", "OnNetworkInstantiate", "OnDestroy", "OnAudioFilterRead",
 };
 
+// Beside the names, slot for slot.
+const char* const kScriptMessageSignatures[kScriptMessageSlotCount] = {
+    "()", "()", "()", "()",
+    "()", "()", "()", "()",
+    "()", nullptr, nullptr, nullptr,
+    "(RenderTexture source, RenderTexture destination)", "()", "()", "()",
+    "(BitStream stream, NetworkMessageInfo info)", "(NetworkMessageInfo info)", "()",
+    "(float[] data, int channels)",
+};
+
+}
+
+const char* GetScriptMessageSignature(int slot)
+{
+    return slot >= 0 && slot < kScriptMessageSlotCount ? kScriptMessageSignatures[slot] : nullptr;
 }
 
 const char* GetScriptMessageName(int slot)

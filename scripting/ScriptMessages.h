@@ -33,6 +33,10 @@ enum ScriptMessageSlot
 
 // The message name of a fixed slot.
 const char* GetScriptMessageName(int slot);
+// How a script declares the method of a fixed slot ("()", "(float[] data, int channels)"), for the
+// API reference's message page; null for the slots a script does not write itself (the internal
+// disable and the second "Start" and "Main", which are the same methods).
+const char* GetScriptMessageSignature(int slot);
 
 // Parameter kinds of engine messages that the script checks name (core/EngineMessages.h has the
 // engine's list; 100003 reads as "any value" here).

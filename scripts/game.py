@@ -20,10 +20,12 @@
                         prepares DIR as above, then writes the folder OUT and OUT.tar.gz: the
                         game's player, its data, the assemblies and class libraries, the runtime's
                         configuration and native helper, the launcher OUT/play and OUT/README.txt
-                        (the Debian packages it needs, RUNTIME_PACKAGES). Every path inside is
-                        relative to OUT. An OUT that exists and is not an export: one line, status 2;
-                        an OUT that cannot be written: "the export cannot be written to OUT (...)",
-                        status 1, nothing of it left.
+                        (the Debian packages it needs, RUNTIME_PACKAGES, and under "How to play"
+                        the text of build.yaml's readme:, a block or a text file in DIR; a file
+                        outside DIR or missing: "<build.yaml>:<line>: readme: ...", status 1).
+                        Every path inside is relative to OUT. An OUT that exists and is not an
+                        export: one line, status 2; an OUT that cannot be written: "the export
+                        cannot be written to OUT (...)", status 1, nothing of it left.
   game.py watch BUILD DIR PLAYER [ARG ...]
                         runs PLAYER with the ARGs (./play --game DIR --watch) and prepares DIR again
                         whenever one of its files changes: new data makes the running player load
@@ -241,6 +243,54 @@ def services(manifest):
     return [], None
 
 
+def read_readme(manifest, folder):
+    """The "How to play" text build.yaml gives in its top-level "readme:" key, as (text, None):
+    a literal block (readme: | then lines indented below it) or, on the key's line, the name of a
+    text file inside the game's folder; ("", None) without the key; (None, "<file>:<line>: <what is
+    wrong>") for a file that is missing or outside the folder, or an empty text."""
+    with open(manifest, encoding="utf-8", errors="replace") as f:
+        lines = f.read().split("\n")
+    for index, line in enumerate(lines):
+        match = re.match(r"readme\s*:(.*)$", line)
+        if not match:
+            continue
+        number = index + 1
+        value = match.group(1).strip()
+        if value in ("|", "|-", "|+", ">", ">-") or value.startswith("| ") or value.startswith("|-"):
+            # The block: every following line that is blank or indented, less the first one's indent.
+            block = []
+            for text in lines[index + 1:]:
+                if text.strip() and not text[:1].isspace():
+                    break
+                block.append(text)
+            while block and not block[-1].strip():
+                block.pop()
+            indents = [len(t) - len(t.lstrip()) for t in block if t.strip()]
+            if not indents:
+                return None, "%s:%d: readme: the block is empty; write the text indented below \"readme: |\"" % (
+                    manifest, number)
+            cut = min(indents)
+            return "\n".join(t[cut:] if t.strip() else "" for t in block) + "\n", None
+        name = value.split(" #")[0].strip().strip("\"'")
+        if not name:
+            return None, ("%s:%d: readme: give the text as a block (readme: | then lines indented below it) or "
+                          "the name of a text file in the game's folder" % (manifest, number))
+        path = os.path.realpath(os.path.join(folder, name))
+        inside = os.path.realpath(folder)
+        if os.path.isabs(name) or not path.startswith(inside + os.sep):
+            return None, ("%s:%d: readme: \"%s\" is outside the game's folder; put the text file in the folder "
+                          "or write the text as a block (readme: | then lines indented below it)" % (
+                              manifest, number, name))
+        if not os.path.isfile(path):
+            return None, "%s:%d: readme: no file \"%s\" in the game's folder" % (manifest, number, name)
+        with open(path, encoding="utf-8", errors="replace") as f:
+            text = f.read().strip("\n")
+        if not text.strip():
+            return None, "%s:%d: readme: the file \"%s\" is empty" % (manifest, number, name)
+        return text + "\n", None
+    return "", None
+
+
 def write_info(k, folder, target, names):
     """The bundle's Info.cfg: the folder's own or the engine's, its services line the game's."""
     info = os.path.join(folder, "Info.cfg")
@@ -393,7 +443,7 @@ exec "$here/home/Quarn.app/Quarn" "$@"
 """
 
 README = """%(name)s, a game made with Quarn.
-
+%(howto)s
 Run it with ./play in this folder: in a window when there is a display, otherwise headless (300
 frames unless --frames N; --frames-out DIR --frame-every N writes pictures of them). What the game
 saves stays in home/.
@@ -412,7 +462,7 @@ def copy_file(source, target):
     shutil.copymode(os.path.realpath(source), target)
 
 
-def write_export(k, home, bundle, game, name, partial, archive):
+def write_export(k, home, bundle, game, name, partial, archive, howto):
     """Writes the export's folder `partial` and its archive `archive` (the folder under `name`)."""
     shutil.rmtree(partial, ignore_errors=True)
     target = os.path.join(partial, "home", "Quarn.app")
@@ -438,7 +488,8 @@ def write_export(k, home, bundle, game, name, partial, archive):
         f.write(LAUNCHER % {"name": shlex.quote(game), "title": game})
     os.chmod(launcher, 0o755)
     with open(os.path.join(partial, "README.txt"), "w", encoding="utf-8") as f:
-        f.write(README % {"name": game, "packages": " ".join(RUNTIME_PACKAGES)})
+        f.write(README % {"name": game, "packages": " ".join(RUNTIME_PACKAGES),
+                          "howto": "\nHow to play\n\n" + howto if howto else ""})
     with open(os.path.join(partial, EXPORT_MARK), "w", encoding="utf-8") as f:
         f.write("An export of the game %s (./play --export); a new export replaces this folder.\n" % game)
     with tarfile.open(archive, "w:gz") as tar:
@@ -459,6 +510,13 @@ def command_export(build, folder, out, no_build):
         print("play: the export %s would be inside the game's folder %s; name a folder outside it" % (out, folder),
               file=sys.stderr)
         return 2
+    manifest = os.path.join(folder, "build.yaml")
+    howto = ""
+    if os.path.isfile(manifest):
+        howto, error = read_readme(manifest, folder)
+        if error:
+            print(error, file=sys.stderr)
+            return 1
     answer = io.StringIO()
     with contextlib.redirect_stdout(answer):
         status = command_prepare(build, folder, no_build, check_home=False)
@@ -473,7 +531,7 @@ def command_export(build, folder, out, no_build):
     partial = out + ".partial"
     archive = out + ".tar.gz"
     try:
-        write_export(k, home, bundle, game, name, partial, archive + ".partial")
+        write_export(k, home, bundle, game, name, partial, archive + ".partial", howto)
         shutil.rmtree(out, ignore_errors=True)
         os.replace(partial, out)
         os.replace(archive + ".partial", archive)

@@ -97,11 +97,14 @@ TEST_F(AudioWorld, TwoDimensionalClipAtHalfVolumePlaysAtOnceExactly)
     source->SetVolume(0.5f);
     source->Play();
     manager->Update();
-    const std::vector<float> out = Mix(4);
+    std::vector<float> out = Mix(3);
+    EXPECT_TRUE(source->IsPlaying()) << "before its last frame";
+    const std::vector<float> last = Mix(1);
+    out.insert(out.end(), last.begin(), last.end());
     const float expected[] = {0, 0, 0.125f, 0.125f, 0.25f, 0.25f, -0.25f, -0.25f};
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(out[i], expected[i]) << i;
-    EXPECT_TRUE(source->IsPlaying());
+    EXPECT_FALSE(source->IsPlaying()) << "it ended with its last frame";
 }
 
 // The UI's sound player passes the global volume as a one-shot's scale, and the mixer applies the
@@ -605,4 +608,41 @@ TEST_F(AudioWorld, SourceCurvesRoundTripWithTheirKeys)
     EXPECT_EQ(curve.GetKey(1).value, 0.25f);
     EXPECT_EQ(curve.GetKey(1).outSlope, -1.0f);
     EXPECT_EQ(other->GetPanLevelCurve().GetKeyCount(), 1);
+}
+
+namespace
+{
+// A host device that cannot be opened: the window of a machine without a sound card.
+struct NoDevice : FMOD::AudioOutputDevice
+{
+    int opens = 0;
+    bool Open(int, int) override { return ++opens, false; }
+    void Interrupt() override {}
+    void Close() override {}
+    bool WaitForRoom(int) override { return false; }
+    void Write(const float*, int) override {}
+};
+}  // namespace
+
+// The mixer falls back to the no-sound output when the host's device does not open, and says so
+// once a process; without a device offered (headless) nothing is said.
+TEST_F(AudioWorld, ADeviceThatDoesNotOpenIsSaidOnceAndTheGameRunsSilent)
+{
+    const std::string line = "sound is off: no audio device; the game runs silent\n";
+    {
+        ConsoleCapture console;
+        manager->ReloadFMOD();
+        EXPECT_EQ(console.CountContaining("sound is off"), 0u) << "no device offered, nothing said";
+    }
+    NoDevice device;
+    FMOD::SetAudioOutputDevice(&device);
+    ConsoleCapture console;
+    manager->ReloadFMOD();
+    manager->ReloadFMOD();
+    FMOD::SetAudioOutputDevice(nullptr);
+    EXPECT_EQ(device.opens, 2);
+    EXPECT_EQ(console.Count(line), 1u) << "once, whatever the reloads";
+    EXPECT_EQ(console.CountContaining("sound is off"), 1u);
+    ASSERT_NE(manager->GetFMODSystem(), nullptr);
+    EXPECT_FALSE(manager->GetFMODSystem()->IsDeviceOutput());
 }

@@ -18,7 +18,9 @@ and its .tar.gz. Then:
     looked for is under the tree, the build, or the system's managed class libraries and runtime
     configuration (they come with the export);
   - every library the player links belongs to one of the runtime packages the export's README.txt
-    lists, and the README and the guide list the same packages;
+    lists, and the README and the guide list the same packages; the README carries the example's
+    "How to play" text (build.yaml's readme: block), and a readme file outside the game's folder, or
+    one that is not there, stops the export with build.yaml's line;
   - the launcher runs it in a window on a virtual X screen (Xvfb): the title names the game, the
     picture shows the walker in the middle of the meadow, SIGTERM ends it through its shutdown.
 The frames and the window's picture go to FRAMES.
@@ -39,6 +41,9 @@ from quarn_checks.player import headless_env, kill_group, run_player, stop_playe
 
 NAME = "export-test-game"
 SHIPPED = "shipped-game"
+# The example's build.yaml "readme:" block, as the export's README.txt carries it.
+HOW_TO_PLAY = ("How to play\n\nWalk the walker over the meadow with the arrow keys (or W, A, S, D): one step a "
+               "press.\nThe counter in the top left counts your steps.\n")
 # The window's walker in the middle of the 640 x 480 meadow.
 WINDOW_POINTS = [
     ("walker's body", (320, 252), guide.BODY),
@@ -133,6 +138,31 @@ def main(source, build, frames):
                          "./play %s: %s, %r" % (" ".join(args), run.status, run.stdout.strip()))
         check.expect(os.listdir(taken) == ["letter.txt"] and not os.path.exists(os.path.join(folder, "out")),
                      "the refused exports wrote nothing")
+        # A readme file outside the game's folder, or one that is not there: build.yaml's line says so.
+        outside = os.path.join(temp, "outside-readme")
+        shutil.copytree(folder, outside)
+        with open(os.path.join(temp, "notes.txt"), "w") as f:
+            f.write("not the game's\n")
+        manifest = os.path.join(outside, "build.yaml")
+        with open(manifest, encoding="utf-8") as f:
+            text = f.read()
+        block = re.search(r"^readme: \|\n(?:  .*\n)+", text, re.M)
+        check.expect(block is not None, "the example's build.yaml has a readme block")
+        for value, says in (("../notes.txt", 'readme: "../notes.txt" is outside the game\'s folder'),
+                            ("HOWTO.txt", 'readme: no file "HOWTO.txt" in the game\'s folder')):
+            if block is None:
+                break
+            with open(manifest, "w", encoding="utf-8") as f:
+                f.write(text[:block.start()] + "readme: %s\n" % value + text[block.end():])
+            line = text[:block.start()].count("\n") + 1
+            run = run_player([os.path.join(source, "play"), "--no-build", "--export", outside,
+                              os.path.join(temp, "out-refused")], cwd=source, env=headless_env(build),
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, errors="replace", timeout=600)
+            lines = run.stdout.splitlines()
+            check.expect(run.returncode == 1 and len(lines) == 1 and lines[0].startswith("%s:%d: %s" % (manifest, line, says)),
+                         "readme: %s refused with its line: %s, %r" % (value, run.status, run.stdout.strip()))
+        check.expect(not os.path.exists(os.path.join(temp, "out-refused")), "a refused readme exports nothing")
+        shutil.rmtree(outside)
 
         run = run_player([os.path.join(source, "play"), "--export", folder, out], cwd=source,
                          env=headless_env(build), stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
@@ -229,9 +259,12 @@ def main(source, build, frames):
         if check.failures:
             print(run.stdout[-3000:])
 
-        # The packages it needs are those the README lists, in the export and in the tree.
+        # The packages it needs are those the README lists, in the export and in the tree; and the
+        # README tells the friend how to play, in build.yaml's words.
         with open(os.path.join(shipped, "README.txt"), encoding="utf-8") as f:
-            listed = packages_in(f.read())
+            readme = f.read()
+        listed = packages_in(readme)
+        check.expect(HOW_TO_PLAY in readme, "the export's README.txt says how to play: %r" % readme[:400])
         check.expect(bool(listed), "the export's README.txt lists the runtime packages")
         for lib, owner in library_packages(os.path.join(shipped, "home", "Quarn.app", "Quarn")):
             check.expect(owner in listed, "the player's library %s comes from %s, a listed package" % (lib, owner or "?"))

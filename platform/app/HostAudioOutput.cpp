@@ -1,19 +1,58 @@
 #include "platform/app/HostAudioOutput.h"
 
 #include <atomic>
+#include <cstdarg>
+#include <cstdio>
 
 #include <SDL.h>
+#include <dlfcn.h>
 
+#include "platform/app/HostAssert.h"
 #include "platform/audio/AudioLibrary.h"
 
 namespace
 {
+// SDL reaches ALSA through the sound library libasound, whose own lines ("ALSA lib pcm.c:...")
+// go to standard error by default: on a machine without a sound card a run of them at every
+// start. They are the library's, not the game's: its error handler, set before SDL opens the
+// library, sends them to the home's system log instead (with the lines the library would have
+// kept quiet itself: a set handler sees every one). The library is the one SDL loads (the same
+// shared object); without it there is nothing to redirect.
+extern "C" void AlsaLibraryLine(const char* file, int line, const char* function, int err, const char* format, ...)
+{
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    char code[32] = "";
+    if (err != 0)
+        std::snprintf(code, sizeof(code), " (error %d)", err);
+    HostLog("ALSA lib %s:%d:(%s) %s%s", file != nullptr ? file : "?", line, function != nullptr ? function : "?", text,
+            code);
+}
+
+void RedirectAlsaLines()
+{
+    typedef void (*ErrorHandler)(const char*, int, const char*, int, const char*, ...);
+    static const bool s_Redirected = [] {
+        void* library = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr)
+            return false;
+        auto setHandler = reinterpret_cast<int (*)(ErrorHandler)>(dlsym(library, "snd_lib_error_set_handler"));
+        // The library stays loaded for the process: the handler is kept in it.
+        return setHandler != nullptr && setHandler(&AlsaLibraryLine) == 0;
+    }();
+    (void)s_Redirected;
+}
+
 // Queued output: the mixer thread waits while more than kQueuedBlocks blocks are queued.
 class SDLAudioOutput : public FMOD::AudioOutputDevice
 {
 public:
     bool Open(int sampleRate, int channels) override
     {
+        RedirectAlsaLines();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
             return false;
         SDL_AudioSpec want{};

@@ -419,6 +419,20 @@ RESULT System::getDSPClock(unsigned* hi, unsigned* lo)
     return OK;
 }
 
+RESULT System::getChannelsPlaying(int* channels)
+{
+    if (channels == nullptr)
+        return ERR_INVALID_PARAM;
+    std::lock_guard<std::recursive_mutex> guard(m_Impl->lock);
+    int playing = 0;
+    if (m_Impl->initialised)
+        for (const Voice& v : m_Impl->voices)
+            if (v.active && !v.paused)
+                ++playing;
+    *channels = playing;
+    return OK;
+}
+
 uint64_t System::GetClock() const
 {
     return m_Impl->clock;

@@ -323,6 +323,9 @@ public:
     RESULT MixNoSound(unsigned frames, float* destination);
     // The DSP clock as one number.
     uint64_t GetClock() const;
+    // The voices playing now: those holding a play that is not paused (a play waiting for its
+    // start on the DSP clock counts). 0 before init and after close.
+    RESULT getChannelsPlaying(int* channels);
     // True when the mixer thread feeds a device.
     bool IsDeviceOutput() const;
 

@@ -219,6 +219,13 @@ void System::Impl::RenderVoice(Voice& v, float* out, unsigned frames, uint64_t c
         send[i * 2] += l0 * leftGain * sendGain;
         send[i * 2 + 1] += r0 * rightGain * sendGain;
         v.position += step;
+        // A play that is not looped ends with its last frame, not one frame later: what asks
+        // after this mix sees it ended.
+        if (!loop && v.position >= length)
+        {
+            EndVoice(v);
+            return;
+        }
     }
 }
 

@@ -102,6 +102,17 @@ ScriptingObjectPtr WrapperOf(Object* object)
 // ----- GUIStyle
 
 void GUIStyle_CUSTOM_Init(ScriptingObjectPtr self) { InitRecord<GUIStyle>(self); }
+
+// The copy constructor's record: a copy of the other style's (raises for a null one, leaving the
+// new handle without a record).
+void GUIStyle_CUSTOM_InitCopy(ScriptingObjectPtr self, ScriptingObjectPtr other)
+{
+    const GUIStyle* source = RecordOf<GUIStyle>(other);
+    if (source == nullptr)
+        return;
+    if (void** slot = RecordSlot(self))
+        *slot = new GUIStyle(*source);
+}
 void GUIStyle_CUSTOM_Cleanup(ScriptingObjectPtr self) { CleanupRecord<GUIStyle>(self); }
 
 ScriptingStringPtr GUIStyle_Get_Custom_PropName(ScriptingObjectPtr self)
@@ -468,6 +479,7 @@ GUIStyle* GUIStyleOfScript(ScriptingObjectPtr style)
 void RegisterGUIStyleBindings()
 {
     RegisterInternalCall("QuarnEngine.GUIStyle::Init", &GUIStyle_CUSTOM_Init);
+    RegisterInternalCall("QuarnEngine.GUIStyle::InitCopy", &GUIStyle_CUSTOM_InitCopy);
     RegisterInternalCall("QuarnEngine.GUIStyle::Cleanup", &GUIStyle_CUSTOM_Cleanup);
     RegisterInternalCall("QuarnEngine.GUIStyle::get_name", &GUIStyle_Get_Custom_PropName);
     RegisterInternalCall("QuarnEngine.GUIStyle::set_name", &GUIStyle_Set_Custom_PropName);

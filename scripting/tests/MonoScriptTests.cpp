@@ -187,13 +187,13 @@ TEST(MonoScriptCache, EngineMessagesAreCheckedAgainstTheirDeclaredParameters)
     EXPECT_EQ(slot("OnTransformChanged"), nullptr);    // not delivered to scripts: not looked up
 
     EXPECT_EQ(built.console.size(), 3u);
-    EXPECT_EQ(built.Count(ScriptErrorLine("Script error: OnBecameVisible\nThe message may not have any parameters.\n"
+    EXPECT_EQ(built.Count(ScriptErrorLine("Script error (MessageReceiver): OnBecameVisible\nThe message may not have any parameters.\n"
                                           "The message will be ignored.")),
               1u);
-    EXPECT_EQ(built.Count(ScriptErrorLine("Script error: OnApplicationPause\nThis message parameter has to be of type: \n"
+    EXPECT_EQ(built.Count(ScriptErrorLine("Script error (MessageReceiver): OnApplicationPause\nThis message parameter has to be of type: bool\n"
                                           "The message will be ignored.")),
               1u);
-    EXPECT_EQ(built.Count(ScriptErrorLine("Script error: OnApplicationFocus\nThe message must have 0 or 1 parameters.\n"
+    EXPECT_EQ(built.Count(ScriptErrorLine("Script error (MessageReceiver): OnApplicationFocus\nThe message must have 0 or 1 parameters.\n"
                                           "The message will be ignored.")),
               1u);
 }

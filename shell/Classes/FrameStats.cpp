@@ -17,6 +17,7 @@
 #include "imgui/IMGUIState.h"
 #include "platform/app/HostApplication.h"
 #include "player/MemoryFigures.h"
+#include "player/ModuleInterfaces.h"
 #include "player/PlayerLoop.h"
 
 // ----- FrameTimeWindow
@@ -83,6 +84,7 @@ struct MemoryFigures
     size_t total = 0;
     AllocatorBytes allocators[MemoryManager::kMaxAllocators];
     int allocatorCount = 0;
+    int voices = 0;
 };
 
 int g_Every = 0;          // --stats: a line every Nth drawn frame; 0 none
@@ -135,6 +137,8 @@ void ReadMemory(MemoryFigures& out)
     out.managedUsed = ReadManagedHeapUsedBytes(false);
     out.managedSize = ReadManagedHeapSizeBytes();
     out.resident = ResidentBytes();
+    IAudio* audio = GetIAudio();
+    out.voices = audio != nullptr ? audio->GetVoicesPlaying() : 0;
 }
 
 void PrintLine()
@@ -145,10 +149,10 @@ void PrintLine()
     int frames = 0;
     g_Times.Summary(kWindowSeconds, median, worst, frames);
     std::printf("stats frame=%lld frameMs=%.3f medianMs=%.3f worstMs=%.3f drawCalls=%d glCalls=%d triangles=%d "
-                "managed=%lld managedHeap=%lld resident=%lld total=%zu",
+                "voices=%d managed=%lld managedHeap=%lld resident=%lld total=%zu",
                 g_DrawnFrames, (double)g_Last.milliseconds, (double)median, (double)worst, g_Last.drawCalls,
-                g_Last.glCalls, g_Last.triangles, memory.managedUsed, memory.managedSize, memory.resident,
-                memory.total);
+                g_Last.glCalls, g_Last.triangles, memory.voices, memory.managedUsed, memory.managedSize,
+                memory.resident, memory.total);
     // A name with a blank ("IOS new_delete") keeps the line's words apart with "_" for it.
     for (int i = 0; i < memory.allocatorCount; ++i)
     {
@@ -178,10 +182,11 @@ void RefreshOverlayText()
     int n = std::snprintf(text, sizeof(text),
                           "frame %.2f ms   median %.2f   worst %.2f\n"
                           "draw calls %d   GL calls %d   triangles %d\n"
+                          "sound voices playing %d\n"
                           "managed heap %.1f / %.1f MiB   resident %.1f MiB\n"
                           "allocators %.1f MiB",
                           (double)g_Last.milliseconds, (double)median, (double)worst, g_Last.drawCalls,
-                          g_Last.glCalls, g_Last.triangles, MiB(memory.managedUsed), MiB(memory.managedSize),
+                          g_Last.glCalls, g_Last.triangles, memory.voices, MiB(memory.managedUsed), MiB(memory.managedSize),
                           MiB(memory.resident), MiB((long long)memory.total));
     for (int i = 0; i < memory.allocatorCount && n > 0 && n < (int)sizeof(text); ++i)
     {

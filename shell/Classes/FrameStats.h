@@ -10,12 +10,12 @@
 // present are not among them: on the title screen the game benchmark's preloaded counter, which
 // sees every call, counts 34 where this counts 28). Now and then: the managed heap (used bytes as it
 // stands, no collection; the collector's size), the resident set and the allocators' totals
-// (player/MemoryFigures.h). The frame times of the last second of run-loop time give the median
+// (player/MemoryFigures.h), and the mixer's voices playing (IAudio). The frame times of the last second of run-loop time give the median
 // and the worst. The overlay's own drawing and its GL calls are not counted.
 //
 // `--stats [N]` prints one line every Nth drawn frame on standard output (headless or not):
 //   stats frame=60 frameMs=0.412 medianMs=0.398 worstMs=1.204 drawCalls=12 glCalls=143
-//   triangles=24 managed=1234567 managedHeap=4194304 resident=89128960 total=12345678 NAME=bytes ...
+//   triangles=24 voices=2 managed=1234567 managedHeap=4194304 resident=89128960 total=12345678 NAME=bytes ...
 // In a window F3 shows and hides the overlay: a dark box top left with the same figures, refreshed
 // four times a second (--stats starts it shown). Headless nothing is drawn: the frames stay the
 // same with and without --stats.

@@ -1,9 +1,12 @@
 # The API reference's three steps, run with cmake -P (tools/apiref/CMakeLists.txt):
-#   -DMODE=generate  MONO GENERATOR DATABUILD ASSEMBLIES BUILT STAMP: the components' fields from
-#                    the data builder, then the pages into BUILT (made anew), then STAMP touched
+#   -DMODE=generate  MONO GENERATOR DATABUILD ASSEMBLIES BUILT STAMP: the components' fields and the
+#                    messages from the data builder, then the pages into BUILT (made anew), then
+#                    STAMP touched
 #   -DMODE=update    BUILT COMMITTED: COMMITTED made a copy of BUILT (files BUILT lacks removed)
 #   -DMODE=check     BUILT COMMITTED BUILD_DIR: fails, naming the files and the command that
 #                    regenerates them, when COMMITTED differs from BUILT
+#   -DMODE=messages  DATABUILD COMMITTED: fails, naming them, when a message of `databuild
+#                    --messages` has no line of its own in COMMITTED/messages.md
 
 function(_apiref_files dir out)
   file(GLOB_RECURSE _files LIST_DIRECTORIES false RELATIVE ${dir} ${dir}/*)
@@ -19,7 +22,12 @@ if(MODE STREQUAL "generate")
   if(NOT _rc EQUAL 0)
     message(FATAL_ERROR "apiref: `databuild --component-fields` failed (${_rc})")
   endif()
-  execute_process(COMMAND ${MONO} ${GENERATOR} ${BUILT} ${_fields} ${ASSEMBLIES}
+  set(_messages ${_parent}/messages.txt)
+  execute_process(COMMAND ${DATABUILD} --messages OUTPUT_FILE ${_messages} RESULT_VARIABLE _rc)
+  if(NOT _rc EQUAL 0)
+    message(FATAL_ERROR "apiref: `databuild --messages` failed (${_rc})")
+  endif()
+  execute_process(COMMAND ${MONO} ${GENERATOR} ${BUILT} ${_fields} ${ASSEMBLIES} messages:${_messages}
                   OUTPUT_VARIABLE _out RESULT_VARIABLE _rc)
   # The first line is the count; the rest, summaries on members the pages do not list, are kept
   # beside the pages for whoever wonders where a comment went.
@@ -75,6 +83,36 @@ elseif(MODE STREQUAL "check")
   endif()
   list(LENGTH _built _n)
   message(STATUS "apiref: docs/api/ matches the build (${_n} pages)")
+elseif(MODE STREQUAL "messages")
+  execute_process(COMMAND ${DATABUILD} --messages OUTPUT_VARIABLE _list RESULT_VARIABLE _rc)
+  if(NOT _rc EQUAL 0)
+    message(FATAL_ERROR "apiref: `databuild --messages` failed (${_rc})")
+  endif()
+  file(READ ${COMMITTED}/messages.md _page)
+  string(REPLACE "\n" ";" _lines "${_list}")
+  set(_missing "")
+  set(_count 0)
+  foreach(_line IN LISTS _lines)
+    if(_line STREQUAL "")
+      continue()
+    endif()
+    string(REGEX MATCH "^[a-z]+\t([A-Za-z0-9_]+)\t" _m "${_line}")
+    set(_name ${CMAKE_MATCH_1})
+    math(EXPR _count "${_count} + 1")
+    string(FIND "${_page}" "| `void ${_name}(" _at)
+    if(_at EQUAL -1)
+      list(APPEND _missing ${_name})
+    endif()
+  endforeach()
+  if(_count EQUAL 0)
+    message(FATAL_ERROR "apiref: `databuild --messages` listed no message")
+  endif()
+  if(_missing)
+    string(REPLACE ";" ", " _missing "${_missing}")
+    message(FATAL_ERROR "docs/api/messages.md lacks: ${_missing}\n"
+                        "Regenerate it: cmake --build build --target update-api-reference")
+  endif()
+  message(STATUS "docs/api/messages.md lists all ${_count} messages of the engine's lists")
 else()
-  message(FATAL_ERROR "apiref: MODE must be generate, update or check")
+  message(FATAL_ERROR "apiref: MODE must be generate, update, check or messages")
 endif()

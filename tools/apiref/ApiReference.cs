@@ -1,6 +1,6 @@
 // apiref: writes the API reference of managed assemblies as Markdown.
 //
-//   mono ApiReference.exe OUT_DIR FIELDS ASSEMBLY.dll... [kit:ASSEMBLY.dll...]
+//   mono ApiReference.exe OUT_DIR FIELDS ASSEMBLY.dll... [kit:ASSEMBLY.dll...] [messages:MESSAGES]
 //
 // An assembly named kit: is one of the engine's script kits, which a game's Assembly-CSharp is
 // compiled with (the index says so). For each assembly it reads the public types and members by reflection (nothing of the assembly
@@ -8,7 +8,10 @@
 // (ASSEMBLY.xml, mcs -doc). FIELDS is the data builder's list of the fields a scene source may set
 // on each engine component (`databuild --component-fields`); a component class gets those of the
 // engine class of its name. OUT_DIR receives README.md (the index), components.md (every
-// component a scene can hold, with its fields) and one page per type, <Namespace>/<Type>.md
+// component a scene can hold, with its fields), with messages: also messages.md (every message a
+// script's methods receive: MESSAGES is `databuild --messages`, the engine's own list, then the
+// mouse messages of QuarnEngine.SendMouseEvents and the UI kit's of UIKitNames, read from the
+// assemblies; each component's page links to it), and one page per type, <Namespace>/<Type>.md
 // (<Assembly>/<Type>.md for a type outside every namespace), its nested types on the same page. The pages are in a fixed order and hold no time, path or host,
 // so the same assemblies always give the same bytes. Exits 1 with a line on standard error when
 // an input cannot be read; 2 on a wrong command line.
@@ -41,6 +44,10 @@ public static class ApiReference
     static readonly Dictionary<string, string> s_Pages = new Dictionary<string, string>();
     static readonly HashSet<string> s_Used = new HashSet<string>();
     static int s_Documented, s_Members;
+    // `databuild --messages`: kind ("script", "engine"), name and signature or parameter type, in
+    // the engine's order; null without messages: on the command line.
+    static List<string[]> s_Messages;
+    static readonly List<Assembly> s_Assemblies = new List<Assembly>();
 
     public static int Main(string[] args)
     {
@@ -57,9 +64,15 @@ public static class ApiReference
             LoadFields(args[1]);
             for (int i = 2; i < args.Length; ++i)
             {
+                if (args[i].StartsWith("messages:", StringComparison.Ordinal))
+                {
+                    LoadMessages(args[i].Substring(9));
+                    continue;
+                }
                 bool kit = args[i].StartsWith("kit:", StringComparison.Ordinal);
                 string path = kit ? args[i].Substring(4) : args[i];
                 Assembly assembly = Assembly.LoadFrom(path);
+                s_Assemblies.Add(assembly);
                 string name = assembly.GetName().Name;
                 assemblies.Add(new KeyValuePair<string, bool>(name, kit));
                 string xml = Path.ChangeExtension(path, ".xml");
@@ -90,6 +103,8 @@ public static class ApiReference
             Write(page, text);
         }
         Write(Path.Combine(outDir, "components.md"), WriteComponents(types));
+        if (s_Messages != null)
+            Write(Path.Combine(outDir, "messages.md"), WriteMessages());
         Write(Path.Combine(outDir, "README.md"), WriteIndex(types, assemblies));
         Console.WriteLine("apiref: " + types.Count + " types, " + s_Members + " members, " + s_Documented +
                           " of them with a summary, written to " + outDir);
@@ -173,6 +188,21 @@ public static class ApiReference
             return "";
         Match m = Regex.Match(text, @"^.*?[.!?](?=\s|$)");
         return m.Success ? m.Value : text;
+    }
+
+    // Lines "<kind>\t<name>\t<signature or type>" (tools/databuild/MessageList.h).
+    static void LoadMessages(string path)
+    {
+        s_Messages = new List<string[]>();
+        foreach (string line in File.ReadAllLines(path))
+        {
+            string[] parts = line.Split('\t');
+            if (parts.Length != 3)
+                throw new IOException(path + ": not a message line: " + line);
+            s_Messages.Add(parts);
+        }
+        if (s_Messages.Count == 0)
+            throw new IOException(path + ": no messages");
     }
 
     // The doc text of a member or type of `owner`'s assembly.
@@ -676,6 +706,9 @@ public static class ApiReference
         string doc = Doc(t, "T:" + TypeId(t), true);
         if (doc.Length > 0)
             text.Append(doc).Append("\n\n");
+        if (depth == 1 && s_Messages != null && IsComponent(t))
+            text.Append("The messages a script's methods receive (`Update`, `OnTriggerEnter2D(Collider2D)`, ")
+                .Append("`OnMouseClick`, the UI kit's `OnClicked` ...): [messages](../messages.md).\n\n");
 
         if (typeof(Delegate).IsAssignableFrom(t) && t != typeof(Delegate))
         {
@@ -807,6 +840,72 @@ public static class ApiReference
         return text;
     }
 
+    // The string constants of a type whose names end with "Message" and whose values are method
+    // names ("On..."), in declaration order, with their summaries.
+    static List<KeyValuePair<string, string>> MessageConstants(string typeName)
+    {
+        var found = new List<KeyValuePair<string, string>>();
+        foreach (Assembly assembly in s_Assemblies)
+        {
+            Type t = assembly.GetType(typeName);
+            if (t == null)
+                continue;
+            foreach (FieldInfo f in t.GetFields(Declared).OrderBy(f => f.MetadataToken))
+            {
+                if (!f.IsLiteral || f.FieldType != typeof(string) || !f.Name.EndsWith("Message", StringComparison.Ordinal))
+                    continue;
+                string value = (string)f.GetRawConstantValue();
+                if (Regex.IsMatch(value, "^On[A-Z][A-Za-z0-9]*$"))
+                    found.Add(new KeyValuePair<string, string>(value, Doc(t, "F:" + t.FullName + "." + f.Name, true)));
+            }
+        }
+        return found;
+    }
+
+    static StringBuilder WriteMessages()
+    {
+        var text = new StringBuilder();
+        text.Append("# Messages\n\n");
+        text.Append("The methods a script (a class from `MonoBehaviour`) declares for the engine to call: the engine ")
+            .Append("finds them by name when the script is loaded, whatever their access (`void Update()` and ")
+            .Append("`public void Update()` alike). A misspelt name is never called and nothing says so; a method of ")
+            .Append("a message's name with a wrong parameter is refused with a \"Script error\" line naming the script. ")
+            .Append("The engine's lists give these tables (`databuild --messages`), so they hold every message there is. ")
+            .Append("[Index](README.md)\n\n");
+        text.Append("## Script calls\n\n");
+        text.Append("Called on every enabled script that declares them. `Start` may also be declared ")
+            .Append("`IEnumerator Start()`, and then runs as a coroutine.\n\n");
+        text.Append("| method |\n|---|\n");
+        foreach (string[] m in s_Messages.Where(m => m[0] == "script"))
+            text.Append("| `void ").Append(m[1]).Append(Cell(m[2])).Append("` |\n");
+        text.Append("\n## Engine messages\n\n");
+        text.Append("Sent by the engine to the scripts of a game object (physics contacts and triggers, visibility, ")
+            .Append("rendering, the application's state, levels, the network). A message's parameter may be left out ")
+            .Append("(`void OnTriggerEnter2D()`); when there is one it must be of the type shown, else the method is ")
+            .Append("refused.\n\n");
+        text.Append("| method |\n|---|\n");
+        foreach (string[] m in s_Messages.Where(m => m[0] == "engine"))
+            text.Append("| `void ").Append(m[1]).Append('(').Append(m[2]).Append(m[2].Length > 0 ? " value" : "").Append(")` |\n");
+        var mouse = MessageConstants("QuarnEngine.SendMouseEvents");
+        text.Append("\n## Mouse messages\n\n");
+        text.Append("Sent to the game object under the mouse (on a touch screen: the first finger) when a script of the ")
+            .Append("game implements one of them; the object needs a collider (or a GUI element). They take no parameter.\n\n");
+        text.Append("| method |\n|---|\n");
+        foreach (var m in mouse)
+            text.Append("| `void ").Append(m.Key).Append("()` |\n");
+        var kit = MessageConstants("UIKitNames");
+        if (kit.Count > 0)
+        {
+            text.Append("\n## The UI kit's messages\n\n");
+            text.Append("The UI kit's message names (`UIKitNames` constants) and what sends each: most come from its ")
+                .Append("event camera to the object the pointer (or the keys) acts on, which needs a collider.\n\n");
+            text.Append("| method | sent |\n|---|---|\n");
+            foreach (var m in kit)
+                text.Append("| `").Append(m.Key).Append("` | ").Append(Cell(Collapse(m.Value))).Append(" |\n");
+        }
+        return text;
+    }
+
     static StringBuilder WriteIndex(List<Type> types, List<KeyValuePair<string, bool>> assemblies)
     {
         var text = new StringBuilder();
@@ -821,6 +920,9 @@ public static class ApiReference
             .Append("([all components](components.md)). Summaries come from the `///` comments of the sources ")
             .Append("(`managed/`), but for the constructor the compiler gives a class that declares none, which the ")
             .Append("generator describes; a member without a comment has an empty cell.\n\n");
+        if (s_Messages != null)
+            text.Append("The methods the engine calls on scripts by name (`Awake`, `Update`, `OnTriggerEnter2D(Collider2D)`, ")
+                .Append("the mouse's and the UI kit's messages), with their signatures: [messages](messages.md).\n\n");
         text.Append("Generated by the build (`tools/apiref/`, into `build/docs/api/`) from the built assemblies; do not edit ")
             .Append("these pages by hand. After changing the managed API, regenerate them with\n\n")
             .Append("```sh\ncmake --build build --target update-api-reference\n```\n\n")

@@ -8,6 +8,7 @@ once with --stats (a line every 60th frame), then 120 frames with --stats-every 
 one "stats frame=N ..." line for every Nth frame and no other; each line's figures are plausible
 for a drawn frame: its time, the median and the worst of the last second above 0 (the worst at
 least the last and the median), draw calls, GL calls (at least one a draw) and triangles above 0,
+the mixer's voices playing (a count),
 the managed heap's used bytes within its size, a resident set and allocators that hold something,
 and the allocators' named bytes adding up to their total. The frames written with --stats are
 byte for byte those written without it.
@@ -21,7 +22,7 @@ import sys
 from quarn_checks.player import fresh_home, headless_env, run_player
 
 LINE = re.compile(r"^stats frame=(\d+) frameMs=([\d.]+) medianMs=([\d.]+) worstMs=([\d.]+) drawCalls=(-?\d+) "
-                  r"glCalls=(-?\d+) triangles=(-?\d+) managed=(-?\d+) managedHeap=(-?\d+) resident=(-?\d+) "
+                  r"glCalls=(-?\d+) triangles=(-?\d+) voices=(\d+) managed=(-?\d+) managedHeap=(-?\d+) resident=(-?\d+) "
                   r"total=(\d+)((?: \S+=\d+)*)$")
 
 
@@ -54,8 +55,8 @@ def check_lines(stdout, out, every, frames):
         fail("stats lines at frames %s, expected %s" % (got, expected), out)
     for line, m in zip(lines, parsed):
         ms, median, worst = (float(m.group(i)) for i in (2, 3, 4))
-        draws, gl, triangles, used, heap, resident, total = (int(m.group(i)) for i in range(5, 12))
-        named = dict(kv.split("=") for kv in m.group(12).split())
+        draws, gl, triangles, _voices, used, heap, resident, total = (int(m.group(i)) for i in range(5, 13))
+        named = dict(kv.split("=") for kv in m.group(13).split())
         problems = []
         if not (ms > 0 and median > 0 and worst > 0):
             problems.append("a frame time of 0")

@@ -50,6 +50,18 @@ namespace QuarnEngine
             PlayOneShot(clip, 1.0f);
         }
 
+        /// True from Play until the clip ends (or Stop): a play waiting for its delay counts, a paused
+        /// one does not; the one-shots are not counted.
+        public extern bool isPlaying { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        /// The playing clip's position in seconds (its sample frames at the clip's rate; 0 when
+        /// nothing plays). Set while it plays, the clip goes on from there.
+        public extern float time
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
         /// Whether the clip starts over when it ends.
         public extern bool loop { [MethodImpl(MethodImplOptions.InternalCall)] set; }
         /// Whether the source plays its clip when it wakes.

@@ -219,6 +219,15 @@ namespace QuarnEngine
             Init();
         }
 
+        /// A new style with all of `other` copied: its name, states, offsets, font and text settings
+        /// (`new GUIStyle(GUI.skin.label)` starts from the skin's label). The two are apart from then
+        /// on: changing one leaves the other as it was. A null `other` raises NullReferenceException.
+        public GUIStyle(GUIStyle other)
+        {
+            InitCopy(other);
+            Apply();
+        }
+
         ~GUIStyle()
         {
             Cleanup();
@@ -496,6 +505,8 @@ namespace QuarnEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void Init();
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void InitCopy(GUIStyle other);
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void Cleanup();
         [MethodImpl(MethodImplOptions.InternalCall)]

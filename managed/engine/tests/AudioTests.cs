@@ -1,5 +1,6 @@
 // The audio API over the mixer's no-sound output: script-fed clips, sample access, playing with
-// the legacy delay, pitch and volume from scripts, and script filters on the listener.
+// the legacy delay, pitch and volume from scripts, isPlaying and time, the listener's volume, and
+// script filters on the listener.
 using System;
 
 namespace QuarnEngine.Tests
@@ -107,6 +108,75 @@ namespace QuarnEngine.Tests
             Check.Bits(0.0f, source.volume, "volume below 0 stores 0");
             source.PlayOneShot(null);
             Check.True(AudioListener.volume == 1.0f, "the listener volume");
+        }
+
+        // What a game checks its sounds with: isPlaying and time follow the mix frame by frame.
+        [Test]
+        public void IsPlayingAndTimeFollowTheMixToTheFrame()
+        {
+            Native.StartAudio();
+            AudioSource source = SourceOf(DirectCurrent("Thousand", 1000, false));
+            Check.True(!source.isPlaying, "not playing before Play");
+            Check.Bits(0.0f, source.time, "no time before Play");
+            source.Play();
+            Check.True(source.isPlaying, "playing from Play on, before its first mix");
+            Native.AudioUpdate();
+            Native.AudioMix(441);
+            Check.True(source.isPlaying, "playing after 441 of its 1000 frames");
+            Check.Bits((float)(441.0 / 44100.0), source.time, "time after 441 frames");
+            Native.AudioMix(558);
+            Check.True(source.isPlaying, "playing before its last frame");
+            Native.AudioMix(1);
+            Check.True(!source.isPlaying, "not playing once its last frame was mixed");
+            Check.Bits(0.0f, source.time, "no time once it ended");
+
+            // Set while it plays, time moves the play: half a second into 22100 frames leaves 50.
+            source.clip = DirectCurrent("Longer", 22100, false);
+            source.Play();
+            Native.AudioUpdate();
+            source.time = 0.5f;
+            Check.Bits(0.5f, source.time, "time as set");
+            Native.AudioMix(49);
+            Check.True(source.isPlaying, "playing before the 50th frame from there");
+            Native.AudioMix(1);
+            Check.True(!source.isPlaying, "ended 50 frames after 0.5 s");
+
+            source.Play();
+            Native.AudioUpdate();
+            source.Stop();
+            Check.True(!source.isPlaying, "not playing after Stop");
+            source.time = 0.25f;
+            Check.Bits(0.0f, source.time, "time set without a play is ignored");
+        }
+
+        // A volume slider sets AudioListener.volume: it scales the whole mix, one-shots included.
+        [Test]
+        public void ListenerVolumeScalesTheMix()
+        {
+            Native.StartAudio();
+            AudioSource source = SourceOf(DirectCurrent("Steady", 100000, false));
+            source.Play();
+            Native.AudioUpdate();
+            Check.Bits(1.0f, Native.AudioMix(1)[0], "at volume 1 the mix is the clip's");
+            AudioListener.volume = 0.5f;
+            Check.Bits(0.5f, AudioListener.volume, "the volume as set");
+            float[] half = Native.AudioMix(2);
+            Check.Bits(0.5f, half[0], "0.5 halves the mix, left");
+            Check.Bits(0.5f, half[3], "and right");
+            source.Stop();
+            source.PlayOneShot(DirectCurrent("Shot", 100, false));
+            Check.Bits(0.5f, Native.AudioMix(1)[0], "a one-shot is halved too");
+
+            AudioListener.volume = 1.5f;
+            Check.Bits(1.0f, AudioListener.volume, "above 1 stores 1");
+            AudioListener.volume = -0.5f;
+            Check.Bits(0.0f, AudioListener.volume, "below 0 stores 0");
+            Check.Bits(0.0f, Native.AudioMix(1)[0], "volume 0 is silent");
+            AudioListener.volume = float.NaN;
+            Check.Bits(0.0f, AudioListener.volume, "NaN is ignored");
+            AudioListener.volume = 1.0f;
+            source.Stop();
+            Native.AudioMix(100);
         }
 
         [Test]

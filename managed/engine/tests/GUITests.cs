@@ -57,6 +57,27 @@ namespace QuarnEngine.Tests
         }
 
         [Test]
+        public void ACopiedStyleStartsAsItsSourceAndGoesItsOwnWay()
+        {
+            GUIStyle source = new GUIStyle();
+            source.name = "Source";
+            source.margin.left = 7;
+            source.padding.top = 3;
+            source.stretchHeight = true;
+            GUIStyle copy = new GUIStyle(source);
+            Check.Equal("Source", copy.name, "the name");
+            Check.Equal(7, copy.margin.left, "the margin");
+            Check.Equal(3, copy.padding.top, "the padding");
+            Check.True(copy.stretchHeight, "the stretch");
+
+            copy.name = "Copy";
+            copy.margin.left = 1;
+            Check.Equal("Source", source.name, "the source keeps its name");
+            Check.Equal(7, source.margin.left, "and its margin");
+            Check.Throws<NullReferenceException>(() => new GUIStyle(null), "a copy of no style");
+        }
+
+        [Test]
         public void StylePartIndicesOutsideTheirRangesRaise()
         {
             GUIStyle style = new GUIStyle();

@@ -191,6 +191,34 @@ TEST_F(Mixer, VoicesBeyondTheLimitStealTheLeastImportant)
     EXPECT_EQ(channels[8]->getPaused(&paused), OK);
 }
 
+// What the player's statistics show as "voices playing": paused plays and ended ones are not.
+TEST_F(Mixer, ChannelsPlayingCountsUnpausedPlaysUntilTheyEnd)
+{
+    Sound* shortSound = MakeSound(Wav16({1000, 1000}, 1, 44100));
+    Sound* longSound = MakeSound(Wav16(std::vector<int16_t>(50, 1000), 1, 44100));
+    int playing = -1;
+    ASSERT_EQ(system->getChannelsPlaying(&playing), OK);
+    EXPECT_EQ(playing, 0);
+    Channel* ends = nullptr;
+    Channel* paused = nullptr;
+    Channel* goesOn = nullptr;
+    system->playSound(-1, shortSound, false, &ends);
+    system->playSound(-1, longSound, true, &paused);
+    system->playSound(-1, longSound, false, &goesOn);
+    system->getChannelsPlaying(&playing);
+    EXPECT_EQ(playing, 2) << "the paused play is not counted";
+    Mix(2);
+    system->getChannelsPlaying(&playing);
+    EXPECT_EQ(playing, 1) << "the two-frame play ended with its last frame";
+    paused->setPaused(false);
+    system->getChannelsPlaying(&playing);
+    EXPECT_EQ(playing, 2);
+    EXPECT_EQ(system->getChannelsPlaying(nullptr), ERR_INVALID_PARAM);
+    system->close();
+    system->getChannelsPlaying(&playing);
+    EXPECT_EQ(playing, 0) << "a closed system plays nothing";
+}
+
 TEST(AudioDecoders, TruncatedAndGarbageBytesAreRefused)
 {
     std::vector<uint8_t> wav = Wav16({1, 2, 3, 4}, 1, 44100);
