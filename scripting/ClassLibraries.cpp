@@ -239,6 +239,7 @@ struct TableLayout
 
 std::string ReadTableLayout(const uint8_t* stream, size_t size, TableLayout& layout)
 {
+    layout = TableLayout();
     const ImageBytes tables(stream, size);
     if (!tables.Has(0, 24))
         return "its metadata tables are cut short";
