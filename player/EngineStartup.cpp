@@ -338,10 +338,11 @@ void EndStartupAfterFirstFrame()
         return;
     // A level the first frame's scripts asked for (the game opened at start) is still start-up:
     // its files are opened when it is asked for, its objects read in the frames after, so
-    // start-up lasts until the frame its load has ended in.
-    FailStartupOnDamagedData();
+    // start-up lasts until the frame its load has ended in. Damage its reads meet is only
+    // named once they end (a file it refers to that is missing, say), so the start ends then.
     if (IsLoadingLevel())
         return;
+    FailStartupOnDamagedData();
     g_InStartup = false;
 }
 

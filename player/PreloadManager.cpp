@@ -7,6 +7,7 @@
 #include "core/Object.h"
 #include "core/PreloadData.h"
 #include "core/serialize/PersistentManager.h"
+#include "foundation/File.h"
 #include "foundation/Log.h"
 #include "foundation/StringUtils.h"
 #include "player/LevelSwitching.h"
@@ -87,6 +88,20 @@ public:
     {
         PersistentManager* manager = GetPersistentManager();
         return manager != nullptr ? manager->GetDamageCount() : 0;
+    }
+    void AddMissingFiles(const EngineString& path, std::vector<EngineString>& missing) override
+    {
+        PersistentManager* manager = GetPersistentManager();
+        if (manager == nullptr || path.empty())
+            return;
+        if (IsFileCreated(manager->ResolvePathAlias(path)))
+        {
+            manager->OpenFileAndReferences(path, &missing);
+            return;
+        }
+        const EngineString name = ToLower(path);
+        if (std::find(missing.begin(), missing.end(), name) == missing.end())
+            missing.push_back(name);
     }
     bool HasThreadedObjectsToIntegrate() override
     {
@@ -237,7 +252,16 @@ void PreloadLevelOperation::Perform()
         persistence.ExtractAllThreadedObjects(m_LoadedObjects);
         persistence.Unlock();
         publish();
-        m_FoundDamage.store(persistence.GetDamageCount() != damageBefore);
+        if (persistence.GetDamageCount() != damageBefore)
+        {
+            // A file the level needs that is not there makes its objects read as damaged (a
+            // script behaviour without its script, a reference into nothing): that file is named.
+            persistence.Lock();
+            persistence.AddMissingFiles(m_PreloadDataPath, m_MissingFiles);
+            persistence.AddMissingFiles(m_LevelPath, m_MissingFiles);
+            persistence.Unlock();
+            m_FoundDamage.store(true);
+        }
 
         if (hooks.waitForProceduralLoad != nullptr)
             hooks.waitForProceduralLoad(progress);
@@ -265,7 +289,13 @@ void PreloadLevelOperation::IntegrateMainThread()
         for (int list = 0; list < LoadedObjectQueue::kGroupCount; ++list)
             for (const LoadedObjectQueue::Entry& entry : m_LoadedObjects.GetList(list))
                 DeleteObjectMemoryOnly(entry.object);
-        ErrorString(FormatString("The level '%s' was not loaded: its data is damaged.", m_LevelPath.c_str()).c_str());
+        if (m_MissingFiles.empty())
+            ErrorString(FormatString("The level '%s' was not loaded: its data is damaged.", m_LevelPath.c_str()).c_str());
+        for (const EngineString& missing : m_MissingFiles)
+            ErrorString(
+                FormatString("The level '%s' refers to '%s', which is missing.", m_LevelPath.c_str(), missing.c_str())
+                    .c_str());
+        m_MissingFiles.clear();
         m_PreloadAssets.clear();
         m_LoadedObjects.Clear();
         SetDone();

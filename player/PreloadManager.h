@@ -57,6 +57,10 @@ public:
     // Grows with every damaged file or object met by a read (the persistent manager's count); a
     // level whose reads made it grow is not put in place.
     virtual uint32_t GetDamageCount() { return 0; }
+    // Adds to `missing` (each once) the path's file, when it is not on disk, else every file it
+    // reaches through its references (and theirs) that is not on disk, as their slots name them.
+    // Called under Lock; none by default.
+    virtual void AddMissingFiles(const EngineString& path, std::vector<EngineString>& missing) {}
     virtual bool HasThreadedObjectsToIntegrate() = 0;
     // The loading thread waits in AllowIntegrationAndWait, so integration passes do their work.
     virtual bool IsIntegrationAllowed() { return true; }
@@ -157,6 +161,9 @@ private:
     // Set by Perform when a read of this operation met damage: the level's objects are deleted
     // unseen and the scene stays as it was.
     std::atomic<bool> m_FoundDamage{false};
+    // With the damage: the files of the level (its preload file, its own, those it refers to)
+    // that are not on disk, which the damage is named by. Written by Perform before it returns.
+    std::vector<EngineString> m_MissingFiles;
 };
 
 // The integration budget of one main-thread step, in seconds, for a thread priority: 2 ms at 0,

@@ -227,9 +227,19 @@ const TableSchema kTables[kTableCount] = {
     {2, {T(0x2a), C(kTypeDefOrRef)}},                         // GenericParamConstraint
 };
 
-// Empty when the table stream's tables fit in it.
-std::string TableStreamProblem(const uint8_t* stream, size_t size)
+// Where each table starts in the table stream, from its header's row counts and the index sizes
+// these imply. Empty (with what is wrong) unless every table lies inside the stream.
+struct TableLayout
 {
+    uint32_t rows[kTableCount] = {};
+    uint64_t offsets[kTableCount] = {};
+    uint32_t rowSizes[kTableCount] = {};
+    uint32_t stringSize = 2;
+};
+
+std::string ReadTableLayout(const uint8_t* stream, size_t size, TableLayout& layout)
+{
+    layout = TableLayout();
     const ImageBytes tables(stream, size);
     if (!tables.Has(0, 24))
         return "its metadata tables are cut short";
@@ -239,7 +249,7 @@ std::string TableStreamProblem(const uint8_t* stream, size_t size)
         valid = valid << 8 | stream[8 + i];
     if ((valid >> kTableCount) != 0)
         return "its metadata tables are damaged (unknown tables)";
-    uint32_t rows[kTableCount] = {};
+    uint32_t* rows = layout.rows;
     uint64_t at = 24;
     for (size_t t = 0; t < kTableCount; ++t)
     {
@@ -254,10 +264,11 @@ std::string TableStreamProblem(const uint8_t* stream, size_t size)
     const uint32_t stringSize = heapSizes & 0x01 ? 4 : 2;
     const uint32_t guidSize = heapSizes & 0x02 ? 4 : 2;
     const uint32_t blobSize = heapSizes & 0x04 ? 4 : 2;
+    layout.stringSize = stringSize;
     uint64_t total = 0;
     for (size_t t = 0; t < kTableCount; ++t)
     {
-        uint64_t rowSize = 0;
+        uint32_t rowSize = 0;
         for (uint8_t c = 0; c < kTables[t].count; ++c)
         {
             const Column& column = kTables[t].columns[c];
@@ -282,11 +293,37 @@ std::string TableStreamProblem(const uint8_t* stream, size_t size)
             }
             }
         }
-        total += rowSize * rows[t];
+        layout.rowSizes[t] = rowSize;
+        layout.offsets[t] = at + total;
+        total += (uint64_t)rowSize * rows[t];
     }
     if (!tables.Has(at, total))
         return "its metadata tables are damaged (they end past their stream)";
     return std::string();
+}
+
+// What the image's headers lead to: the metadata's table stream and string heap.
+struct ImageStreams
+{
+    const uint8_t* tables = nullptr;
+    size_t tablesSize = 0;
+    const uint8_t* strings = nullptr;
+    size_t stringsSize = 0;
+    TableLayout layout;
+};
+
+// The engine assembly the player links the AOT module of.
+const char kEngineAssemblyName[] = "QuarnEngine";
+
+// Empty when the whole image in `file` names itself `expected`; else what it is instead.
+std::string IdentityProblem(const MappedFile& file, const char* expected)
+{
+    ManagedAssemblyIdentity identity;
+    if (!ReadManagedAssemblyIdentity(file.Data(), file.Size(), identity))
+        return "its metadata names no assembly";
+    if (identity.name == expected)
+        return std::string();
+    return "it is " + PrintableAssemblyName(identity.name) + ", not " + expected;
 }
 
 bool ReportDamaged(const EngineString& path, const std::string& what)
@@ -313,7 +350,11 @@ EngineString ClassLibraryPath(const std::vector<EngineString>& folders, const ch
     return JoinPath(profile, file);
 }
 
-std::string ManagedImageProblem(const uint8_t* data, size_t size)
+namespace
+{
+// Walks the image's headers to its metadata streams, checking each on the way; empty when the
+// walk reached the table stream (its tables inside it) and the string heap.
+std::string ReadImage(const uint8_t* data, size_t size, ImageStreams& streams)
 {
     const ImageBytes image(data, size);
     uint32_t peOffset = 0;
@@ -399,16 +440,75 @@ std::string ManagedImageProblem(const uint8_t* data, size_t size)
         if (name == "#~" || name == "#-")
         {
             tables = true;
-            const std::string problem = TableStreamProblem(root.At(offset), length);
+            const std::string problem = ReadTableLayout(root.At(offset), length, streams.layout);
             if (!problem.empty())
                 return problem;
+            streams.tables = root.At(offset);
+            streams.tablesSize = length;
         }
-        strings |= name == "#Strings";
+        if (name == "#Strings")
+        {
+            strings = true;
+            streams.strings = root.At(offset);
+            streams.stringsSize = length;
+        }
         at += (nameLength + 4) & ~(uint64_t)3;
     }
     if (!tables || !strings)
         return "its metadata is damaged (its tables or strings are missing)";
     return std::string();
+}
+}
+
+std::string ManagedImageProblem(const uint8_t* data, size_t size)
+{
+    ImageStreams streams;
+    return ReadImage(data, size, streams);
+}
+
+bool ReadManagedAssemblyIdentity(const uint8_t* data, size_t size, ManagedAssemblyIdentity& identity)
+{
+    ImageStreams streams;
+    if (!ReadImage(data, size, streams).empty())
+        return false;
+    // The Assembly table's first row: hash algorithm (4), version (4 x 2), flags (4), public key
+    // (a blob index), name (a string index), culture. ReadTableLayout kept the table inside its stream.
+    constexpr size_t kAssemblyTable = 0x20;
+    const TableLayout& layout = streams.layout;
+    if (layout.rows[kAssemblyTable] == 0)
+        return false;
+    const ImageBytes tables(streams.tables, streams.tablesSize);
+    const uint64_t row = layout.offsets[kAssemblyTable];
+    const uint32_t blobSize = layout.rowSizes[kAssemblyTable] - 16 - 2 * layout.stringSize;
+    uint32_t major = 0, minor = 0, build = 0, revision = 0, name = 0;
+    if (!tables.U16(row + 4, major) || !tables.U16(row + 6, minor) || !tables.U16(row + 8, build) ||
+        !tables.U16(row + 10, revision))
+        return false;
+    const uint64_t nameAt = row + 16 + blobSize;
+    if (layout.stringSize == 4 ? !tables.U32(nameAt, name) : !tables.U16(nameAt, name))
+        return false;
+    // A NUL-ended string inside the heap.
+    if (name >= streams.stringsSize)
+        return false;
+    const char* text = reinterpret_cast<const char*>(streams.strings + name);
+    const void* end = std::memchr(text, 0, streams.stringsSize - name);
+    if (end == nullptr)
+        return false;
+    identity.name.assign(text, static_cast<const char*>(end));
+    identity.major = (uint16_t)major;
+    identity.minor = (uint16_t)minor;
+    identity.build = (uint16_t)build;
+    identity.revision = (uint16_t)revision;
+    return true;
+}
+
+std::string PrintableAssemblyName(const std::string& name)
+{
+    std::string printable = name.substr(0, 128);
+    for (char& c : printable)
+        if ((unsigned char)c < 0x20 || (unsigned char)c > 0x7e)
+            c = '?';
+    return printable;
 }
 
 bool CheckClassLibraries(const std::vector<EngineString>& folders, bool runtimeStarted)
@@ -424,6 +524,9 @@ bool CheckClassLibraries(const std::vector<EngineString>& folders, bool runtimeS
         const std::string problem = ManagedImageProblem(file.Data(), file.Size());
         if (!problem.empty())
             return ReportDamaged(path, problem);
+        const std::string identityProblem = IdentityProblem(file, name);
+        if (!identityProblem.empty())
+            return ReportDamaged(path, identityProblem);
         // mscorlib is the runtime's first load: it cannot be opened again before the runtime
         // runs, and once it runs it has been read.
         if (!runtimeStarted || std::strcmp(name, "mscorlib") == 0)
@@ -438,6 +541,15 @@ bool CheckClassLibraries(const std::vector<EngineString>& folders, bool runtimeS
             mono_image_close(image);
         if (image == nullptr || status != MONO_IMAGE_OK)
             return ReportDamaged(path, "the runtime cannot read its metadata");
+    }
+    if (!runtimeStarted && !folders.empty())
+    {
+        const EngineString path = JoinPath(folders[0], EngineString(kEngineAssemblyName) + ".dll");
+        const MappedFile file(path.c_str());
+        ManagedAssemblyIdentity identity;
+        if (file.Data() != nullptr && ReadManagedAssemblyIdentity(file.Data(), file.Size(), identity) &&
+            identity.name != kEngineAssemblyName)
+            return ReportDamaged(path, IdentityProblem(file, kEngineAssemblyName));
     }
     return true;
 }

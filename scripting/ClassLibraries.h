@@ -28,11 +28,30 @@ EngineString ClassLibraryPath(const std::vector<EngineString>& folders, const ch
 // in a few words ("cut short", "not a managed image", ...). Reads nothing outside `data`.
 std::string ManagedImageProblem(const uint8_t* data, size_t size);
 
-// Checks every class library's file with ManagedImageProblem (the runtime need not run); once the
-// runtime runs (`runtimeStarted`), every library but mscorlib is also opened as an image by the
-// runtime itself and closed again (status checked), which reads its metadata tables. The first
-// damaged or missing library is logged as an error, 'Loading class library "<path>" failed: <what>',
-// and false comes back.
+// The name and version an assembly gives itself: the first row of its metadata's Assembly table.
+struct ManagedAssemblyIdentity
+{
+    std::string name;
+    uint16_t major = 0, minor = 0, build = 0, revision = 0;
+};
+// True, with `identity` filled, when `data` passes ManagedImageProblem and its metadata has an
+// Assembly row whose name is a NUL-ended string inside the string heap. False (identity left as
+// it was) otherwise, a module without an assembly manifest included. Reads nothing outside `data`.
+bool ReadManagedAssemblyIdentity(const uint8_t* data, size_t size, ManagedAssemblyIdentity& identity);
+// An assembly name read from a file, fit for a line of the log: at most 128 bytes, every byte
+// outside printable ASCII shown as '?'.
+std::string PrintableAssemblyName(const std::string& name);
+
+// Checks every class library's file with ManagedImageProblem and holds it to the assembly name
+// its metadata gives (the runtime need not run): a whole library under another library's file
+// name would make the runtime abort on the AOT module it then finds missing. The bundle records
+// no library versions, so only the name is compared. Before the runtime runs, the engine assembly
+// ("QuarnEngine.dll" in the first folder), when there and readable, is held to its name too; a
+// missing or damaged one is the script assemblies' load to report. Once the runtime runs
+// (`runtimeStarted`), every library but mscorlib is also opened as an image by the runtime itself
+// and closed again (status checked), which reads its metadata tables. The first damaged, missing
+// or misnamed library is logged as an error, 'Loading class library "<path>" failed: <what>'
+// ("it is System.Numerics, not Mono.Security"), and false comes back.
 bool CheckClassLibraries(const std::vector<EngineString>& folders, bool runtimeStarted);
 
 // The player's runtime start (its PlayerServices' startRuntime): the class libraries'

@@ -12,7 +12,9 @@
 #include "foundation/Log.h"
 #include "foundation/ModuleTable.h"
 #include "foundation/PathUtils.h"
+#include "foundation/StringUtils.h"
 #include "foundation/Time.h"
+#include "scripting/ClassLibraries.h"
 #include "scripting/InternalCalls.h"
 #include "scripting/Liveness.h"
 #include "scripting/MonoScript.h"
@@ -31,6 +33,27 @@ namespace
 const char kMonoManagerSource[] = "Runtime/Mono/MonoManager";
 // The assembly-load failure: an error reported with the manager as identifier.
 constexpr int kLogModeAssemblyLoadFailure = 68;
+
+// An assembly whose metadata gives it another name than its file's (Assembly-CSharp.dll holding
+// the engine assembly, or a library of another build): the runtime would load it under its own
+// name, and every class of this slot would then be missing, which the scenes would report as
+// layouts that differ. Logged as the slot's load failure; true when it is one.
+bool ReportMisnamedAssembly(const EngineString& relativePath, const EngineString& fileName, const EngineString& bytes)
+{
+    ManagedAssemblyIdentity identity;
+    if (!ReadManagedAssemblyIdentity(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), identity))
+        return false;  // damaged: the runtime's open refuses it and the load failure names it
+    const EngineString file = GetFileNameFromPath(fileName);
+    const std::string expected =
+        (CompareStringsNoCase(GetFileExtension(file).c_str(), "dll") == 0 ? DeletePathNameExtension(file) : file).c_str();
+    if (identity.name == expected)
+        return false;
+    const std::string text = "The script assembly '" + std::string(relativePath.c_str()) + "' is '" +
+                             PrintableAssemblyName(identity.name) + "', not '" + expected +
+                             "': it is damaged or from another build";
+    LogMessage(text.c_str(), 0, kMonoManagerSource, 0, kLogModeAssemblyLoadFailure, 0, 0);
+    return true;
+}
 
 MonoDomain* g_RootDomain = nullptr;
 // The folders InitializeMono was given, consulted by the platform-assembly test.
@@ -312,8 +335,12 @@ bool MonoManager::LoadAssemblies(const DynamicBitset& mask)
         m_Images[i] = nullptr;
 
         MonoImage* loaded = nullptr;
+        bool misnamed = false;
         EngineString bytes;
-        if (ReadFileToString(bytes, absolutePath))
+        const bool read = ReadFileToString(bytes, absolutePath);
+        if (read)
+            misnamed = ReportMisnamedAssembly(relativePath, m_AssemblyNames[i], bytes);
+        if (read && !misnamed)
         {
             MonoImageOpenStatus status = MONO_IMAGE_OK;
             // The runtime copies the bytes; the image is named by its absolute path.
@@ -345,7 +372,9 @@ bool MonoManager::LoadAssemblies(const DynamicBitset& mask)
             engineAssemblyProcessed = true;
 
         m_Images[i] = loaded;
-        if (loaded == nullptr)
+        if (loaded == nullptr && misnamed)
+            anyFailed = true;
+        else if (loaded == nullptr)
         {
             EngineString text = "Loading script assembly \"";
             text += relativePath;

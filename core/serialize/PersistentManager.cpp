@@ -287,6 +287,19 @@ std::vector<EngineString> PersistentManager::GetFilesWithDamagedObjects()
     return m_DamagedFiles;
 }
 
+EngineString PersistentManager::RecordDamagedObjectContents(int32_t instanceID)
+{
+    Mutex::AutoLock lock(m_MainLock);
+    SerializedObjectIdentifier identifier;
+    SerializedFile* file = instanceID != 0 ? FindFileOfInstanceID(instanceID, identifier) : nullptr;
+    if (file == nullptr || file->GetReader() == nullptr)
+        return EngineString();
+    const EngineString path = file->GetReader()->GetPathName();
+    if (std::find(m_DamagedFiles.begin(), m_DamagedFiles.end(), path) == m_DamagedFiles.end())
+        m_DamagedFiles.push_back(path);
+    return path;
+}
+
 uint32_t PersistentManager::GetDamageCount()
 {
     Mutex::AutoLock lock(m_MainLock);

@@ -117,6 +117,11 @@ public:
     // object is refused from then on (a read of it makes no object, IsObjectAvailable is false),
     // until its file is unloaded.
     std::vector<EngineString> GetFilesWithDamagedObjects();
+    // An object that was read whole but whose contents its class then found unusable (a shader
+    // whose text does not parse): its file is listed by GetFilesWithDamagedObjects from then on,
+    // as its reader names it, which comes back. Empty (nothing recorded) when the object is not
+    // stored in an open file. The object itself stays.
+    EngineString RecordDamagedObjectContents(int32_t instanceID);
     // Grows by one for every file refused and for every read of a damaged object (the first and
     // each later one refused): an operation compares it before and after its reads.
     uint32_t GetDamageCount();

@@ -4,7 +4,10 @@
 
 #include "core/ClassRegistry.h"
 #include "core/EngineClasses.h"
+#include "core/serialize/PersistentManager.h"
+#include "foundation/File.h"
 #include "foundation/Log.h"
+#include "foundation/StringUtils.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/material/PropertySheet.h"
 #include "gfx/shader/ShaderParser.h"
@@ -106,7 +109,8 @@ void Shader::Parse(const char* text, size_t length)
     m_ParsedNameString = m_ParsedName.c_str();
     if (!built)
     {
-        PrintConsole("Unsupported: %.1024s\n", m_ParsedName.c_str());
+        if (!ReportDamagedText(text, length))
+            PrintConsole("Unsupported: %.1024s\n", m_ParsedName.c_str());
         m_RuntimeShader = g_ErrorShader;
         return;
     }
@@ -125,6 +129,33 @@ void Shader::Parse(const char* text, size_t length)
             if (sub->OnlyShadowPassesLeft())
                 sub->InsertPassAtFront(g_ErrorShader->GetSubShader(0).GetPass(0));
     m_RuntimeShader = built;
+}
+
+bool Shader::ReportDamagedText(const char* text, size_t length)
+{
+    PersistentManager* persistent = IsPersistent() ? GetPersistentManager() : nullptr;
+    if (persistent == nullptr)
+        return false;
+    // Text that parses but builds nothing that runs here is unsupported, not damaged.
+    Glimmer::ShaderErrors errors;
+    Glimmer::ParserShader* tree = Glimmer::ParseShader(text, (unsigned)length, GetGfxDevice().GetRenderer(), errors);
+    const bool parses = tree != nullptr && !errors.HasErrors();
+    Glimmer::DestroyParserShader(tree);
+    if (parses)
+        return false;
+    const EngineString path = persistent->RecordDamagedObjectContents(GetInstanceID());
+    if (path.empty())
+        return false;
+    // Named once however often it is parsed again (a device's reload parses every shader).
+    if (m_ReportedDamaged)
+        return true;
+    m_ReportedDamaged = true;
+    const std::string name = !m_ParsedName.empty() ? m_ParsedName : std::string(GetName());
+    ErrorStringObject(FormatString("The shader '%.1024s' in '%s' is damaged: its text does not parse.", name.c_str(),
+                                   MakeAbsolutePath(path).c_str())
+                          .c_str(),
+                      GetInstanceID());
+    return true;
 }
 
 void Shader::PostParse()

@@ -97,6 +97,10 @@ public:
 
 private:
     void DropRuntimeShader();
+    // A shader read from a file whose text does not parse: its file is recorded as damaged
+    // (PersistentManager::RecordDamagedObjectContents) and named with the shader, once. False,
+    // with nothing said, for text that parses, or a shader of no file.
+    bool ReportDamagedText(const char* text, size_t length);
 
     Glimmer::RuntimeShader* m_RuntimeShader = nullptr;
     Glimmer::Pass* m_ShadowCasterPass = nullptr;
@@ -106,6 +110,7 @@ private:
     Dependencies m_Dependencies;
     bool m_ShaderIsBaked = false;
     bool m_NeedsParsing = false;
+    bool m_ReportedDamaged = false;
 };
 
 // How a shader finds the others its text names (fallback, UsePass, Dependency): the shader name

@@ -6,6 +6,10 @@
 #include "core/serialize/BinaryWriteTransfer.h"
 #include "core/serialize/CacheReader.h"
 #include "core/serialize/CacheWriter.h"
+#include "core/serialize/PathNamePersistentManager.h"
+#include "core/serialize/SerializedFileWriter.h"
+#include "foundation/File.h"
+#include "foundation/tests/TempDirectory.h"
 #include "gfx/material/PropertySheet.h"
 #include "gfx/shader/ShaderProgram.h"
 #include "gfx/tests/ShaderTestSupport.h"
@@ -169,4 +173,62 @@ TEST_F(ShaderTest, ReloadAndThreadedLoadsBuildAgainOnDemand)
     ExpectEveryPixel(DrawWith(*loaded, nullptr, "shader_parsed_on_demand_blue"), 0, 0, 255, 255, "on demand");
     EXPECT_TRUE(loaded->IsSupported());
     EXPECT_STREQ("T/Loaded", loaded->GetName());
+}
+
+// A shader read from a data file whose text does not parse is damage of that file: one line
+// naming the shader and the file, however often it is parsed, and the file recorded as damaged.
+// Text that parses but builds nothing that runs here is only unsupported, as is broken text of a
+// shader made from code (above).
+TEST_F(ShaderTest, AShaderReadFromAFileWhoseTextDoesNotParseIsDamageOfThatFile)
+{
+    TempDirectory folder;
+    SetBaseDirectory(folder.Path());
+    const std::string unsupported =
+        "Shader \"T/Unsupported\" { SubShader { Pass { Program \"vp\" { SubProgram \"gles \" { Keywords { } "
+        "Bind \"vertex\" Vertex \"" +
+        GlesProgram("", "no_such_colour") + "\" } } } } }";
+    struct Case
+    {
+        const char* file;
+        std::string text;
+        const char* said;  // the one line, "<file>" standing for the file's path
+        bool damaged;
+    } cases[] = {
+        {"cut.assets", "Shader \"T/Cut\" { SubShader { Pass {", "The shader 'T/Cut' in '<file>' is damaged: its text does not parse.", true},
+        {"overwritten.assets", "Shader \"T/Overwritten\" { Properties { xxxxxxxxxxxxxxxxxxxx } SubShader { Pass { } } }",
+         "The shader 'T/Overwritten' in '<file>' is damaged: its text does not parse.", true},
+        {"unsupported.assets", unsupported, "Unsupported: T/Unsupported", false},
+    };
+    for (const Case& c : cases)
+    {
+        PathNamePersistentManager persistent;
+        {
+            // Made from code and written; gone before the file is read (a reload would parse it too).
+            Shader* made = NewShader(c.text.c_str());
+            SerializedFileWriter writer;
+            writer.AddObject(*made, 1);
+            ASSERT_TRUE(writer.WriteToFile(c.file)) << c.file;
+            m_Shaders.pop_back();
+            DeleteObject(made);
+        }
+        const std::string path = std::string(folder.Path().c_str()) + "/" + c.file;
+        std::string said = c.said;
+        if (said.find("<file>") != std::string::npos)
+            said.replace(said.find("<file>"), 6, path);
+        ConsoleCapture console;
+        Shader* read = PPtr<Shader>(persistent.GetInstanceIDFromPathAndFileID(c.file, 1)).Dereference();
+        ASSERT_NE(read, nullptr) << c.file;
+        EXPECT_FALSE(read->IsSupported()) << c.file;
+        GetGfxDeviceHooks().reloadAllShaders();
+        EXPECT_EQ(console.CountContaining(said), c.damaged ? 1u : 2u) << c.file << ": " << said;
+        EXPECT_EQ(console.CountContaining(c.damaged ? "Unsupported: " : "is damaged"), 0u) << c.file;
+        const std::vector<EngineString> damaged = persistent.GetFilesWithDamagedObjects();
+        EXPECT_EQ(damaged.size(), c.damaged ? 1u : 0u) << c.file;
+        if (!damaged.empty())
+        {
+            EXPECT_EQ(std::string(damaged[0].c_str()), path);
+        }
+        DeleteObject(read);
+    }
+    ClearBaseDirectory();
 }

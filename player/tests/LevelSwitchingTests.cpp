@@ -135,6 +135,48 @@ protected:
         gameObject->Activate();
         return gameObject;
     }
+    // "level0": a root with a transform and a listener; the root's bytes (its component count
+    // first) XORed with 0xFF, so its read is refused. With `external`, the file also lists an
+    // external reference to that file.
+    void WriteLevelWithADamagedRoot(PathNamePersistentManager& persistentManager, const char* external)
+    {
+        {
+            GameObject* root = Make("LevelRoot");
+            SerializedFileWriter level;
+            level.AddObject(*root, 1);
+            level.AddObject(*root->QueryTransform(), 2);
+            level.AddObject(*FindComponentWithExactClassID(*root, LevelListener::kClassID), 3);
+            if (external != nullptr)
+            {
+                FileIdentifier identifier;
+                identifier.pathName = external;
+                level.AddExternalReference(identifier);
+            }
+            ASSERT_TRUE(level.WriteToFile("level0"));
+            DeleteObject(FindComponentWithExactClassID(*root, LevelListener::kClassID));
+            DeleteObject(root->QueryTransform());
+            DeleteObject(root);
+        }
+        const EngineString levelPath = EngineString((m_Folder + "/level0").c_str());
+        {
+            persistentManager.Lock();
+            SerializedFile* file = persistentManager.GetSerializedFile("level0");
+            ASSERT_NE(file, nullptr);
+            const ObjectInfo* info = nullptr;
+            for (size_t i = 0; i < file->GetObjectCount(); ++i)
+                if (file->GetObjectInfo(i).pathID == 1)
+                    info = &file->GetObjectInfo(i);
+            ASSERT_NE(info, nullptr);
+            const size_t start = file->GetBase() + info->byteStart, size = std::min<size_t>(64, info->byteSize);
+            persistentManager.Unlock();
+            persistentManager.UnloadFile("level0");
+            std::vector<uint8_t> bytes((size_t)GetFileLength(levelPath));
+            ASSERT_TRUE(ReadFileBytes(levelPath, bytes.data(), bytes.size()));
+            for (size_t i = start; i < start + size; ++i)
+                bytes[i] ^= 0xFF;
+            ASSERT_TRUE(WriteBytesToFile(bytes.data(), bytes.size(), levelPath));
+        }
+    }
     static int ListenerID(GameObject* gameObject)
     {
         return FindComponentWithExactClassID(*gameObject, LevelListener::kClassID)->GetInstanceID();
@@ -565,38 +607,8 @@ TEST_F(LevelSwitchingTest, LevelReadFromFilesIsIntegratedWithinTheFrameBudget)
 TEST_F(LevelSwitchingTest, ALevelWithADamagedObjectIsNotLoadedAndTheSceneStays)
 {
     PathNamePersistentManager persistentManager;
-    // "level0": a root with a transform and a listener; the root's bytes (its component count
-    // first) XORed with 0xFF, so its read is refused.
-    {
-        GameObject* root = Make("LevelRoot");
-        SerializedFileWriter level;
-        level.AddObject(*root, 1);
-        level.AddObject(*root->QueryTransform(), 2);
-        level.AddObject(*FindComponentWithExactClassID(*root, LevelListener::kClassID), 3);
-        ASSERT_TRUE(level.WriteToFile("level0"));
-        DeleteObject(FindComponentWithExactClassID(*root, LevelListener::kClassID));
-        DeleteObject(root->QueryTransform());
-        DeleteObject(root);
-    }
+    ASSERT_NO_FATAL_FAILURE(WriteLevelWithADamagedRoot(persistentManager, nullptr));
     const EngineString levelPath = EngineString((m_Folder + "/level0").c_str());
-    {
-        persistentManager.Lock();
-        SerializedFile* file = persistentManager.GetSerializedFile("level0");
-        ASSERT_NE(file, nullptr);
-        const ObjectInfo* info = nullptr;
-        for (size_t i = 0; i < file->GetObjectCount(); ++i)
-            if (file->GetObjectInfo(i).pathID == 1)
-                info = &file->GetObjectInfo(i);
-        ASSERT_NE(info, nullptr);
-        const size_t start = file->GetBase() + info->byteStart, size = std::min<size_t>(64, info->byteSize);
-        persistentManager.Unlock();
-        persistentManager.UnloadFile("level0");
-        std::vector<uint8_t> bytes((size_t)GetFileLength(levelPath));
-        ASSERT_TRUE(ReadFileBytes(levelPath, bytes.data(), bytes.size()));
-        for (size_t i = start; i < start + size; ++i)
-            bytes[i] ^= 0xFF;
-        ASSERT_TRUE(WriteBytesToFile(bytes.data(), bytes.size(), levelPath));
-    }
     ResetLevelState(0);
     GameObject* current = Make("Current");
     const int32_t currentID = current->GetInstanceID();
@@ -618,5 +630,35 @@ TEST_F(LevelSwitchingTest, ALevelWithADamagedObjectIsNotLoadedAndTheSceneStays)
     EXPECT_EQ(Object::FindAllDerivedObjects(GameObject::kClassID, nullptr, false), 1);
     EXPECT_EQ(Object::FindAllDerivedObjects(Quarn::Component::kClassID, nullptr, false), componentsBefore);
     EXPECT_TRUE(LevelMessages().empty());
+    EXPECT_FALSE(IsLoadingLevel());
+}
+
+// Damage met by a level whose own files are not all there is told by the files missing: its
+// preload file and the file it refers to, each once, and no word of damage.
+TEST_F(LevelSwitchingTest, ALevelsDamageIsToldByTheFilesItNeedsThatAreMissing)
+{
+    PathNamePersistentManager persistentManager;
+    ASSERT_NO_FATAL_FAILURE(WriteLevelWithADamagedRoot(persistentManager, "gone.assets"));
+    ResetLevelState(0);
+    GameObject* current = Make("Current");
+
+    ConsoleCapture console;
+    PreloadLevelOperation* operation =
+        PreloadLevelOperation::LoadLevel("level0", "sharedassets9.assets", 1, kLoadLevelReplacing, false);
+    RunFramesUntilDone(*operation);
+    ASSERT_TRUE(operation->IsDone());
+    operation->Release();
+
+    const std::vector<std::string> wanted = {
+        "The level 'level0' refers to 'sharedassets9.assets', which is missing.",
+        "The level 'level0' refers to 'gone.assets', which is missing.",
+    };
+    std::vector<std::string> told;
+    for (const std::string& text : console.Texts())
+        if (text.find("The level 'level0'") != std::string::npos)
+            told.push_back(text.substr(0, text.find('\n')));
+    EXPECT_EQ(told, wanted);
+    EXPECT_EQ(GetLoadedLevel(), 0);
+    EXPECT_TRUE(current->IsActiveInHierarchy());
     EXPECT_FALSE(IsLoadingLevel());
 }

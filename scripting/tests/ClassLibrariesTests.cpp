@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/File.h"
 #include "foundation/PathUtils.h"
 #include "foundation/tests/ConsoleCapture.h"
 #include "foundation/tests/TempDirectory.h"
@@ -165,6 +166,8 @@ TEST(ClassLibraries, TheFirstDamagedOrMissingLibraryIsNamedOnce)
     }
     const Bytes system = SystemLibrary();
     ASSERT_GT(system.size(), 100000u);
+    auto library = [](const char* name) { return ReadBytes(std::string(QUARN_MONO_ROOT_DIR) + "/mono/4.5/" + name + ".dll"); };
+    // Files below the first folder; the engine assembly is checked only when there.
     struct Case
     {
         const char* file;
@@ -172,14 +175,22 @@ TEST(ClassLibraries, TheFirstDamagedOrMissingLibraryIsNamedOnce)
         bool remove;
         const char* what;
     } cases[] = {
-        {"System.Xml.dll", Bytes(system.begin(), system.begin() + (std::ptrdiff_t)(system.size() / 2)), false, "cut short"},
-        {"mscorlib.dll", Bytes(system.begin(), system.begin() + 100), false, "cut short"},
-        {"Mono.Security.dll", Bytes(), false, "it is empty"},
-        {"System.Core.dll", Bytes(), true, "it is missing or not a file"},
+        {"mono/4.5/System.Xml.dll", Bytes(system.begin(), system.begin() + (std::ptrdiff_t)(system.size() / 2)), false,
+         "cut short"},
+        {"mono/4.5/mscorlib.dll", Bytes(system.begin(), system.begin() + 100), false, "cut short"},
+        {"mono/4.5/Mono.Security.dll", Bytes(), false, "it is empty"},
+        {"mono/4.5/System.Core.dll", Bytes(), true, "it is missing or not a file"},
+        // Whole libraries under another library's name: the runtime would abort on the AOT
+        // module of the name it then lacks.
+        {"mono/4.5/Mono.Security.dll", library("System.Numerics"), false, "it is System.Numerics, not Mono.Security"},
+        {"mono/4.5/System.Xml.dll", library("System.Configuration"), false, "it is System.Configuration, not System.Xml"},
+        {"mono/4.5/mscorlib.dll", library("System"), false, "it is System, not mscorlib"},
+        {"QuarnEngine.dll", library("System.Numerics"), false, "it is System.Numerics, not QuarnEngine"},
     };
     for (const Case& c : cases)
     {
-        const std::string path = managed + "/mono/4.5/" + c.file;
+        const std::string path = managed + "/" + c.file;
+        const bool existed = IsFileCreated(path.c_str());
         const Bytes kept = ReadBytes(path);
         if (c.remove)
             std::remove(path.c_str());
@@ -191,6 +202,42 @@ TEST(ClassLibraries, TheFirstDamagedOrMissingLibraryIsNamedOnce)
         ASSERT_EQ(texts.size(), 1u) << c.file;
         EXPECT_EQ(texts[0].rfind("Loading class library \"" + path + "\" failed: ", 0), 0u) << texts[0];
         EXPECT_NE(texts[0].find(c.what), std::string::npos) << texts[0];
-        WriteBytes(path, kept);
+        if (existed)
+            WriteBytes(path, kept);
+        else
+            std::remove(path.c_str());
     }
+    // A damaged engine assembly is left to the script assemblies' load, which names it.
+    WriteBytes(managed + "/QuarnEngine.dll", Bytes(system.begin(), system.begin() + 100));
+    {
+        ConsoleCapture console;
+        EXPECT_TRUE(CheckClassLibraries(folders, false));
+        EXPECT_EQ(console.size(), 0u);
+    }
+    std::remove((managed + "/QuarnEngine.dll").c_str());
+}
+
+// The name and version an assembly gives itself, from its metadata's Assembly row; none from
+// damaged bytes.
+TEST(ClassLibraries, AnAssemblysNameAndVersionAreReadFromItsMetadata)
+{
+    for (const char* name : kClassLibraryNames)
+    {
+        const Bytes bytes = ReadBytes(std::string(QUARN_MONO_ROOT_DIR) + "/mono/4.5/" + name + ".dll");
+        ManagedAssemblyIdentity identity;
+        ASSERT_TRUE(ReadManagedAssemblyIdentity(bytes.data(), bytes.size(), identity)) << name;
+        EXPECT_EQ(identity.name, name);
+        EXPECT_EQ(identity.major, 4) << name;
+        EXPECT_EQ(identity.minor, 0) << name;
+    }
+    const Bytes whole = SystemLibrary();
+    for (const Bytes& bytes : {Bytes(), Bytes(whole.begin(), whole.begin() + (std::ptrdiff_t)(whole.size() / 2))})
+    {
+        ManagedAssemblyIdentity identity;
+        identity.name = "kept";
+        EXPECT_FALSE(ReadManagedAssemblyIdentity(bytes.data(), bytes.size(), identity));
+        EXPECT_EQ(identity.name, "kept");
+    }
+    EXPECT_EQ(PrintableAssemblyName(std::string("Sys\ntem\x01\xff", 9)), "Sys?tem??");
+    EXPECT_EQ(PrintableAssemblyName(std::string(300, 'a')).size(), 128u);
 }

@@ -262,6 +262,40 @@ TEST(MonoManager, AnAssemblyThatDoesNotLoadIsReportedAndTheOthersStillLoad)
     manager.GetAssemblyNames()[3] = "Missing.dll";
 }
 
+// A whole assembly under another's file name (here the engine assembly as a script assembly) is
+// not loaded under its own name: the slot fails, naming the file and both names, and nothing else
+// is said of it.
+TEST(MonoManager, AnAssemblyNamedOtherwiseThanItsFileIsRefusedAndNamed)
+{
+    MonoManager& manager = TestMonoManager();
+    const std::string stem = "Renamed" + std::to_string(getpid());
+    const std::string name = stem + ".dll";
+    EngineString engine;
+    ASSERT_TRUE(ReadFileToString(engine, ManagedPath("ScriptingFixtureEngine.dll").c_str()));
+    ASSERT_TRUE(WriteBytesToFile(engine.data(), engine.size(), ManagedPath(name).c_str()));
+    manager.GetAssemblyNames()[3] = name.c_str();
+
+    DynamicBitset mask;
+    mask.Resize(4);
+    mask.Set(0);
+    mask.Set(2);
+    mask.Set(3);
+    ConsoleCapture capture;
+    EXPECT_TRUE(manager.LoadAssemblies(mask));
+    DeleteFileOrDirectory(ManagedPath(name).c_str());
+
+    const std::string relative = "Managed/" + name;
+    EXPECT_EQ(capture.CountContaining("The script assembly '" + relative + "' is 'ScriptingFixtureEngine', not '" + stem +
+                                      "': it is damaged or from another build\n \n(Filename: "
+                                      "Runtime/Mono/MonoManager Line: 0)"),
+              1u);
+    EXPECT_EQ(capture.CountContaining(relative), 1u) << "one line names it";
+    EXPECT_EQ(manager.GetAssemblyImage(3), nullptr);
+    EXPECT_NE(manager.GetAssemblyImage(2), nullptr);
+    EXPECT_NE(manager.GetEngineImage(), nullptr);
+    manager.GetAssemblyNames()[3] = "Missing.dll";
+}
+
 TEST(MonoManager, PlatformAssemblyTest)
 {
     const std::string managed = JoinPath(FixtureFolder(), "Managed").c_str();

@@ -10,8 +10,12 @@ block (the object table and the references, right after the header) flipped. Eac
 real player headless must end with status 1 and name the damaged file in
 "Failed to read file '<path>' because it is corrupted.", never play on with a blank screen.
 The game's script assembly with its first 4 KiB garbled ends it too, after
-'Loading script assembly "Managed/Assembly-CSharp.dll" failed!'. The good bundle, played the
-same way, must start and end with status 0.
+'Loading script assembly "Managed/Assembly-CSharp.dll" failed!'; replaced by the engine assembly
+(a whole assembly of another name), after one line naming both names, and no word of the scenes'
+script layouts. A file the game scene (level0) refers to that is missing (its shared assets
+removed, the prefabs' file renamed) ends it naming that file: "The level 'level0' refers to
+'<file>', which is missing.", where it was told as damage of the level. The good bundle, played
+the same way, must start and end with status 0.
 """
 import argparse
 import concurrent.futures
@@ -46,6 +50,15 @@ def garble(data):
 
 DAMAGES = {"cut": cut_to_half, "zeroed": zero_header, "flipped": flip_metadata}
 ASSEMBLY = "Managed/Assembly-CSharp.dll"
+# Whole files in the wrong place: (the file, what becomes of it, the one line that names it).
+ASSEMBLY_REPLACED = ("The script assembly '%s' is 'QuarnEngine', not 'Assembly-CSharp': it is damaged or from "
+                     "another build" % ASSEMBLY)
+MISPLACED = {
+    (ASSEMBLY, "engine"): ASSEMBLY_REPLACED,
+    ("sharedassets1.assets", "removed"): "The level 'level0' refers to 'sharedassets1.assets', which is missing.",
+    ("gameprefabs.assets", "renamed"): "The level 'level0' refers to 'gameprefabs.assets', which is missing.",
+}
+LAYOUT = "A script behaviour has a different serialization layout"
 
 
 def make_home(bundle, run):
@@ -69,8 +82,35 @@ def play(app):
     return done, done.stdout + done.stderr
 
 
+def misplaced_case(app, name, damage):
+    path = os.path.join(app, "Data", name)
+    if damage == "engine":
+        with open(os.path.join(app, "Data", "Managed", "QuarnEngine.dll"), "rb") as f:
+            data = f.read()
+        os.unlink(path)
+        with open(path, "wb") as f:
+            f.write(data)
+    elif damage == "removed":
+        os.unlink(path)
+    else:
+        os.rename(path, path + ".old")
+    done, out = play(app)
+    wanted = MISPLACED[(name, damage)]
+    if done.returncode != 1:
+        return "%s %s: the player ended: %s, expected exit status 1" % (name, damage, done.status), out
+    if out.count(wanted) != 1:
+        return "%s %s: expected the line %r once, found it %d times" % (name, damage, wanted, out.count(wanted)), out
+    if "was not loaded: its data is damaged" in out:
+        return "%s %s: the missing file was told as damage of the level" % (name, damage), out
+    if damage == "engine" and LAYOUT in out:
+        return "%s %s: the replaced assembly was told as the scenes' script layouts" % (name, damage), out
+    return None, out
+
+
 def run_case(bundle, runs, name, damage):
     app = make_home(bundle, os.path.join(runs, "%s-%s" % (name.replace("/", "_"), damage)))
+    if (name, damage) in MISPLACED:
+        return misplaced_case(app, name, damage)
     if damage is not None:
         path = os.path.join(app, "Data", name)
         with open(path, "rb") as f:
@@ -99,6 +139,7 @@ def main():
     parser.add_argument("--runs", required=True)
     args = parser.parse_args()
     cases = [(None, None), (ASSEMBLY, "garbled")] + [(name, damage) for name in FILES for damage in DAMAGES]
+    cases += list(MISPLACED)
     failures = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
         jobs = {pool.submit(run_case, args.bundle, args.runs, name or "good", damage): (name, damage)

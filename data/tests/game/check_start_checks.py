@@ -9,10 +9,16 @@ classlibs  each class library the runtime loads (mscorlib from Data/Managed/mono
            player ends with status 1 and one line 'Loading class library "<that file>" failed: ...',
            never a runtime abort naming another module. (Every logged line is printed to standard
            output, and mirrored to standard error as the system log: each stream is counted alone.)
+           Whole libraries under another library's name (Mono.Security.dll holding System.Numerics,
+           System.Xml.dll holding System.Configuration, the engine's QuarnEngine.dll holding
+           System.Numerics) end it the same way, the line ending "it is <name>, not <expected>".
 builtins   the built-in resource file the game's scenes refer to (Data/Resources/quarn_builtin_extra:
            the sprites' shader) missing: status 1 and one line "The built-in resource file '<path>' is
-           missing."; cut to half: status 1 and the file named as corrupted. (The default resources
-           are only asked for by name, the GUI's font, as every bundle without them does too.)
+           missing."; cut to half: status 1 and the file named as corrupted; 40 bytes of the sprites'
+           shader text overwritten: status 1 and one line "The shader 'Quarn/Sprite' in '<path>' is
+           damaged: its text does not parse.", never "Unsupported: Quarn/Sprite" (the game drawn in
+           the missing-shader colour). (The default resources are only asked for by name, the GUI's
+           font, as every bundle without them does too.)
 screen     Device.cfg screens that cannot be drawn (NaN, infinities, 1e30, 0.001, 0, negative, a bad
            scale): one line naming Device.cfg and the value, and the default screen played (a frame of
            640 x 960 written); sane screens play at their own size without a line.
@@ -60,6 +66,9 @@ def garble_tables(data):
 
 
 DAMAGES = {"cut": cut_to_half, "garbled": garble_headers, "tables": garble_tables}
+# A whole library in another's file: (the file's library, the library it holds).
+MISNAMED = [("Mono.Security", "System.Numerics"), ("System.Xml", "System.Configuration"),
+            ("QuarnEngine", "System.Numerics")]
 
 
 def rewrite(path, data):
@@ -106,12 +115,47 @@ def class_library_case(bundle, runs, name, damage):
     return None, text
 
 
+def misnamed_library_case(bundle, runs, name, other):
+    player = fresh_home(bundle, os.path.join(runs, "%s-holding-%s" % (name, other)))
+    managed = os.path.join(os.path.dirname(player), "Data", "Managed")
+    path = os.path.join(managed, name + ".dll")
+    with open(os.path.join(managed, other + ".dll"), "rb") as f:
+        rewrite(path, f.read())
+    done, out, err = play(player, "--frames", "3")
+    text = out + err
+    label = "%s holding %s" % (name, other)
+    if done.returncode != 1:
+        return "%s: the player ended: %s, expected exit status 1" % (label, done.status), text
+    wanted = "it is %s, not %s" % (other, name)
+    lines = re.findall(r'Loading class library "([^"]*)" failed: ([^\n]*)', out)
+    if (len(lines) != 1 or os.path.realpath(lines[0][0]) != os.path.realpath(path) or
+            lines[0][1].rstrip() != wanted):
+        return "%s: expected one line naming %s, ending %r, found %r" % (label, path, wanted, lines), text
+    if "Native Crash Reporting" in text or "Failed to load AOT module" in text:
+        return "%s: the runtime aborted" % label, text
+    return None, text
+
+
+def damage_sprite_shader(data):
+    # 40 bytes of the sprites' shader text, inside its Properties block, overwritten in place (the
+    # file's sizes stay as they were).
+    at = data.index(b'Shader "Quarn/Sprite" {') + 40
+    return data[:at] + b"x" * 40 + data[at + 40:]
+
+
 def builtin_case(bundle, runs, name, damage):
     player = fresh_home(bundle, os.path.join(runs, "%s-%s" % (name.replace("/", "_").replace(" ", "_"), damage)))
     path = os.path.join(os.path.dirname(player), "Data", name)
+    unwanted = None
     if damage == "missing":
         os.unlink(path)
         wanted = "The built-in resource file '%s' is missing." % path
+    elif damage == "shader":
+        with open(path, "rb") as f:
+            data = f.read()
+        rewrite(path, damage_sprite_shader(data))
+        wanted = "The shader 'Quarn/Sprite' in '%s' is damaged: its text does not parse." % path
+        unwanted = "Unsupported: Quarn/Sprite"
     else:
         with open(path, "rb") as f:
             data = f.read()
@@ -123,6 +167,8 @@ def builtin_case(bundle, runs, name, damage):
         return "%s %s: the player ended: %s, expected exit status 1" % (name, damage, done.status), text
     if out.count(wanted) != 1:
         return "%s %s: expected the line %r once, found it %d times" % (name, damage, wanted, out.count(wanted)), text
+    if unwanted is not None and unwanted in out:
+        return "%s %s: the damaged shader was also told as %r" % (name, damage, unwanted), text
     return None, text
 
 
@@ -168,8 +214,9 @@ def main():
     args = parser.parse_args()
     if args.group == "classlibs":
         cases = [(class_library_case, name, damage) for name in CLASS_LIBRARIES for damage in DAMAGES]
+        cases += [(misnamed_library_case, name, other) for name, other in MISNAMED]
     elif args.group == "builtins":
-        cases = [(builtin_case, name, damage) for name in BUILTINS for damage in ("missing", "cut")]
+        cases = [(builtin_case, name, damage) for name in BUILTINS for damage in ("missing", "cut", "shader")]
     else:
         refused = ["nanx480@2", "320xnan@2", "infx480@2", "320x-inf@2", "1e30x480@2", "320x1e30@2",
                    "0.001x480@2", "320x480@0.001", "0x480@2", "320x480@0", "-320x480@2", "320x480@-2",
