@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "core/ClassRegistry.h"
@@ -82,17 +83,40 @@ int SourceLine(const YAML::Node& node)
     return node.IsDefined() && node.Mark().line >= 0 ? node.Mark().line + 1 : 0;
 }
 
-// A source entry as read in the first pass.
+// A source entry as read in the first pass. The source's nodes are only read: a node the builder
+// made that took one of them in would share its memory with the whole document, and the YAML
+// library copies the document's node set into every such memory. What the builder fills in itself
+// is kept as plain data and becomes a small mapping of its own for the entry's merge only
+// (FileBuild::BuilderFields).
 struct Entry
 {
     YAML::Node node;
     Object* object;
     std::string id;
-    YAML::Node fields;             // a copy the builder adds the hierarchy links to
+    YAML::Node fields;             // the source's own "fields" mapping; undefined when it has none
     std::string gameObjectID;      // components: their game object's id
     std::string parentID;          // transforms: their parent game object's id
     YAML::Node parentNode;
     std::vector<std::string> componentIDs;   // game objects
+
+    // Filled by the builder.
+    bool hasName = false;          // "name": m_Name
+    std::string name;
+    std::string fatherID;          // transforms: m_Father, their parent's transform
+    std::vector<std::string> childIDs;       // transforms: m_Children, in source order
+    bool setActive = false;        // game objects whose source leaves m_IsActive out: true
+    bool listsAssemblies = false;  // MonoManagers: m_AssemblyNames, the host's
+    bool listsScripts = false;     // MonoManagers: m_Scripts, every script asset made so far
+    std::vector<std::pair<std::string, std::string>> scripts;   // (file, id); file empty: this one
+    int usesOnMouseEvents = -1;    // build settings: 0 or 1 unless the source sets it
+
+    // The source's field of that name; undefined when it gives none.
+    YAML::Node SourceField(const char* field) const
+    {
+        static const YAML::Node kNone(YAML::NodeType::Undefined);
+        const YAML::Node& given = fields;
+        return given.IsMap() ? given[field] : kNone;
+    }
 };
 
 // The keys a source kind adds to the entries of its class (besides the fields), applied through
@@ -196,6 +220,8 @@ struct DataBuilder::FileBuild
     bool DropMade();
     bool FindOrMakeScript(const std::string& name, bool component, MonoScript*& script, std::string& error);
     bool MakeEntry(const YAML::Node& node, const std::string& defaultID, bool component);
+    std::string FreeID(const std::string& base);
+    YAML::Node BuilderFields(const Entry& entry) const;
     bool MakeEntries();
     bool LinkHierarchy();
     bool PlaceScriptAssets();
@@ -219,6 +245,8 @@ struct DataBuilder::FileBuild
 
     std::vector<Entry> entries;
     std::map<std::string, size_t> byID;
+    // FreeID's numbers: for each base, one at or below the first free one (FreeID).
+    std::map<std::string, int> nextNumbers;
     // Script assets first used by this file, in order of use (their file is set on success), and
     // the objects that are not entries of the source, by id: those script assets when they stay
     // in this file.
@@ -252,15 +280,39 @@ bool DataBuilder::FileBuild::CheckOutputNames()
 // The source's "objects", its atlas entries expanded and a level's lighting managers added.
 bool DataBuilder::FileBuild::LoadSource()
 {
+    // Read up to one byte past the bound, whatever kind of file it is, so that a source past it
+    // is told without being read whole or parsed.
+    std::string text;
+    {
+        std::ifstream in(sourcePath, std::ios::binary);
+        if (!in)
+        {
+            builder.m_Error = sourcePath + ":0: cannot read the file";
+            return false;
+        }
+        char chunk[65536];
+        while (in && text.size() <= builder.m_SourceByteLimit)
+        {
+            const size_t want = (size_t)std::min<uint64_t>(sizeof(chunk), builder.m_SourceByteLimit + 1 - text.size());
+            in.read(chunk, (std::streamsize)want);
+            text.append(chunk, (size_t)in.gcount());
+        }
+        if (in.bad())
+        {
+            builder.m_Error = sourcePath + ":0: cannot read the file";
+            return false;
+        }
+        if (text.size() > builder.m_SourceByteLimit)
+        {
+            builder.m_Error = sourcePath + ":0: the source is too large: a source holds at most " +
+                              std::to_string(builder.m_SourceByteLimit) + " bytes";
+            return false;
+        }
+    }
     YAML::Node root;
     try
     {
-        root = YAML::LoadFile(sourcePath);
-    }
-    catch (const YAML::BadFile&)
-    {
-        builder.m_Error = sourcePath + ":0: cannot read the file";
-        return false;
+        root = YAML::Load(text);
     }
     catch (const YAML::Exception& exception)
     {
@@ -363,6 +415,10 @@ bool DataBuilder::FileBuild::FindOrMakeScript(const std::string& name, bool comp
 
 bool DataBuilder::FileBuild::MakeEntry(const YAML::Node& node, const std::string& defaultID, bool component)
 {
+    if (entries.size() >= builder.m_SourceEntryLimit)
+        return builder.Fail(sourcePath, node,
+                            "too many entries: a source holds at most " + std::to_string(builder.m_SourceEntryLimit) +
+                                " objects and components");
     if (!node.IsMap())
         return builder.Fail(sourcePath, node, "expected a mapping with \"class\"");
     static const std::set<std::string> kKeys = {"class",  "id",     "name",  "fields",
@@ -448,11 +504,7 @@ bool DataBuilder::FileBuild::MakeEntry(const YAML::Node& node, const std::string
                                                  : entryDefaultID;
     // An entry with neither: its class name (numbered from 2 when taken).
     if (id.empty() && !node["id"].IsDefined() && !node["name"].IsDefined())
-    {
-        id = className;
-        for (int n = 2; byID.count(id); ++n)
-            id = className + std::to_string(n);
-    }
+        id = FreeID(className);
     if (id.empty())
         return builder.Fail(sourcePath, node, "entry without \"id\"");
     if (byID.count(id))
@@ -499,17 +551,14 @@ bool DataBuilder::FileBuild::MakeEntry(const YAML::Node& node, const std::string
     entry.node = node;
     entry.object = object;
     entry.id = id;
-    // A new mapping sharing the source's nodes (their line marks stay), to which the builder adds
-    // the hierarchy links without touching the source.
-    entry.fields = YAML::Node(YAML::NodeType::Map);
-    if (fields.IsDefined() && !fields.IsNull())
-        for (const auto& field : fields)
-            entry.fields[field.first] = field.second;
+    if (fields.IsDefined() && fields.IsMap())
+        entry.fields = fields;
     if (node["name"].IsDefined())
     {
-        if (entry.fields["m_Name"].IsDefined())
+        if (entry.SourceField("m_Name").IsDefined())
             return builder.Fail(sourcePath, node["name"], "the name is given twice (\"name\" and m_Name)");
-        entry.fields["m_Name"] = node["name"].Scalar();
+        entry.hasName = true;
+        entry.name = node["name"].Scalar();
     }
     if (node["parent"].IsDefined())
     {
@@ -517,8 +566,22 @@ bool DataBuilder::FileBuild::MakeEntry(const YAML::Node& node, const std::string
         entry.parentNode = node["parent"];
     }
     byID[id] = entries.size();
-    entries.push_back(entry);
+    entries.push_back(std::move(entry));
     return true;
+}
+
+// The first of base, base2, base3, ... that no entry has. Ids are never taken back within a file,
+// so a number found taken stays taken: each base resumes at the number it last gave, and a file of
+// many entries of one name is not scanned from 2 for each.
+std::string DataBuilder::FileBuild::FreeID(const std::string& base)
+{
+    if (!byID.count(base))
+        return base;
+    int& n = nextNumbers[base];
+    n = std::max(n, 2);
+    while (byID.count(base + std::to_string(n)))
+        ++n;
+    return base + std::to_string(n);
 }
 
 // First pass: make every object, so references can point anywhere in the file.
@@ -546,10 +609,7 @@ bool DataBuilder::FileBuild::MakeEntries()
                 const std::string className = !component.IsMap()            ? std::string()
                                               : !scalarOf("script").empty() ? scalarOf("script")
                                                                             : scalarOf("class");
-                std::string defaultID = entries[owner].id + "/" + className;
-                for (int n = 2; byID.count(defaultID); ++n)
-                    defaultID = entries[owner].id + "/" + className + std::to_string(n);
-                if (!MakeEntry(component, defaultID, true))
+                if (!MakeEntry(component, FreeID(entries[owner].id + "/" + className), true))
                     return DropMade();
                 Entry& made = entries.back();
                 if (!IsDerivedFrom(made.object->GetClassID(), ClassNameToID("Component")))
@@ -563,53 +623,36 @@ bool DataBuilder::FileBuild::MakeEntries()
     return true;
 }
 
-// The hierarchy links, as references by id.
+// The hierarchy links, as references by id (the source may not give them itself).
 bool DataBuilder::FileBuild::LinkHierarchy()
 {
     for (Entry& entry : entries)
     {
         static const char* kLinkFields[] = {"m_Component", "m_GameObject", "m_Father", "m_Children"};
         for (const char* field : kLinkFields)
-            if (entry.fields[field].IsDefined())
-                return builder.Fail(sourcePath, entry.fields[field],
+            if (entry.SourceField(field).IsDefined())
+                return builder.Fail(sourcePath, entry.SourceField(field),
                             entry.id + ": " + field + " is filled by the builder; use \"components\" and \"parent\""),
                        DropMade();
-        if (entry.object->GetClassID() == MonoBehaviour::kClassID && entry.fields["m_Script"].IsDefined())
-            return builder.Fail(sourcePath, entry.fields["m_Script"], entry.id + ": m_Script is filled by the builder; use \"script\""),
+        if (entry.object->GetClassID() == MonoBehaviour::kClassID && entry.SourceField("m_Script").IsDefined())
+            return builder.Fail(sourcePath, entry.SourceField("m_Script"), entry.id + ": m_Script is filled by the builder; use \"script\""),
                    DropMade();
-        if (entry.object->GetClassID() == ScriptMapper::kClassID && entry.fields["m_Shaders"].IsDefined())
-            return builder.Fail(sourcePath, entry.fields["m_Shaders"], entry.id + ": m_Shaders is filled by the builder with every shader built"),
+        if (entry.object->GetClassID() == ScriptMapper::kClassID && entry.SourceField("m_Shaders").IsDefined())
+            return builder.Fail(sourcePath, entry.SourceField("m_Shaders"), entry.id + ": m_Shaders is filled by the builder with every shader built"),
                    DropMade();
         if (entry.object->GetClassID() == MonoManager::kClassID && builder.m_Scripts != nullptr && builder.m_Scripts->IsStarted())
         {
             for (const char* field : {"m_AssemblyNames", "m_Scripts"})
-                if (entry.fields[field].IsDefined())
-                    return builder.Fail(sourcePath, entry.fields[field],
+                if (entry.SourceField(field).IsDefined())
+                    return builder.Fail(sourcePath, entry.SourceField(field),
                                 entry.id + ": " + field + " is filled by the builder from the manifest and the scripts used"),
                            DropMade();
-            YAML::Node names(YAML::NodeType::Sequence);
-            for (const std::string& name : builder.m_Scripts->GetAssemblyNames())
-                names.push_back(name);
-            entry.fields["m_AssemblyNames"] = names;
+            entry.listsAssemblies = true;
         }
-        if (entry.object->GetClassID() == GameObject::kClassID)
-        {
-            YAML::Node list(YAML::NodeType::Sequence);
-            for (const std::string& componentID : entry.componentIDs)
-            {
-                YAML::Node pair(YAML::NodeType::Map);
-                pair["first"] = entries[byID[componentID]].object->GetClassID();
-                pair["second"] = componentID;
-                list.push_back(pair);
-            }
-            entry.fields["m_Component"] = list;
-            // Objects of a scene are active unless the source says otherwise (a game object made
-            // from code starts inactive).
-            if (!entry.fields["m_IsActive"].IsDefined())
-                entry.fields["m_IsActive"] = true;
-        }
-        if (!entry.gameObjectID.empty())
-            entry.fields["m_GameObject"] = entry.gameObjectID;
+        // Objects of a scene are active unless the source says otherwise (a game object made
+        // from code starts inactive).
+        if (entry.object->GetClassID() == GameObject::kClassID && !entry.SourceField("m_IsActive").IsDefined())
+            entry.setActive = true;
         if (!entry.parentID.empty())
         {
             auto parent = byID.find(entry.parentID);
@@ -625,14 +668,72 @@ bool DataBuilder::FileBuild::LinkHierarchy()
                        DropMade();
             if (parentTransform == entry.id)
                 return builder.Fail(sourcePath, entry.parentNode, "a transform cannot be its own parent"), DropMade();
-            entry.fields["m_Father"] = parentTransform;
-            Entry& father = entries[byID[parentTransform]];
-            if (!father.fields["m_Children"].IsDefined())
-                father.fields["m_Children"] = YAML::Node(YAML::NodeType::Sequence);
-            father.fields["m_Children"].push_back(entry.id);
+            entry.fatherID = parentTransform;
+            entries[byID[parentTransform]].childIDs.push_back(entry.id);
         }
     }
     return true;
+}
+
+// What the builder fills in of the entry's fields, as a mapping of its own (none of the source's
+// nodes in it), for the entry's merge beside the source's fields.
+YAML::Node DataBuilder::FileBuild::BuilderFields(const Entry& entry) const
+{
+    YAML::Node added(YAML::NodeType::Map);
+    if (entry.hasName)
+        added["m_Name"] = entry.name;
+    if (entry.object->GetClassID() == GameObject::kClassID)
+    {
+        YAML::Node list(YAML::NodeType::Sequence);
+        for (const std::string& componentID : entry.componentIDs)
+        {
+            YAML::Node pair(YAML::NodeType::Map);
+            pair["first"] = entries[byID.at(componentID)].object->GetClassID();
+            pair["second"] = componentID;
+            list.push_back(pair);
+        }
+        added["m_Component"] = list;
+    }
+    if (entry.setActive)
+        added["m_IsActive"] = true;
+    if (!entry.gameObjectID.empty())
+        added["m_GameObject"] = entry.gameObjectID;
+    if (!entry.fatherID.empty())
+        added["m_Father"] = entry.fatherID;
+    if (!entry.childIDs.empty())
+    {
+        YAML::Node children(YAML::NodeType::Sequence);
+        for (const std::string& child : entry.childIDs)
+            children.push_back(child);
+        added["m_Children"] = children;
+    }
+    if (entry.listsAssemblies)
+    {
+        YAML::Node names(YAML::NodeType::Sequence);
+        for (const std::string& name : builder.m_Scripts->GetAssemblyNames())
+            names.push_back(name);
+        added["m_AssemblyNames"] = names;
+    }
+    if (entry.listsScripts)
+    {
+        YAML::Node list(YAML::NodeType::Sequence);
+        for (const auto& [file, id] : entry.scripts)
+        {
+            if (file.empty())
+            {
+                list.push_back(id);
+                continue;
+            }
+            YAML::Node reference(YAML::NodeType::Map);
+            reference["file"] = file;
+            reference["id"] = id;
+            list.push_back(reference);
+        }
+        added["m_Scripts"] = list;
+    }
+    if (entry.usesOnMouseEvents >= 0)
+        added["usesOnMouseEvents"] = entry.usesOnMouseEvents == 1;
+    return added;
 }
 
 // The file's new script assets: into the assets file after its PreloadData (registered now so
@@ -678,20 +779,14 @@ void DataBuilder::FileBuild::ListScriptAssetsInMonoManagers()
         {
             if (entry.object->GetClassID() != MonoManager::kClassID)
                 continue;
-            YAML::Node list(YAML::NodeType::Sequence);
             const auto add = [&](const ScriptAsset& script) {
-                if (script.file == outputName)
-                    return list.push_back(script.id);
-                YAML::Node reference(YAML::NodeType::Map);
-                reference["file"] = script.file;
-                reference["id"] = script.id;
-                list.push_back(reference);
+                entry.scripts.emplace_back(script.file == outputName ? std::string() : script.file, script.id);
             };
             for (const auto& known : builder.m_ScriptAssets)
                 add(known.second);
             for (const ScriptAsset& script : newScripts)
                 add(script);
-            entry.fields["m_Scripts"] = list;
+            entry.listsScripts = true;
         }
 }
 
@@ -701,7 +796,7 @@ void DataBuilder::FileBuild::SetUsesOnMouseEvents()
 {
     for (Entry& entry : entries)
     {
-        if (entry.object->GetClassID() != BuildSettings::kClassID || entry.fields["usesOnMouseEvents"].IsDefined())
+        if (entry.object->GetClassID() != BuildSettings::kClassID || entry.SourceField("usesOnMouseEvents").IsDefined())
             continue;
         static const char* const kMouseMessages[] = {"OnMousePress", "OnMouseClick", "OnMouseRelease", "OnMouseDrag",
                                                      "OnMouseEnter", "OnMouseOver",  "OnMouseExit"};
@@ -715,7 +810,7 @@ void DataBuilder::FileBuild::SetUsesOnMouseEvents()
             check(known.second);
         for (const ScriptAsset& script : newScripts)
             check(script);
-        entry.fields["usesOnMouseEvents"] = uses;
+        entry.usesOnMouseEvents = uses ? 1 : 0;
     }
 }
 
@@ -821,7 +916,7 @@ bool DataBuilder::FileBuild::ReadFields()
         dynamic_array<uint8_t> defaults(kMemSerialization);
         WriteObjectToVector(*entry.object, defaults, 0);
         std::vector<uint8_t> merged;
-        if (!merge.Merge(tree, defaults.data(), defaults.size(), entry.fields, merged))
+        if (!merge.Merge(tree, defaults.data(), defaults.size(), entry.fields, BuilderFields(entry), merged))
         {
             // The merge numbers lines of the source; links the builder made carry the entry's line.
             const int line = merge.GetErrorLine() > 0 ? merge.GetErrorLine() : SourceLine(entry.node);
@@ -834,8 +929,7 @@ bool DataBuilder::FileBuild::ReadFields()
         // does the builder, rather than write a file whose game object the player cannot place.
         if (entry.object->GetClassID() == GameObject::kClassID && static_cast<GameObject*>(entry.object)->GetLayer() > 31)
         {
-            const YAML::Node& fields = entry.fields;
-            const YAML::Node layer = fields.IsMap() ? fields["m_Layer"] : YAML::Node();
+            const YAML::Node layer = entry.SourceField("m_Layer");
             return builder.Fail(sourcePath, layer.IsDefined() ? layer : entry.node,
                         entry.id + ": m_Layer: A game object can only be in one layer. The layer needs to be in the "
                                    "range [0...31]"),

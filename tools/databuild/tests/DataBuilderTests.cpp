@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "core/ClassRegistry.h"
 #include "core/GameObject.h"
 #include "core/Transform.h"
 #include "core/serialize/tests/SerializeTestSupport.h"
@@ -244,5 +246,136 @@ TEST_F(DataBuilderTest, LaunchImagesArePNGFilesBesideTheDataFolder)
         EXPECT_NE(refusing.GetError().find("a launch image's name is a plain \"*.png\" file name"), std::string::npos)
             << refusing.GetError();
         EXPECT_FALSE(IsFileCreated(DataPath("Data/level0"))) << name;
+    }
+}
+
+// A child listed before its parent is linked all the same, and a parent's children keep the
+// order of the source.
+TEST_F(DataBuilderTest, AChildListedBeforeItsParentIsLinkedToIt)
+{
+    const char* scene =
+        "objects:\n"
+        "  - class: GameObject\n"
+        "    name: First\n"
+        "    components: [{class: Transform, parent: Root}]\n"
+        "  - class: GameObject\n"
+        "    name: Root\n"
+        "    components: [{class: Transform}]\n"
+        "  - class: GameObject\n"
+        "    name: Second\n"
+        "    components: [{class: Transform, parent: Root}]\n";
+    {
+        DataBuilder builder;
+        ASSERT_TRUE(builder.BuildFile(Source("scene.yaml", scene), "level0", DataPath("level0").c_str()))
+            << builder.GetError();
+    }
+    auto load = [&](int32_t pathID) {
+        return dynamic_cast<GameObject*>(m_Manager->LoadObject(m_Manager->GetInstanceIDFromPathAndFileID("level0", pathID)));
+    };
+    GameObject* first = load(1);
+    GameObject* root = load(3);
+    GameObject* second = load(5);
+    ASSERT_TRUE(first && root && second);
+    Transform* rootTransform = root->QueryTransform();
+    ASSERT_TRUE(rootTransform && first->QueryTransform() && second->QueryTransform());
+    EXPECT_EQ(first->QueryTransform()->GetParent(), rootTransform);
+    EXPECT_EQ(second->QueryTransform()->GetParent(), rootTransform);
+    ASSERT_EQ(rootTransform->GetChildrenCount(), 2);
+    EXPECT_EQ(rootTransform->GetChild(0), first->QueryTransform());
+    EXPECT_EQ(rootTransform->GetChild(1), second->QueryTransform());
+}
+
+// An entry without id or name is known by its class, numbered from 2 past the ids taken, and a
+// component's default id likewise; a number an entry did not take stays free for the next one.
+TEST_F(DataBuilderTest, DefaultIDsTakeTheFirstFreeNumber)
+{
+    const char* scene =
+        "objects:\n"
+        "  - {class: SmallObject}\n"                    // SmallObject
+        "  - {class: SmallObject, id: SmallObject3}\n"
+        "  - {class: SmallObject}\n"                    // SmallObject2
+        "  - {class: SmallObject}\n"                    // SmallObject4
+        "  - class: GameObject\n"
+        "    name: G\n"
+        "    components:\n"
+        "      - {class: Transform, id: Mine}\n"        // G/Transform stays free
+        "      - {class: MeshFilter}\n"                 // G/MeshFilter
+        "      - {class: MeshFilter}\n"                 // G/MeshFilter2
+        "  - class: GameObject\n"
+        "    id: H\n"
+        "    components: [{class: Transform}]\n";       // H/Transform
+    DataBuilder builder;
+    ASSERT_TRUE(builder.BuildFile(Source("scene.yaml", scene), "level0", DataPath("level0").c_str())) << builder.GetError();
+    const struct
+    {
+        const char* id;
+        int classID;
+    } expected[] = {
+        {"SmallObject", SmallObject::kClassID},   {"SmallObject2", SmallObject::kClassID},
+        {"SmallObject3", SmallObject::kClassID},  {"SmallObject4", SmallObject::kClassID},
+        {"Mine", Transform::kClassID},            {"G/MeshFilter", ClassNameToID("MeshFilter")},
+        {"G/MeshFilter2", ClassNameToID("MeshFilter")}, {"H/Transform", Transform::kClassID},
+    };
+    for (const auto& e : expected)
+    {
+        Object* object = builder.FindBuiltObject("level0", e.id);
+        ASSERT_NE(object, nullptr) << e.id;
+        EXPECT_EQ(object->GetClassID(), e.classID) << e.id;
+    }
+    EXPECT_EQ(builder.FindBuiltObject("level0", "G/Transform"), nullptr);
+    EXPECT_EQ(builder.FindBuiltObject("level0", "SmallObject5"), nullptr);
+}
+
+// A source past the bound of its bytes or of its entries (objects and components, those a level
+// adds included) stops with one line that names the bound; one at the bound builds.
+TEST_F(DataBuilderTest, SourcesPastTheirBoundsStopTheBuild)
+{
+    const std::string three = "objects:\n  - {class: SmallObject}\n  - {class: SmallObject}\n  - {class: SmallObject}\n";
+    const std::string objects =
+        "objects:\n"
+        "  - {class: SmallObject}\n"
+        "  - class: GameObject\n"
+        "    name: G\n"
+        "    components: [{class: Transform}, {class: MeshFilter}]\n"
+        "  - {class: SmallObject}\n";
+    struct Case
+    {
+        const char* what;
+        std::string source;
+        const char* output;
+        uint64_t bytes;
+        size_t entries;
+        std::string error;   // after "<path>:"; empty: it builds
+    };
+    const Case cases[] = {
+        {"bytes at the bound", three, "sharedassets0.assets", three.size(), 10, ""},
+        {"one byte past it", three, "sharedassets0.assets", three.size() - 1, 10,
+         "0: the source is too large: a source holds at most " + std::to_string(three.size() - 1) + " bytes"},
+        {"entries at the bound", objects, "sharedassets0.assets", 1000, 5, ""},
+        // The component past the bound is the one named.
+        {"a component past it", objects, "sharedassets0.assets", 1000, 3,
+         "5: too many entries: a source holds at most 3 objects and components"},
+        {"an object past it", objects, "sharedassets0.assets", 1000, 4,
+         "6: too many entries: a source holds at most 4 objects and components"},
+        // A level's lighting managers are entries too (added by the builder: no line of the source).
+        {"a level's own managers", objects, "level0", 1000, 6,
+         "0: too many entries: a source holds at most 6 objects and components"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        DataBuilder builder;
+        builder.SetSourceLimits(c.bytes, c.entries);
+        std::remove(DataPath("out").c_str());
+        const std::string path = Source("bounded.yaml", c.source.c_str());
+        const bool built = builder.BuildFile(path, c.output, DataPath("out").c_str());
+        if (c.error.empty())
+        {
+            EXPECT_TRUE(built) << builder.GetError();
+            continue;
+        }
+        EXPECT_FALSE(built);
+        EXPECT_EQ(builder.GetError(), path + ":" + c.error);
+        EXPECT_FALSE(IsFileCreated(DataPath("out")));
     }
 }
