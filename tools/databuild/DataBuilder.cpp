@@ -254,6 +254,15 @@ struct DataBuilder::FileBuild
     std::map<std::string, Object*> extraIDs;
     bool assetsWritten = false;
     size_t firstOwned = 0;
+    // The entry being worked on (its line and id; 0 and empty before the first), which a YAML
+    // exception from a step is told at (BuildFile).
+    int workLine = 0;
+    std::string workID;
+    void WorkOn(const YAML::Node& node, const std::string& id)
+    {
+        workLine = SourceLine(node);
+        workID = id;
+    }
     std::vector<std::string> newShaders;   // parsed names of this file's shaders
     // The shaders each shader entry names, set after its fields are read (the field merge does not
     // carry references of the object's own defaults).
@@ -415,6 +424,7 @@ bool DataBuilder::FileBuild::FindOrMakeScript(const std::string& name, bool comp
 
 bool DataBuilder::FileBuild::MakeEntry(const YAML::Node& node, const std::string& defaultID, bool component)
 {
+    WorkOn(node, "");
     if (entries.size() >= builder.m_SourceEntryLimit)
         return builder.Fail(sourcePath, node,
                             "too many entries: a source holds at most " + std::to_string(builder.m_SourceEntryLimit) +
@@ -628,6 +638,7 @@ bool DataBuilder::FileBuild::LinkHierarchy()
 {
     for (Entry& entry : entries)
     {
+        WorkOn(entry.node, entry.id);
         static const char* kLinkFields[] = {"m_Component", "m_GameObject", "m_Father", "m_Children"};
         for (const char* field : kLinkFields)
             if (entry.SourceField(field).IsDefined())
@@ -907,6 +918,7 @@ bool DataBuilder::FileBuild::ReadFields()
     });
     for (Entry& entry : entries)
     {
+        WorkOn(entry.node, entry.id);
         TypeTree tree;
         BuildObjectTypeTree(*entry.object, tree, 0);
         // A script component's fields are its script's: messages name the script class.
@@ -1066,12 +1078,54 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
     // The generated content of one source is bounded as a whole (SourceValues.h).
     SourceWork::Scope work(m_GeneratedWorkLimit);
     FileBuild build(*this, sourcePath, outputName, outputPath, assetsName, assetsPath);
-    if (!build.CheckOutputNames() || !build.LoadSource() || !build.MakeEntries() || !build.LinkHierarchy() ||
-        !build.PlaceScriptAssets())
-        return false;
-    build.ListScriptAssetsInMonoManagers();
-    build.SetUsesOnMouseEvents();
-    return build.ReadFields() && build.WriteAssetsFile() && build.WriteStreamedClips() && build.WriteFile();
+    build.firstOwned = m_Owned.size();
+    bool built = false;
+    try
+    {
+        built = build.CheckOutputNames() && build.LoadSource() && build.MakeEntries() && build.LinkHierarchy() &&
+                build.PlaceScriptAssets();
+        if (built)
+        {
+            build.ListScriptAssetsInMonoManagers();
+            build.SetUsesOnMouseEvents();
+            built = build.ReadFields() && build.WriteAssetsFile() && build.WriteStreamedClips() && build.WriteFile();
+        }
+    }
+    catch (const YAML::Exception& exception)
+    {
+        // A reader of the source that asked a node for a key it lacks, or for a value of a kind it
+        // is not, without looking first: the build stops at the entry it was reading.
+        built = false;
+        FailOnException(sourcePath, exception, build.workLine, build.workID);
+        build.DropMade();
+    }
+    if (!built)
+        m_Error = OneLine(m_Error);
+    return built;
+}
+
+void DataBuilder::FailOnException(const std::string& source, const YAML::Exception& exception, int line,
+                                  const std::string& id)
+{
+    std::string what = exception.msg;
+    // "invalid node; first invalid key: \"x\"": a key looked up and not there.
+    const std::string invalidKey = "invalid node; first invalid key: ";
+    if (what.compare(0, invalidKey.size(), invalidKey) == 0)
+        what = what.substr(invalidKey.size()) + " is missing";
+    if (!exception.mark.is_null() && exception.mark.line >= 0)
+        line = exception.mark.line + 1;
+    m_Error = source + ":" + std::to_string(line) + ": " + (id.empty() ? std::string() : id + ": ") + what;
+}
+
+// The message on one line: a key or value quoted in it may hold line breaks of the source. (A
+// manifest's failure to start the scripting host adds the runtime's own lines after its first.)
+std::string DataBuilder::OneLine(const std::string& text)
+{
+    std::string line;
+    line.reserve(text.size());
+    for (char c : text)
+        line += c == '\n' ? std::string("\\n") : c == '\r' ? std::string("\\r") : std::string(1, c);
+    return line;
 }
 
 bool DataBuilder::BuildDefaultResources(const std::string& outputPath, bool withEngineResources,
@@ -1137,6 +1191,25 @@ bool DataBuilder::BuildDefaultResources(const std::string& outputPath, bool with
 }
 
 bool DataBuilder::BuildAll(const std::string& manifestPath, const std::string& dataFolder)
+{
+    bool built = false;
+    try
+    {
+        built = BuildManifest(manifestPath, dataFolder);
+    }
+    catch (const YAML::Exception& exception)
+    {
+        // The manifest's reader asked a node for what it lacks (the files' own are told by
+        // BuildFile): nothing of the build is kept.
+        FailOnException(manifestPath, exception, 0, "");
+        const std::filesystem::path target(dataFolder);
+        std::error_code ignored;
+        std::filesystem::remove_all(target.parent_path() / (target.filename().string() + ".staging"), ignored);
+    }
+    return built;
+}
+
+bool DataBuilder::BuildManifest(const std::string& manifestPath, const std::string& dataFolder)
 {
     namespace fs = std::filesystem;
     m_Error.clear();
@@ -1237,7 +1310,8 @@ bool DataBuilder::BuildAll(const std::string& manifestPath, const std::string& d
             SourceValues values;
             if (!values.OnlyKeys(entry, {"name", "image"}, "a launch image"))
                 return Fail(manifestPath, entry, values.GetError());
-            const std::string name = entry["name"].IsScalar() ? entry["name"].Scalar() : std::string();
+            const std::string name =
+                entry["name"].IsDefined() && entry["name"].IsScalar() ? entry["name"].Scalar() : std::string();
             if (name.size() < 5 || name.compare(name.size() - 4, 4, ".png") != 0 || name.find('/') != std::string::npos)
                 return Fail(manifestPath, entry, "a launch image's name is a plain \"*.png\" file name");
             GeneratedImage picture;
@@ -1305,7 +1379,8 @@ bool DataBuilder::BuildAll(const std::string& manifestPath, const std::string& d
     for (const YAML::Node& file : files)
     {
         const bool hasAssets = file.IsMap() && file["assets"].IsDefined();
-        if (!file.IsMap() || !file["source"].IsScalar() || !file["output"].IsScalar() ||
+        const auto scalar = [&](const char* key) { return file[key].IsDefined() && file[key].IsScalar(); };
+        if (!file.IsMap() || !scalar("source") || !scalar("output") ||
             (hasAssets && !file["assets"].IsScalar()) || file.size() != (hasAssets ? 3u : 2u))
         {
             fs::remove_all(staging, ignored);

@@ -151,6 +151,9 @@ private:
     struct FileBuild;
 
     bool Fail(const std::string& source, const YAML::Node& at, const std::string& what);
+    void FailOnException(const std::string& source, const YAML::Exception& exception, int line, const std::string& id);
+    static std::string OneLine(const std::string& text);
+    bool BuildManifest(const std::string& manifestPath, const std::string& dataFolder);
 
     ScriptHost* m_Scripts;
     std::map<std::string, ScriptAsset> m_ScriptAssets;   // by the name sources give

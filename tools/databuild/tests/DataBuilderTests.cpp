@@ -122,6 +122,14 @@ TEST_F(DataBuilderTest, BadSourcesStopTheBuildNamingFileLineAndProblem)
          "5: v: m_Colour: unknown field of ValuesObject"},
         {"objects: [\n", "2: end of sequence flow not found"},
         {"things: []\n", "1: unknown key \"things\""},
+        // A key or value quoted in the message keeps it on one line.
+        {"objects:\n  - {class: SmallObject, \"a\\nb\": 1}\n", "2: unknown key \"a\\nb\""},
+        // A reader that asks for a key the source lacks (the sub-mesh's indices, a blend shape's
+        // name) stops the build at the entry instead of ending the process.
+        {"objects:\n  - class: Mesh\n    vertices: [[0, 0, 0]]\n    submeshes: [{topology: 0}]\n",
+         "4: expected a mapping with \"indices\""},
+        {"objects:\n  - class: Mesh\n    id: M\n    vertices: [[0, 0, 0]]\n    blendShapes:\n      - {frames: [{weight: 1}]}\n",
+         "2: M: \"name\" is missing"},
     };
     for (const Case& c : cases)
     {
@@ -213,6 +221,31 @@ TEST_F(DataBuilderTest, AFailingBuildLeavesTheDataFolderUntouched)
     EXPECT_TRUE(second.BuildAll(manifest, data)) << second.GetError();
     EXPECT_TRUE(IsFileCreated(DataPath("Data/mainData")));
     EXPECT_TRUE(IsFileCreated(DataPath("Data/level0")));
+}
+
+// A manifest's file or launch image without one of its keys is refused at its line.
+TEST_F(DataBuilderTest, AManifestEntryWithoutAKeyIsRefused)
+{
+    Source("good.yaml", "objects:\n  - {class: SmallObject, id: a}\n");
+    const struct
+    {
+        const char* manifest;
+        const char* error;   // after "<manifest>:"
+    } cases[] = {
+        {"files:\n  - {output: mainData}\n", "2: expected {source: <path>, output: <file name>, assets: <file name>}"},
+        {"files:\n  - {source: good.yaml}\n", "2: expected {source: <path>, output: <file name>, assets: <file name>}"},
+        {"launchImages:\n  - {image: {size: [4, 4], layers: []}}\nfiles:\n  - {source: good.yaml, output: mainData}\n",
+         "2: a launch image's name is a plain \"*.png\" file name"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string manifest = Source("build.yaml", c.manifest);
+        DataBuilder builder;
+        EXPECT_FALSE(builder.BuildAll(manifest, DataPath("Data").c_str())) << c.manifest;
+        EXPECT_EQ(builder.GetError(), manifest + ":" + c.error);
+        EXPECT_FALSE(IsFileCreated(DataPath("Data/mainData"))) << c.manifest;
+        EXPECT_FALSE(IsDirectoryCreated(DataPath("Data.staging"))) << c.manifest;
+    }
 }
 
 // Launch images are drawn into PNG files of the bundle folder (the data folder's parent); a name
