@@ -241,7 +241,8 @@ struct DataBuilder::FileBuild
     const std::string& assetsPath;
     // Atlas entries stand for the entries of their sprite collection (AtlasSource.h).
     AtlasTextures atlasTextures;
-    YAML::Node objects;
+    YAML::Node objects;        // the source's entries, its atlas entries expanded
+    YAML::Node addedObjects;   // the entries the builder adds after them (a level's lighting managers)
 
     std::vector<Entry> entries;
     std::map<std::string, size_t> byID;
@@ -336,11 +337,10 @@ bool DataBuilder::FileBuild::LoadSource()
     const YAML::Node sourceObjects = root["objects"];
     if (sourceObjects.IsDefined() && !sourceObjects.IsNull() && !sourceObjects.IsSequence())
         return builder.Fail(sourcePath, sourceObjects, "\"objects\" must be a sequence");
-    YAML::Node expandedObjects;
     {
         int line = 0;
         std::string error;
-        if (!ExpandAtlasEntries(sourceObjects, std::filesystem::path(sourcePath).parent_path().string(), expandedObjects,
+        if (!ExpandAtlasEntries(sourceObjects, std::filesystem::path(sourcePath).parent_path().string(), objects,
                                 atlasTextures, line, error))
         {
             builder.m_Error = sourcePath + ":" + std::to_string(line) + ": " + error;
@@ -348,7 +348,7 @@ bool DataBuilder::FileBuild::LoadSource()
         }
     }
     // A level always carries its lighting managers (LevelLighting.h).
-    objects = IsLevelOutputName(outputName) ? WithLevelLightingManagers(expandedObjects) : expandedObjects;
+    addedObjects = IsLevelOutputName(outputName) ? MissingLevelLightingManagers(objects) : YAML::Node(YAML::NodeType::Sequence);
     return true;
 }
 
@@ -598,9 +598,11 @@ std::string DataBuilder::FileBuild::FreeID(const std::string& base)
 bool DataBuilder::FileBuild::MakeEntries()
 {
     firstOwned = builder.m_Owned.size();
-    if (objects.IsDefined() && objects.IsSequence())
+    for (const YAML::Node* list : {&objects, &addedObjects})
     {
-        for (const YAML::Node& node : objects)
+        if (!list->IsDefined() || !list->IsSequence())
+            continue;
+        for (const YAML::Node& node : *list)
         {
             if (!MakeEntry(node, "", false))
                 return DropMade();
