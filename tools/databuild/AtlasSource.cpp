@@ -560,9 +560,18 @@ bool AtlasTextures::CopyInto(const std::string& id, Texture2D& texture) const
 bool ExpandAtlasEntries(const YAML::Node& objects, const std::string& sourceFolder, YAML::Node& out,
                         AtlasTextures& textures, int& errorLine, std::string& error)
 {
-    out = YAML::Node(YAML::NodeType::Sequence);
-    if (!objects.IsDefined() || !objects.IsSequence())
+    bool atlases = false;
+    if (objects.IsDefined() && objects.IsSequence())
+        for (const YAML::Node& node : objects)
+            atlases = atlases || (node.IsMap() && node["atlas"].IsDefined());
+    // Without atlas entries the source's own sequence is the result: a new sequence taking in its
+    // nodes would copy the whole document's node set into its memory.
+    if (!atlases)
+    {
+        out.reset(objects.IsDefined() && objects.IsSequence() ? objects : YAML::Node(YAML::NodeType::Sequence));
         return true;
+    }
+    out = YAML::Node(YAML::NodeType::Sequence);
     for (const YAML::Node& node : objects)
     {
         if (!node.IsMap() || !node["atlas"].IsDefined())

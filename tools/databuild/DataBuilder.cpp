@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "core/ClassRegistry.h"
@@ -83,17 +84,40 @@ int SourceLine(const YAML::Node& node)
     return node.IsDefined() && node.Mark().line >= 0 ? node.Mark().line + 1 : 0;
 }
 
-// A source entry as read in the first pass.
+// A source entry as read in the first pass. The source's nodes are only read: a node the builder
+// made that took one of them in would share its memory with the whole document, and the YAML
+// library copies the document's node set into every such memory. What the builder fills in itself
+// is kept as plain data and becomes a small mapping of its own for the entry's merge only
+// (FileBuild::BuilderFields).
 struct Entry
 {
     YAML::Node node;
     Object* object;
     std::string id;
-    YAML::Node fields;             // a copy the builder adds the hierarchy links to
+    YAML::Node fields;             // the source's own "fields" mapping; undefined when it has none
     std::string gameObjectID;      // components: their game object's id
     std::string parentID;          // transforms: their parent game object's id
     YAML::Node parentNode;
     std::vector<std::string> componentIDs;   // game objects
+
+    // Filled by the builder.
+    bool hasName = false;          // "name": m_Name
+    std::string name;
+    std::string fatherID;          // transforms: m_Father, their parent's transform
+    std::vector<std::string> childIDs;       // transforms: m_Children, in source order
+    bool setActive = false;        // game objects whose source leaves m_IsActive out: true
+    bool listsAssemblies = false;  // MonoManagers: m_AssemblyNames, the host's
+    bool listsScripts = false;     // MonoManagers: m_Scripts, every script asset made so far
+    std::vector<std::pair<std::string, std::string>> scripts;   // (file, id); file empty: this one
+    int usesOnMouseEvents = -1;    // build settings: 0 or 1 unless the source sets it
+
+    // The source's field of that name; undefined when it gives none.
+    YAML::Node SourceField(const char* field) const
+    {
+        static const YAML::Node kNone(YAML::NodeType::Undefined);
+        const YAML::Node& given = fields;
+        return given.IsMap() ? given[field] : kNone;
+    }
 };
 
 // The keys a source kind adds to the entries of its class (besides the fields), applied through
@@ -197,6 +221,8 @@ struct DataBuilder::FileBuild
     bool DropMade();
     bool FindOrMakeScript(const std::string& name, bool component, MonoScript*& script, std::string& error);
     bool MakeEntry(const YAML::Node& node, const std::string& defaultID, bool component);
+    std::string FreeID(const std::string& base);
+    YAML::Node BuilderFields(const Entry& entry) const;
     bool MakeEntries();
     bool LinkHierarchy();
     bool PlaceScriptAssets();
@@ -220,10 +246,13 @@ struct DataBuilder::FileBuild
     const std::string& assetsPath;
     // Atlas entries stand for the entries of their sprite collection (AtlasSource.h).
     AtlasTextures atlasTextures;
-    YAML::Node objects;
+    YAML::Node objects;        // the source's entries, its atlas entries expanded
+    YAML::Node addedObjects;   // the entries the builder adds after them (a level's lighting managers)
 
     std::vector<Entry> entries;
     std::map<std::string, size_t> byID;
+    // FreeID's numbers: for each base, one at or below the first free one (FreeID).
+    std::map<std::string, int> nextNumbers;
     // Script assets first used by this file, in order of use (their file is set on success), and
     // the objects that are not entries of the source, by id: those script assets when they stay
     // in this file.
@@ -231,6 +260,15 @@ struct DataBuilder::FileBuild
     std::map<std::string, Object*> extraIDs;
     bool assetsWritten = false;
     size_t firstOwned = 0;
+    // The entry being worked on (its line and id; 0 and empty before the first), which a YAML
+    // exception from a step is told at (BuildFile).
+    int workLine = 0;
+    std::string workID;
+    void WorkOn(const YAML::Node& node, const std::string& id)
+    {
+        workLine = SourceLine(node);
+        workID = id;
+    }
     std::vector<std::string> newShaders;   // parsed names of this file's shaders
     // The shaders each shader entry names, set after its fields are read (the field merge does not
     // carry references of the object's own defaults).
@@ -261,15 +299,39 @@ bool DataBuilder::FileBuild::CheckOutputNames()
 // The source's "objects", its atlas entries expanded and a level's lighting managers added.
 bool DataBuilder::FileBuild::LoadSource()
 {
+    // Read up to one byte past the bound, whatever kind of file it is, so that a source past it
+    // is told without being read whole or parsed.
+    std::string text;
+    {
+        std::ifstream in(sourcePath, std::ios::binary);
+        if (!in)
+        {
+            builder.m_Error = sourcePath + ":0: cannot read the file";
+            return false;
+        }
+        char chunk[65536];
+        while (in && text.size() <= builder.m_SourceByteLimit)
+        {
+            const size_t want = (size_t)std::min<uint64_t>(sizeof(chunk), builder.m_SourceByteLimit + 1 - text.size());
+            in.read(chunk, (std::streamsize)want);
+            text.append(chunk, (size_t)in.gcount());
+        }
+        if (in.bad())
+        {
+            builder.m_Error = sourcePath + ":0: cannot read the file";
+            return false;
+        }
+        if (text.size() > builder.m_SourceByteLimit)
+        {
+            builder.m_Error = sourcePath + ":0: the source is too large: a source holds at most " +
+                              std::to_string(builder.m_SourceByteLimit) + " bytes";
+            return false;
+        }
+    }
     YAML::Node root;
     try
     {
-        root = YAML::LoadFile(sourcePath);
-    }
-    catch (const YAML::BadFile&)
-    {
-        builder.m_Error = sourcePath + ":0: cannot read the file";
-        return false;
+        root = YAML::Load(text);
     }
     catch (const YAML::Exception& exception)
     {
@@ -284,11 +346,10 @@ bool DataBuilder::FileBuild::LoadSource()
     const YAML::Node sourceObjects = root["objects"];
     if (sourceObjects.IsDefined() && !sourceObjects.IsNull() && !sourceObjects.IsSequence())
         return builder.Fail(sourcePath, sourceObjects, "\"objects\" must be a sequence");
-    YAML::Node expandedObjects;
     {
         int line = 0;
         std::string error;
-        if (!ExpandAtlasEntries(sourceObjects, std::filesystem::path(sourcePath).parent_path().string(), expandedObjects,
+        if (!ExpandAtlasEntries(sourceObjects, std::filesystem::path(sourcePath).parent_path().string(), objects,
                                 atlasTextures, line, error))
         {
             builder.m_Error = sourcePath + ":" + std::to_string(line) + ": " + error;
@@ -296,24 +357,21 @@ bool DataBuilder::FileBuild::LoadSource()
         }
     }
     // A level always carries its lighting managers (LevelLighting.h).
-    objects = IsLevelOutputName(outputName) ? WithLevelLightingManagers(expandedObjects) : expandedObjects;
+    addedObjects = IsLevelOutputName(outputName) ? MissingLevelLightingManagers(objects) : YAML::Node(YAML::NodeType::Sequence);
     if (builder.m_DefaultManagers && outputName == "mainData")
         AddDefaultGlobalManagers();
     return true;
 }
 
-// Appends an entry of its class alone (its defaults) for every global manager class the engine
-// can make that no entry of the source names, after the source's own entries (so their path IDs
-// stay those of the source).
+// Adds an entry of its class alone (its defaults) for every global manager class the engine can
+// make that no entry of the source names, after the source's own entries (so their path IDs stay
+// those of the source).
 void DataBuilder::FileBuild::AddDefaultGlobalManagers()
 {
     std::set<std::string> named;
     for (const YAML::Node& node : objects)
         if (node.IsMap() && node["class"].IsDefined() && node["class"].IsScalar())
             named.insert(node["class"].Scalar());
-    YAML::Node all(YAML::NodeType::Sequence);
-    for (const YAML::Node& node : objects)
-        all.push_back(node);
     for (int slot = 0; slot < kSceneSettingsManager; ++slot)
     {
         const std::string name = GetManagerClassName(slot);
@@ -323,9 +381,8 @@ void DataBuilder::FileBuild::AddDefaultGlobalManagers()
             continue;
         YAML::Node entry(YAML::NodeType::Map);
         entry["class"] = name;
-        all.push_back(entry);
+        addedObjects.push_back(entry);
     }
-    objects = all;
 }
 
 // Takes back what the file made (its shaders, the assets file registered or written, its script
@@ -403,6 +460,11 @@ bool DataBuilder::FileBuild::FindOrMakeScript(const std::string& name, bool comp
 
 bool DataBuilder::FileBuild::MakeEntry(const YAML::Node& node, const std::string& defaultID, bool component)
 {
+    WorkOn(node, "");
+    if (entries.size() >= builder.m_SourceEntryLimit)
+        return builder.Fail(sourcePath, node,
+                            "too many entries: a source holds at most " + std::to_string(builder.m_SourceEntryLimit) +
+                                " objects and components");
     if (!node.IsMap())
         return builder.Fail(sourcePath, node, "expected a mapping with \"class\"");
     static const std::set<std::string> kKeys = {"class",  "id",     "name",  "fields",
@@ -498,11 +560,7 @@ bool DataBuilder::FileBuild::MakeEntry(const YAML::Node& node, const std::string
                                                  : entryDefaultID;
     // An entry with neither: its class name (numbered from 2 when taken).
     if (id.empty() && !node["id"].IsDefined() && !node["name"].IsDefined())
-    {
-        id = className;
-        for (int n = 2; byID.count(id); ++n)
-            id = className + std::to_string(n);
-    }
+        id = FreeID(className);
     if (id.empty())
         return builder.Fail(sourcePath, node, "entry without \"id\"");
     if (byID.count(id))
@@ -550,17 +608,14 @@ bool DataBuilder::FileBuild::MakeEntry(const YAML::Node& node, const std::string
     entry.node = node;
     entry.object = object;
     entry.id = id;
-    // A new mapping sharing the source's nodes (their line marks stay), to which the builder adds
-    // the hierarchy links without touching the source.
-    entry.fields = YAML::Node(YAML::NodeType::Map);
-    if (fields.IsDefined() && !fields.IsNull())
-        for (const auto& field : fields)
-            entry.fields[field.first] = field.second;
+    if (fields.IsDefined() && fields.IsMap())
+        entry.fields = fields;
     if (node["name"].IsDefined())
     {
-        if (entry.fields["m_Name"].IsDefined())
+        if (entry.SourceField("m_Name").IsDefined())
             return builder.Fail(sourcePath, node["name"], "the name is given twice (\"name\" and m_Name)");
-        entry.fields["m_Name"] = node["name"].Scalar();
+        entry.hasName = true;
+        entry.name = node["name"].Scalar();
     }
     if (node["parent"].IsDefined())
     {
@@ -568,17 +623,33 @@ bool DataBuilder::FileBuild::MakeEntry(const YAML::Node& node, const std::string
         entry.parentNode = node["parent"];
     }
     byID[id] = entries.size();
-    entries.push_back(entry);
+    entries.push_back(std::move(entry));
     return true;
+}
+
+// The first of base, base2, base3, ... that no entry has. Ids are never taken back within a file,
+// so a number found taken stays taken: each base resumes at the number it last gave, and a file of
+// many entries of one name is not scanned from 2 for each.
+std::string DataBuilder::FileBuild::FreeID(const std::string& base)
+{
+    if (!byID.count(base))
+        return base;
+    int& n = nextNumbers[base];
+    n = std::max(n, 2);
+    while (byID.count(base + std::to_string(n)))
+        ++n;
+    return base + std::to_string(n);
 }
 
 // First pass: make every object, so references can point anywhere in the file.
 bool DataBuilder::FileBuild::MakeEntries()
 {
     firstOwned = builder.m_Owned.size();
-    if (objects.IsDefined() && objects.IsSequence())
+    for (const YAML::Node* list : {&objects, &addedObjects})
     {
-        for (const YAML::Node& node : objects)
+        if (!list->IsDefined() || !list->IsSequence())
+            continue;
+        for (const YAML::Node& node : *list)
         {
             if (!MakeEntry(node, "", false))
                 return DropMade();
@@ -597,10 +668,7 @@ bool DataBuilder::FileBuild::MakeEntries()
                 const std::string className = !component.IsMap()            ? std::string()
                                               : !scalarOf("script").empty() ? scalarOf("script")
                                                                             : scalarOf("class");
-                std::string defaultID = entries[owner].id + "/" + className;
-                for (int n = 2; byID.count(defaultID); ++n)
-                    defaultID = entries[owner].id + "/" + className + std::to_string(n);
-                if (!MakeEntry(component, defaultID, true))
+                if (!MakeEntry(component, FreeID(entries[owner].id + "/" + className), true))
                     return DropMade();
                 Entry& made = entries.back();
                 if (!IsDerivedFrom(made.object->GetClassID(), ClassNameToID("Component")))
@@ -614,53 +682,37 @@ bool DataBuilder::FileBuild::MakeEntries()
     return true;
 }
 
-// The hierarchy links, as references by id.
+// The hierarchy links, as references by id (the source may not give them itself).
 bool DataBuilder::FileBuild::LinkHierarchy()
 {
     for (Entry& entry : entries)
     {
+        WorkOn(entry.node, entry.id);
         static const char* kLinkFields[] = {"m_Component", "m_GameObject", "m_Father", "m_Children"};
         for (const char* field : kLinkFields)
-            if (entry.fields[field].IsDefined())
-                return builder.Fail(sourcePath, entry.fields[field],
+            if (entry.SourceField(field).IsDefined())
+                return builder.Fail(sourcePath, entry.SourceField(field),
                             entry.id + ": " + field + " is filled by the builder; use \"components\" and \"parent\""),
                        DropMade();
-        if (entry.object->GetClassID() == MonoBehaviour::kClassID && entry.fields["m_Script"].IsDefined())
-            return builder.Fail(sourcePath, entry.fields["m_Script"], entry.id + ": m_Script is filled by the builder; use \"script\""),
+        if (entry.object->GetClassID() == MonoBehaviour::kClassID && entry.SourceField("m_Script").IsDefined())
+            return builder.Fail(sourcePath, entry.SourceField("m_Script"), entry.id + ": m_Script is filled by the builder; use \"script\""),
                    DropMade();
-        if (entry.object->GetClassID() == ScriptMapper::kClassID && entry.fields["m_Shaders"].IsDefined())
-            return builder.Fail(sourcePath, entry.fields["m_Shaders"], entry.id + ": m_Shaders is filled by the builder with every shader built"),
+        if (entry.object->GetClassID() == ScriptMapper::kClassID && entry.SourceField("m_Shaders").IsDefined())
+            return builder.Fail(sourcePath, entry.SourceField("m_Shaders"), entry.id + ": m_Shaders is filled by the builder with every shader built"),
                    DropMade();
         if (entry.object->GetClassID() == MonoManager::kClassID && builder.m_Scripts != nullptr && builder.m_Scripts->IsStarted())
         {
             for (const char* field : {"m_AssemblyNames", "m_Scripts"})
-                if (entry.fields[field].IsDefined())
-                    return builder.Fail(sourcePath, entry.fields[field],
+                if (entry.SourceField(field).IsDefined())
+                    return builder.Fail(sourcePath, entry.SourceField(field),
                                 entry.id + ": " + field + " is filled by the builder from the manifest and the scripts used"),
                            DropMade();
-            YAML::Node names(YAML::NodeType::Sequence);
-            for (const std::string& name : builder.m_Scripts->GetAssemblyNames())
-                names.push_back(name);
-            entry.fields["m_AssemblyNames"] = names;
+            entry.listsAssemblies = true;
         }
-        if (entry.object->GetClassID() == GameObject::kClassID)
-        {
-            YAML::Node list(YAML::NodeType::Sequence);
-            for (const std::string& componentID : entry.componentIDs)
-            {
-                YAML::Node pair(YAML::NodeType::Map);
-                pair["first"] = entries[byID[componentID]].object->GetClassID();
-                pair["second"] = componentID;
-                list.push_back(pair);
-            }
-            entry.fields["m_Component"] = list;
-            // Objects of a scene are active unless the source says otherwise (a game object made
-            // from code starts inactive).
-            if (!entry.fields["m_IsActive"].IsDefined())
-                entry.fields["m_IsActive"] = true;
-        }
-        if (!entry.gameObjectID.empty())
-            entry.fields["m_GameObject"] = entry.gameObjectID;
+        // Objects of a scene are active unless the source says otherwise (a game object made
+        // from code starts inactive).
+        if (entry.object->GetClassID() == GameObject::kClassID && !entry.SourceField("m_IsActive").IsDefined())
+            entry.setActive = true;
         if (!entry.parentID.empty())
         {
             auto parent = byID.find(entry.parentID);
@@ -676,14 +728,72 @@ bool DataBuilder::FileBuild::LinkHierarchy()
                        DropMade();
             if (parentTransform == entry.id)
                 return builder.Fail(sourcePath, entry.parentNode, "a transform cannot be its own parent"), DropMade();
-            entry.fields["m_Father"] = parentTransform;
-            Entry& father = entries[byID[parentTransform]];
-            if (!father.fields["m_Children"].IsDefined())
-                father.fields["m_Children"] = YAML::Node(YAML::NodeType::Sequence);
-            father.fields["m_Children"].push_back(entry.id);
+            entry.fatherID = parentTransform;
+            entries[byID[parentTransform]].childIDs.push_back(entry.id);
         }
     }
     return true;
+}
+
+// What the builder fills in of the entry's fields, as a mapping of its own (none of the source's
+// nodes in it), for the entry's merge beside the source's fields.
+YAML::Node DataBuilder::FileBuild::BuilderFields(const Entry& entry) const
+{
+    YAML::Node added(YAML::NodeType::Map);
+    if (entry.hasName)
+        added["m_Name"] = entry.name;
+    if (entry.object->GetClassID() == GameObject::kClassID)
+    {
+        YAML::Node list(YAML::NodeType::Sequence);
+        for (const std::string& componentID : entry.componentIDs)
+        {
+            YAML::Node pair(YAML::NodeType::Map);
+            pair["first"] = entries[byID.at(componentID)].object->GetClassID();
+            pair["second"] = componentID;
+            list.push_back(pair);
+        }
+        added["m_Component"] = list;
+    }
+    if (entry.setActive)
+        added["m_IsActive"] = true;
+    if (!entry.gameObjectID.empty())
+        added["m_GameObject"] = entry.gameObjectID;
+    if (!entry.fatherID.empty())
+        added["m_Father"] = entry.fatherID;
+    if (!entry.childIDs.empty())
+    {
+        YAML::Node children(YAML::NodeType::Sequence);
+        for (const std::string& child : entry.childIDs)
+            children.push_back(child);
+        added["m_Children"] = children;
+    }
+    if (entry.listsAssemblies)
+    {
+        YAML::Node names(YAML::NodeType::Sequence);
+        for (const std::string& name : builder.m_Scripts->GetAssemblyNames())
+            names.push_back(name);
+        added["m_AssemblyNames"] = names;
+    }
+    if (entry.listsScripts)
+    {
+        YAML::Node list(YAML::NodeType::Sequence);
+        for (const auto& [file, id] : entry.scripts)
+        {
+            if (file.empty())
+            {
+                list.push_back(id);
+                continue;
+            }
+            YAML::Node reference(YAML::NodeType::Map);
+            reference["file"] = file;
+            reference["id"] = id;
+            list.push_back(reference);
+        }
+        added["m_Scripts"] = list;
+    }
+    if (entry.usesOnMouseEvents >= 0)
+        added["usesOnMouseEvents"] = entry.usesOnMouseEvents == 1;
+    return added;
 }
 
 // The file's new script assets: into the assets file after its PreloadData (registered now so
@@ -729,20 +839,14 @@ void DataBuilder::FileBuild::ListScriptAssetsInMonoManagers()
         {
             if (entry.object->GetClassID() != MonoManager::kClassID)
                 continue;
-            YAML::Node list(YAML::NodeType::Sequence);
             const auto add = [&](const ScriptAsset& script) {
-                if (script.file == outputName)
-                    return list.push_back(script.id);
-                YAML::Node reference(YAML::NodeType::Map);
-                reference["file"] = script.file;
-                reference["id"] = script.id;
-                list.push_back(reference);
+                entry.scripts.emplace_back(script.file == outputName ? std::string() : script.file, script.id);
             };
             for (const auto& known : builder.m_ScriptAssets)
                 add(known.second);
             for (const ScriptAsset& script : newScripts)
                 add(script);
-            entry.fields["m_Scripts"] = list;
+            entry.listsScripts = true;
         }
 }
 
@@ -752,7 +856,7 @@ void DataBuilder::FileBuild::SetUsesOnMouseEvents()
 {
     for (Entry& entry : entries)
     {
-        if (entry.object->GetClassID() != BuildSettings::kClassID || entry.fields["usesOnMouseEvents"].IsDefined())
+        if (entry.object->GetClassID() != BuildSettings::kClassID || entry.SourceField("usesOnMouseEvents").IsDefined())
             continue;
         static const char* const kMouseMessages[] = {"OnMousePress", "OnMouseClick", "OnMouseRelease", "OnMouseDrag",
                                                      "OnMouseEnter", "OnMouseOver",  "OnMouseExit"};
@@ -766,7 +870,7 @@ void DataBuilder::FileBuild::SetUsesOnMouseEvents()
             check(known.second);
         for (const ScriptAsset& script : newScripts)
             check(script);
-        entry.fields["usesOnMouseEvents"] = uses;
+        entry.usesOnMouseEvents = uses ? 1 : 0;
     }
 }
 
@@ -892,6 +996,7 @@ bool DataBuilder::FileBuild::ReadFields()
     });
     for (Entry& entry : entries)
     {
+        WorkOn(entry.node, entry.id);
         TypeTree tree;
         BuildObjectTypeTree(*entry.object, tree, 0);
         // A script component's fields are its script's: messages name the script class.
@@ -901,7 +1006,7 @@ bool DataBuilder::FileBuild::ReadFields()
         dynamic_array<uint8_t> defaults(kMemSerialization);
         WriteObjectToVector(*entry.object, defaults, 0);
         std::vector<uint8_t> merged;
-        if (!merge.Merge(tree, defaults.data(), defaults.size(), entry.fields, merged))
+        if (!merge.Merge(tree, defaults.data(), defaults.size(), entry.fields, BuilderFields(entry), merged))
         {
             // The merge numbers lines of the source; links the builder made carry the entry's line.
             const int line = merge.GetErrorLine() > 0 ? merge.GetErrorLine() : SourceLine(entry.node);
@@ -914,8 +1019,7 @@ bool DataBuilder::FileBuild::ReadFields()
         // does the builder, rather than write a file whose game object the player cannot place.
         if (entry.object->GetClassID() == GameObject::kClassID && static_cast<GameObject*>(entry.object)->GetLayer() > 31)
         {
-            const YAML::Node& fields = entry.fields;
-            const YAML::Node layer = fields.IsMap() ? fields["m_Layer"] : YAML::Node();
+            const YAML::Node layer = entry.SourceField("m_Layer");
             return builder.Fail(sourcePath, layer.IsDefined() ? layer : entry.node,
                         entry.id + ": m_Layer: A game object can only be in one layer. The layer needs to be in the "
                                    "range [0...31]"),
@@ -1161,13 +1265,55 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
     // The generated content of one source is bounded as a whole (SourceValues.h).
     SourceWork::Scope work(m_GeneratedWorkLimit);
     FileBuild build(*this, sourcePath, outputName, outputPath, assetsName, assetsPath);
-    if (!build.CheckOutputNames() || !build.LoadSource() || !build.MakeEntries() || !build.LinkHierarchy() ||
-        !build.PlaceScriptAssets())
-        return false;
-    build.ListScriptAssetsInMonoManagers();
-    build.SetUsesOnMouseEvents();
-    return build.ReadFields() && build.CheckTileMapColliders() && build.WriteAssetsFile() && build.WriteStreamedClips() &&
-           build.WriteFile();
+    build.firstOwned = m_Owned.size();
+    bool built = false;
+    try
+    {
+        built = build.CheckOutputNames() && build.LoadSource() && build.MakeEntries() && build.LinkHierarchy() &&
+                build.PlaceScriptAssets();
+        if (built)
+        {
+            build.ListScriptAssetsInMonoManagers();
+            build.SetUsesOnMouseEvents();
+            built = build.ReadFields() && build.CheckTileMapColliders() && build.WriteAssetsFile() &&
+                    build.WriteStreamedClips() && build.WriteFile();
+        }
+    }
+    catch (const YAML::Exception& exception)
+    {
+        // A reader of the source that asked a node for a key it lacks, or for a value of a kind it
+        // is not, without looking first: the build stops at the entry it was reading.
+        built = false;
+        FailOnException(sourcePath, exception, build.workLine, build.workID);
+        build.DropMade();
+    }
+    if (!built)
+        m_Error = OneLine(m_Error);
+    return built;
+}
+
+void DataBuilder::FailOnException(const std::string& source, const YAML::Exception& exception, int line,
+                                  const std::string& id)
+{
+    std::string what = exception.msg;
+    // "invalid node; first invalid key: \"x\"": a key looked up and not there.
+    const std::string invalidKey = "invalid node; first invalid key: ";
+    if (what.compare(0, invalidKey.size(), invalidKey) == 0)
+        what = what.substr(invalidKey.size()) + " is missing";
+    if (!exception.mark.is_null() && exception.mark.line >= 0)
+        line = exception.mark.line + 1;
+    m_Error = source + ":" + std::to_string(line) + ": " + (id.empty() ? std::string() : id + ": ") + what;
+}
+
+// The message on one line: a key or value quoted in it may hold line breaks of the source. (A
+// manifest's failure to start the scripting host adds the runtime's own lines after its first.)
+std::string DataBuilder::OneLine(const std::string& text)
+{
+    std::string line;
+    line.reserve(text.size());
+    for (char c : text)
+        line += c == '\n' ? std::string("\\n") : c == '\r' ? std::string("\\r") : std::string(1, c);
+    return line;
 }
 
 bool DataBuilder::BuildDefaultResources(const std::string& outputPath, bool withEngineResources,
@@ -1233,6 +1379,25 @@ bool DataBuilder::BuildDefaultResources(const std::string& outputPath, bool with
 }
 
 bool DataBuilder::BuildAll(const std::string& manifestPath, const std::string& dataFolder)
+{
+    bool built = false;
+    try
+    {
+        built = BuildManifest(manifestPath, dataFolder);
+    }
+    catch (const YAML::Exception& exception)
+    {
+        // The manifest's reader asked a node for what it lacks (the files' own are told by
+        // BuildFile): nothing of the build is kept.
+        FailOnException(manifestPath, exception, 0, "");
+        const std::filesystem::path target(dataFolder);
+        std::error_code ignored;
+        std::filesystem::remove_all(target.parent_path() / (target.filename().string() + ".staging"), ignored);
+    }
+    return built;
+}
+
+bool DataBuilder::BuildManifest(const std::string& manifestPath, const std::string& dataFolder)
 {
     namespace fs = std::filesystem;
     m_Error.clear();
@@ -1333,7 +1498,8 @@ bool DataBuilder::BuildAll(const std::string& manifestPath, const std::string& d
             SourceValues values;
             if (!values.OnlyKeys(entry, {"name", "image"}, "a launch image"))
                 return Fail(manifestPath, entry, values.GetError());
-            const std::string name = entry["name"].IsScalar() ? entry["name"].Scalar() : std::string();
+            const std::string name =
+                entry["name"].IsDefined() && entry["name"].IsScalar() ? entry["name"].Scalar() : std::string();
             if (name.size() < 5 || name.compare(name.size() - 4, 4, ".png") != 0 || name.find('/') != std::string::npos)
                 return Fail(manifestPath, entry, "a launch image's name is a plain \"*.png\" file name");
             GeneratedImage picture;
@@ -1401,7 +1567,8 @@ bool DataBuilder::BuildAll(const std::string& manifestPath, const std::string& d
     for (const YAML::Node& file : files)
     {
         const bool hasAssets = file.IsMap() && file["assets"].IsDefined();
-        if (!file.IsMap() || !file["source"].IsScalar() || !file["output"].IsScalar() ||
+        const auto scalar = [&](const char* key) { return file[key].IsDefined() && file[key].IsScalar(); };
+        if (!file.IsMap() || !scalar("source") || !scalar("output") ||
             (hasAssets && !file["assets"].IsScalar()) || file.size() != (hasAssets ? 3u : 2u))
         {
             fs::remove_all(staging, ignored);

@@ -122,6 +122,18 @@ public:
     // unless set; tests lower it to reach it cheaply).
     void SetGeneratedWorkLimit(uint64_t limit) { m_GeneratedWorkLimit = limit; }
 
+    // The bounds of one source: its bytes, and its entries (objects and their components, those an
+    // atlas or a level adds included). Past either, BuildFile stops with "<source>:<line>: ..."
+    // naming the bound, before the source is parsed or the entry past it is made. A build's time and
+    // memory grow in step with a source's entries, so these bound them too. Tests lower them.
+    static constexpr uint64_t kSourceByteLimit = 64ull << 20;
+    static constexpr size_t kSourceEntryLimit = 1000000;
+    void SetSourceLimits(uint64_t bytes, size_t entries)
+    {
+        m_SourceByteLimit = bytes;
+        m_SourceEntryLimit = entries;
+    }
+
     // The object an id of a built file names, or null (tests and tools).
     Object* FindBuiltObject(const std::string& outputName, const std::string& id) const;
 
@@ -147,6 +159,9 @@ private:
     struct FileBuild;
 
     bool Fail(const std::string& source, const YAML::Node& at, const std::string& what);
+    void FailOnException(const std::string& source, const YAML::Exception& exception, int line, const std::string& id);
+    static std::string OneLine(const std::string& text);
+    bool BuildManifest(const std::string& manifestPath, const std::string& dataFolder);
 
     ScriptHost* m_Scripts;
     std::map<std::string, ScriptAsset> m_ScriptAssets;   // by the name sources give
@@ -170,4 +185,6 @@ private:
     };
     std::map<const Object*, bool> m_CatalogColliders;
     std::map<const Object*, TileMapDataSource> m_TileMapData;
+    uint64_t m_SourceByteLimit = kSourceByteLimit;
+    size_t m_SourceEntryLimit = kSourceEntryLimit;
 };

@@ -115,6 +115,12 @@ ColorLayout ColorLayoutOf(const TypeTree& node)
 bool FieldMerge::Merge(const TypeTree& root, const uint8_t* defaults, size_t defaultSize, const YAML::Node& fields,
                        std::vector<uint8_t>& out)
 {
+    return Merge(root, defaults, defaultSize, fields, YAML::Node(), out);
+}
+
+bool FieldMerge::Merge(const TypeTree& root, const uint8_t* defaults, size_t defaultSize, const YAML::Node& fields,
+                       const YAML::Node& added, std::vector<uint8_t>& out)
+{
     m_Error.clear();
     m_ErrorDetail.clear();
     m_ErrorLine = 0;
@@ -124,7 +130,9 @@ bool FieldMerge::Merge(const TypeTree& root, const uint8_t* defaults, size_t def
     Source source{defaults, defaultSize, 0};
     if (IsDefined(fields) && !fields.IsMap())
         return Fail(fields, root.m_Type.c_str(), "expected a mapping of field names");
-    if (!WalkStructure(root, source, fields, &out, ""))
+    if (IsDefined(added) && !added.IsMap())
+        return Fail(added, root.m_Type.c_str(), "expected a mapping of field names");
+    if (!WalkStructure(root, source, fields, &out, "", added))
         return false;
     if (root.m_MetaFlag & kMetaFlagAlignBytes)
     {
@@ -431,14 +439,17 @@ bool FieldMerge::WalkArrayElements(const TypeTree& node, const TypeTree& array, 
     {
         int32_t given = (int32_t)value.size();
         Append(out, &given, 4);
+        // Each key and value is walked where it stands: a pair node made here would share its
+        // memory with the source document, which copies the document's nodes into it.
         for (const auto& entry : value)
         {
-            YAML::Node pair(YAML::NodeType::Map);
-            pair["first"] = entry.first;
-            pair["second"] = entry.second;
             Source zeros{nullptr, 0, 0};
-            if (!Walk(element, zeros, pair, out, path + "[" + entry.first.Scalar() + "]"))
+            const std::string at = path + "[" + entry.first.Scalar() + "]";
+            if (!Walk(element.m_Children.front(), zeros, entry.first, out, at + "." + element.m_Children.front().m_Name.c_str()) ||
+                !Walk(element.m_Children.back(), zeros, entry.second, out, at + "." + element.m_Children.back().m_Name.c_str()))
                 return false;
+            if (element.m_MetaFlag & kMetaFlagAlignBytes)
+                AlignOut(out);
         }
         return true;
     }
@@ -458,7 +469,7 @@ bool FieldMerge::WalkArrayElements(const TypeTree& node, const TypeTree& array, 
 }
 
 bool FieldMerge::WalkStructure(const TypeTree& node, Source& source, const YAML::Node& value,
-                               std::vector<uint8_t>* out, const std::string& path)
+                               std::vector<uint8_t>* out, const std::string& path, const YAML::Node& added)
 {
     const auto childPath = [&](const TypeTree& child) {
         return path.empty() ? std::string(child.m_Name.c_str()) : path + "." + child.m_Name.c_str();
@@ -485,22 +496,28 @@ bool FieldMerge::WalkStructure(const TypeTree& node, Source& source, const YAML:
     if (IsDefined(value) && !value.IsMap())
         return Fail(value, path, "expected a mapping of field names, found a single value");
 
-    if (IsDefined(value))
+    const bool hasAdded = IsDefined(added);
+    if (IsDefined(value) || hasAdded)
     {
         std::set<std::string> names;
         for (const TypeTree& child : node.m_Children)
             names.insert(child.m_Name.c_str());
-        for (const auto& entry : value)
-        {
-            const std::string key = entry.first.Scalar();
-            if (names.count(key) == 0)
-                return Fail(entry.first, path.empty() ? key : path + "." + key,
-                            "unknown field of " + std::string(node.m_Type.c_str()));
-        }
+        for (const YAML::Node* given : {&value, &added})
+            if (IsDefined(*given))
+                for (const auto& entry : *given)
+                {
+                    const std::string key = entry.first.Scalar();
+                    if (names.count(key) == 0)
+                        return Fail(entry.first, path.empty() ? key : path + "." + key,
+                                    "unknown field of " + std::string(node.m_Type.c_str()));
+                }
     }
     for (const TypeTree& child : node.m_Children)
     {
-        YAML::Node childValue = IsDefined(value) ? value[child.m_Name.c_str()] : YAML::Node();
+        const bool fromAdded = hasAdded && added[child.m_Name.c_str()].IsDefined();
+        YAML::Node childValue = fromAdded          ? added[child.m_Name.c_str()]
+                                : IsDefined(value) ? value[child.m_Name.c_str()]
+                                                   : YAML::Node();
         if (IsDefined(value))
             for (const auto& entry : value)
                 if (entry.first.Scalar() == child.m_Name.c_str() && entry.first.Mark().line >= 0)

@@ -51,8 +51,13 @@ public:
     // `root` is an object's type tree (its children are the object's fields), `fields` a mapping
     // of field names (or an undefined/null node for "all defaults"). `defaults` must start at a
     // multiple of 4 of its stream, as an object's data do. On success `out` holds the merged data.
+    // `added` (optional, a mapping or undefined) holds more of the object's fields, which a caller
+    // fills itself beside the source's: a field is taken from it first, then from `fields`; the two
+    // are read, never changed, so `fields` can be the source document's own mapping.
     bool Merge(const TypeTree& root, const uint8_t* defaults, size_t defaultSize, const YAML::Node& fields,
                std::vector<uint8_t>& out);
+    bool Merge(const TypeTree& root, const uint8_t* defaults, size_t defaultSize, const YAML::Node& fields,
+               const YAML::Node& added, std::vector<uint8_t>& out);
 
     const std::string& GetError() const { return m_Error; }
     // The failure's parts: the 1-based source line (0 when no source node told it) and the text
@@ -82,7 +87,7 @@ private:
     bool WalkArrayElements(const TypeTree& node, const TypeTree& array, Source& source, const YAML::Node& value,
                            std::vector<uint8_t>* out, const std::string& path);
     bool WalkStructure(const TypeTree& node, Source& source, const YAML::Node& value, std::vector<uint8_t>* out,
-                       const std::string& path);
+                       const std::string& path, const YAML::Node& added = YAML::Node());
 
     bool Take(Source& source, void* destination, size_t bytes, const std::string& path);
     bool Fail(const YAML::Node& at, const std::string& path, const std::string& what);

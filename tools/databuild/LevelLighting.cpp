@@ -18,7 +18,7 @@ bool IsLevelOutputName(const std::string& outputName)
     return true;
 }
 
-YAML::Node WithLevelLightingManagers(const YAML::Node& objects)
+YAML::Node MissingLevelLightingManagers(const YAML::Node& objects)
 {
     static const char* const kManagers[] = {"RenderSettings", "LightmapSettings", "HaloManager"};
     YAML::Node out(YAML::NodeType::Sequence);
@@ -26,7 +26,6 @@ YAML::Node WithLevelLightingManagers(const YAML::Node& objects)
     if (objects.IsDefined() && objects.IsSequence())
         for (const YAML::Node& node : objects)
         {
-            out.push_back(node);
             const YAML::Node className = node.IsMap() ? node["class"] : YAML::Node();
             if (className.IsDefined() && className.IsScalar())
                 for (int i = 0; i < 3; ++i)

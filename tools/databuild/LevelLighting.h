@@ -13,9 +13,9 @@ class Texture2D;
 
 // True for "level0", "level12", ...
 bool IsLevelOutputName(const std::string& outputName);
-// The source's objects with an entry {class: <name>} appended for each of the three managers the
-// source does not list (a sequence even when the source has no objects).
-YAML::Node WithLevelLightingManagers(const YAML::Node& objects);
+// An entry {class: <name>} for each of the three managers the source's objects do not list, in a
+// sequence of its own (the entries the builder adds after the source's).
+YAML::Node MissingLevelLightingManagers(const YAML::Node& objects);
 
 // The default spot cookie: a 16 × 16 alpha texture, a soft disc falling to 0 at the border.
 constexpr int kSoftSpotCookieLocalID = 10001;

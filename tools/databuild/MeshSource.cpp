@@ -255,7 +255,7 @@ bool ApplyMeshSource(Mesh& mesh, const YAML::Node& entry, int& errorLine, std::s
         for (const YAML::Node& sub : submeshes)
         {
             errorLine = LineOf(sub);
-            if (!sub.IsMap() || !sub["indices"].IsSequence())
+            if (!sub.IsMap() || !sub["indices"].IsDefined() || !sub["indices"].IsSequence())
                 return error = "expected a mapping with \"indices\"", false;
             int topology = 0;
             std::vector<UInt32> indices;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -192,6 +193,14 @@ TEST_F(DataBuilderTest, BadSourcesStopTheBuildNamingFileLineAndProblem)
          "5: v: m_Colour: unknown field of ValuesObject"},
         {"objects: [\n", "2: end of sequence flow not found"},
         {"things: []\n", "1: unknown key \"things\""},
+        // A key or value quoted in the message keeps it on one line.
+        {"objects:\n  - {class: SmallObject, \"a\\nb\": 1}\n", "2: unknown key \"a\\nb\""},
+        // A reader that asks for a key the source lacks (the sub-mesh's indices, a blend shape's
+        // name) stops the build at the entry instead of ending the process.
+        {"objects:\n  - class: Mesh\n    vertices: [[0, 0, 0]]\n    submeshes: [{topology: 0}]\n",
+         "4: expected a mapping with \"indices\""},
+        {"objects:\n  - class: Mesh\n    id: M\n    vertices: [[0, 0, 0]]\n    blendShapes:\n      - {frames: [{weight: 1}]}\n",
+         "2: M: \"name\" is missing"},
     };
     for (const Case& c : cases)
     {
@@ -285,6 +294,31 @@ TEST_F(DataBuilderTest, AFailingBuildLeavesTheDataFolderUntouched)
     EXPECT_TRUE(IsFileCreated(DataPath("Data/level0")));
 }
 
+// A manifest's file or launch image without one of its keys is refused at its line.
+TEST_F(DataBuilderTest, AManifestEntryWithoutAKeyIsRefused)
+{
+    Source("good.yaml", "objects:\n  - {class: SmallObject, id: a}\n");
+    const struct
+    {
+        const char* manifest;
+        const char* error;   // after "<manifest>:"
+    } cases[] = {
+        {"files:\n  - {output: mainData}\n", "2: expected {source: <path>, output: <file name>, assets: <file name>}"},
+        {"files:\n  - {source: good.yaml}\n", "2: expected {source: <path>, output: <file name>, assets: <file name>}"},
+        {"launchImages:\n  - {image: {size: [4, 4], layers: []}}\nfiles:\n  - {source: good.yaml, output: mainData}\n",
+         "2: a launch image's name is a plain \"*.png\" file name"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string manifest = Source("build.yaml", c.manifest);
+        DataBuilder builder;
+        EXPECT_FALSE(builder.BuildAll(manifest, DataPath("Data").c_str())) << c.manifest;
+        EXPECT_EQ(builder.GetError(), manifest + ":" + c.error);
+        EXPECT_FALSE(IsFileCreated(DataPath("Data/mainData"))) << c.manifest;
+        EXPECT_FALSE(IsDirectoryCreated(DataPath("Data.staging"))) << c.manifest;
+    }
+}
+
 // Launch images are drawn into PNG files of the bundle folder (the data folder's parent); a name
 // that is not a plain "*.png" file name is refused before anything is written.
 TEST_F(DataBuilderTest, LaunchImagesArePNGFilesBesideTheDataFolder)
@@ -316,5 +350,136 @@ TEST_F(DataBuilderTest, LaunchImagesArePNGFilesBesideTheDataFolder)
         EXPECT_NE(refusing.GetError().find("a launch image's name is a plain \"*.png\" file name"), std::string::npos)
             << refusing.GetError();
         EXPECT_FALSE(IsFileCreated(DataPath("Data/level0"))) << name;
+    }
+}
+
+// A child listed before its parent is linked all the same, and a parent's children keep the
+// order of the source.
+TEST_F(DataBuilderTest, AChildListedBeforeItsParentIsLinkedToIt)
+{
+    const char* scene =
+        "objects:\n"
+        "  - class: GameObject\n"
+        "    name: First\n"
+        "    components: [{class: Transform, parent: Root}]\n"
+        "  - class: GameObject\n"
+        "    name: Root\n"
+        "    components: [{class: Transform}]\n"
+        "  - class: GameObject\n"
+        "    name: Second\n"
+        "    components: [{class: Transform, parent: Root}]\n";
+    {
+        DataBuilder builder;
+        ASSERT_TRUE(builder.BuildFile(Source("scene.yaml", scene), "level0", DataPath("level0").c_str()))
+            << builder.GetError();
+    }
+    auto load = [&](int32_t pathID) {
+        return dynamic_cast<GameObject*>(m_Manager->LoadObject(m_Manager->GetInstanceIDFromPathAndFileID("level0", pathID)));
+    };
+    GameObject* first = load(1);
+    GameObject* root = load(3);
+    GameObject* second = load(5);
+    ASSERT_TRUE(first && root && second);
+    Transform* rootTransform = root->QueryTransform();
+    ASSERT_TRUE(rootTransform && first->QueryTransform() && second->QueryTransform());
+    EXPECT_EQ(first->QueryTransform()->GetParent(), rootTransform);
+    EXPECT_EQ(second->QueryTransform()->GetParent(), rootTransform);
+    ASSERT_EQ(rootTransform->GetChildrenCount(), 2);
+    EXPECT_EQ(rootTransform->GetChild(0), first->QueryTransform());
+    EXPECT_EQ(rootTransform->GetChild(1), second->QueryTransform());
+}
+
+// An entry without id or name is known by its class, numbered from 2 past the ids taken, and a
+// component's default id likewise; a number an entry did not take stays free for the next one.
+TEST_F(DataBuilderTest, DefaultIDsTakeTheFirstFreeNumber)
+{
+    const char* scene =
+        "objects:\n"
+        "  - {class: SmallObject}\n"                    // SmallObject
+        "  - {class: SmallObject, id: SmallObject3}\n"
+        "  - {class: SmallObject}\n"                    // SmallObject2
+        "  - {class: SmallObject}\n"                    // SmallObject4
+        "  - class: GameObject\n"
+        "    name: G\n"
+        "    components:\n"
+        "      - {class: Transform, id: Mine}\n"        // G/Transform stays free
+        "      - {class: MeshFilter}\n"                 // G/MeshFilter
+        "      - {class: MeshFilter}\n"                 // G/MeshFilter2
+        "  - class: GameObject\n"
+        "    id: H\n"
+        "    components: [{class: Transform}]\n";       // H/Transform
+    DataBuilder builder;
+    ASSERT_TRUE(builder.BuildFile(Source("scene.yaml", scene), "level0", DataPath("level0").c_str())) << builder.GetError();
+    const struct
+    {
+        const char* id;
+        int classID;
+    } expected[] = {
+        {"SmallObject", SmallObject::kClassID},   {"SmallObject2", SmallObject::kClassID},
+        {"SmallObject3", SmallObject::kClassID},  {"SmallObject4", SmallObject::kClassID},
+        {"Mine", Transform::kClassID},            {"G/MeshFilter", ClassNameToID("MeshFilter")},
+        {"G/MeshFilter2", ClassNameToID("MeshFilter")}, {"H/Transform", Transform::kClassID},
+    };
+    for (const auto& e : expected)
+    {
+        Object* object = builder.FindBuiltObject("level0", e.id);
+        ASSERT_NE(object, nullptr) << e.id;
+        EXPECT_EQ(object->GetClassID(), e.classID) << e.id;
+    }
+    EXPECT_EQ(builder.FindBuiltObject("level0", "G/Transform"), nullptr);
+    EXPECT_EQ(builder.FindBuiltObject("level0", "SmallObject5"), nullptr);
+}
+
+// A source past the bound of its bytes or of its entries (objects and components, those a level
+// adds included) stops with one line that names the bound; one at the bound builds.
+TEST_F(DataBuilderTest, SourcesPastTheirBoundsStopTheBuild)
+{
+    const std::string three = "objects:\n  - {class: SmallObject}\n  - {class: SmallObject}\n  - {class: SmallObject}\n";
+    const std::string objects =
+        "objects:\n"
+        "  - {class: SmallObject}\n"
+        "  - class: GameObject\n"
+        "    name: G\n"
+        "    components: [{class: Transform}, {class: MeshFilter}]\n"
+        "  - {class: SmallObject}\n";
+    struct Case
+    {
+        const char* what;
+        std::string source;
+        const char* output;
+        uint64_t bytes;
+        size_t entries;
+        std::string error;   // after "<path>:"; empty: it builds
+    };
+    const Case cases[] = {
+        {"bytes at the bound", three, "sharedassets0.assets", three.size(), 10, ""},
+        {"one byte past it", three, "sharedassets0.assets", three.size() - 1, 10,
+         "0: the source is too large: a source holds at most " + std::to_string(three.size() - 1) + " bytes"},
+        {"entries at the bound", objects, "sharedassets0.assets", 1000, 5, ""},
+        // The component past the bound is the one named.
+        {"a component past it", objects, "sharedassets0.assets", 1000, 3,
+         "5: too many entries: a source holds at most 3 objects and components"},
+        {"an object past it", objects, "sharedassets0.assets", 1000, 4,
+         "6: too many entries: a source holds at most 4 objects and components"},
+        // A level's lighting managers are entries too (added by the builder: no line of the source).
+        {"a level's own managers", objects, "level0", 1000, 6,
+         "0: too many entries: a source holds at most 6 objects and components"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        DataBuilder builder;
+        builder.SetSourceLimits(c.bytes, c.entries);
+        std::remove(DataPath("out").c_str());
+        const std::string path = Source("bounded.yaml", c.source.c_str());
+        const bool built = builder.BuildFile(path, c.output, DataPath("out").c_str());
+        if (c.error.empty())
+        {
+            EXPECT_TRUE(built) << builder.GetError();
+            continue;
+        }
+        EXPECT_FALSE(built);
+        EXPECT_EQ(builder.GetError(), path + ":" + c.error);
+        EXPECT_FALSE(IsFileCreated(DataPath("out")));
     }
 }
