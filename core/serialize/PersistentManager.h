@@ -38,6 +38,10 @@ struct ThreadActivationEntry
     int32_t instanceID;
     Object* object;
     uint8_t completed;
+    // Where the object was read from (its file's index, its path ID in it), for the lines of its
+    // consistency check: a scene's objects are no longer tied to their file when they are checked.
+    int32_t fileIndex;
+    int32_t pathID;
 };
 
 // A reference as stored in a file: m_FileID (0 = the file itself, n = its n-th external
@@ -117,6 +121,10 @@ public:
     // object is refused from then on (a read of it makes no object, IsObjectAvailable is false),
     // until its file is unloaded.
     std::vector<EngineString> GetFilesWithDamagedObjects();
+    // The file of the index as the damage lines name it: its reader's path when it is open, else
+    // its path made absolute; a file added from a stream by its name there; empty for an index
+    // without a path. Takes the main lock.
+    EngineString GetFilePathForReports(int32_t fileIndex);
     // Grows by one for every file refused and for every read of a damaged object (the first and
     // each later one refused): an operation compares it before and after its reads.
     uint32_t GetDamageCount();
@@ -290,7 +298,8 @@ private:
         ActivationIndex;
     // Appends an entry for the ID to the queue and the index (integration lock); with markLoading
     // the ID enters the loading set under the same lock.
-    ActivationQueue::iterator CreateThreadActivationEntry(int32_t instanceID, bool markLoading);
+    ActivationQueue::iterator CreateThreadActivationEntry(int32_t instanceID, bool markLoading, int32_t fileIndex,
+                                                          int32_t pathID);
     // Reads one object of the file into its new entry and runs its threaded after-load step; the
     // object, or null when the read made none. With markLoading the ID also enters the loading set
     // together with its entry.
