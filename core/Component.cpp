@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/GameObject.h"
+#include "core/serialize/ConsistencyRepairs.h"
 #include "foundation/Log.h"
 
 namespace Quarn
@@ -29,8 +30,9 @@ void Component::CheckConsistency()
     if (gameObject->GetComponentIndex(this) >= 0)
         return;
     std::string text = std::string("CheckConsistency: GameObject does not reference component ") + GetClassName() +
-                       ". Fixing.";
+                       ". Fixing." + RepairSourceText();
     LogMessage(text.c_str(), 0, "", __LINE__, kLogModeError, gameObject->GetInstanceID(), 0);
+    NoteConsistencyRepair();
     gameObject->AddComponentInternal(this);
 }
 

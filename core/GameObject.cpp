@@ -10,6 +10,7 @@
 #include "core/LiveObject.h"
 #include "core/MessageHandler.h"
 #include "core/Transform.h"
+#include "core/serialize/ConsistencyRepairs.h"
 #include "foundation/Log.h"
 
 namespace Quarn
@@ -64,6 +65,14 @@ void CleanupGameObjectClass()
 void LogError(const std::string& text, int instanceID)
 {
     LogMessage(text.c_str(), 0, "", __LINE__, kLogModeError, instanceID, 0);
+}
+
+// A repair of references that disagree: the line names the file and the object when the check
+// runs on data just read (ConsistencyRepairs.h), and the repair is counted.
+void LogRepair(const std::string& text, int instanceID)
+{
+    LogError(text + RepairSourceText(), instanceID);
+    NoteConsistencyRepair();
 }
 }
 
@@ -500,7 +509,7 @@ void GameObject::CheckConsistency()
         const int32_t id = m_Component[i].component.GetInstanceID();
         if (!IsObjectAvailable(id))
         {
-            LogError(std::string("Component ") + ClassIDToName(m_Component[i].classID) +
+            LogRepair(std::string("Component ") + ClassIDToName(m_Component[i].classID) +
                          " could not be loaded when loading game object. Cleaning up!",
                      selfID);
             m_Component.erase(m_Component.begin() + i);
@@ -519,7 +528,7 @@ void GameObject::CheckConsistency()
         Component* component = m_Component[i].component.GetResolvedOrNull();
         if (component == nullptr)
         {
-            LogError(std::string("Failed to load component (") + ClassIDToName(m_Component[i].classID) +
+            LogRepair(std::string("Failed to load component (") + ClassIDToName(m_Component[i].classID) +
                          ")! Removing it!",
                      selfID);
             m_Component.erase(m_Component.begin() + i);
@@ -529,7 +538,7 @@ void GameObject::CheckConsistency()
         // component's own.
         if (m_Component[i].classID != component->GetClassID())
         {
-            LogError(std::string("Component (") + component->GetClassName() + ") is listed as " +
+            LogRepair(std::string("Component (") + component->GetClassName() + ") is listed as " +
                          ClassIDToName(m_Component[i].classID) + ". Fixing!",
                      selfID);
             m_Component[i].classID = component->GetClassID();
@@ -538,13 +547,13 @@ void GameObject::CheckConsistency()
         if (owner.IsNull())
         {
             component->SetGameObjectInternal(this);
-            LogError(std::string("Component (") + component->GetClassName() + ") has a broken GameObject reference. Fixing!",
+            LogRepair(std::string("Component (") + component->GetClassName() + ") has a broken GameObject reference. Fixing!",
                      selfID);
             ++i;
         }
         else if (owner.GetInstanceID() != selfID)
         {
-            LogError(std::string("Failed to load component (") + component->GetClassName() + ")! Removing it!", selfID);
+            LogRepair(std::string("Failed to load component (") + component->GetClassName() + ")! Removing it!", selfID);
             component->SetHideFlags(13);
             m_Component.erase(m_Component.begin() + i);
         }
@@ -568,7 +577,7 @@ void GameObject::CheckConsistency()
         }
         if (IsPersistent())
         {
-            LogError("Object has multiple transform components!", selfID);
+            LogRepair("Object has multiple transform components!", selfID);
             ++i;
             continue;
         }
@@ -581,13 +590,13 @@ void GameObject::CheckConsistency()
             orphan->SetName("!! ORPHAN TRANSFORM !!");
             orphan->AddComponentInternal(transform);
         }
-        LogError("Object has multiple transform components. Created dummy GameObject and added transform to it!", selfID);
+        LogRepair("Object has multiple transform components. Created dummy GameObject and added transform to it!", selfID);
     }
 
     // 5. Every game object has a transform.
     if (transforms == 0)
     {
-        LogError("Transform component could not be found on game object. Adding one!", selfID);
+        LogRepair("Transform component could not be found on game object. Adding one!", selfID);
         AddComponentByClassID(*this, Transform::kClassID, nullptr, nullptr, 0);
     }
     UpdateSupportedMessageMask();

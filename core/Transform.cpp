@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "core/EngineClasses.h"
 #include "core/GameObject.h"
 #include "core/LiveObject.h"
 #include "core/MessageHandler.h"
+#include "core/serialize/ConsistencyRepairs.h"
 #include "foundation/Log.h"
 #include "foundation/math/VertexKernels.h"
 
@@ -20,6 +22,15 @@ constexpr float kInverseScaleEpsilon = 1e-5f;
 constexpr float kDegToRad = 0.017453294f;
 constexpr float kRadToDeg = 57.295776f;
 const char* const kParentCycleError = "Transform hierarchy has a parent cycle; detached the transform from its parent";
+
+// A repair of a hierarchy that disagrees: the line names the file and the object when the check
+// runs on data just read (ConsistencyRepairs.h), and the repair is counted.
+void LogRepair(const char* text, int instanceID)
+{
+    const std::string line = std::string(text) + RepairSourceText();
+    LogMessage(line.c_str(), 0, "", __LINE__, kLogModeError, instanceID, 0);
+    NoteConsistencyRepair();
+}
 
 Vector3f RotateVectorByQuat(const Quaternionf& q, const Vector3f& v)
 {
@@ -274,7 +285,7 @@ void Transform::DetachFromParentCycle()
     if (Transform* father = GetParent())
         RemoveChildEntry(father->m_Children, this);
     m_Father.Set(nullptr);
-    LogMessage(kParentCycleError, 0, "", __LINE__, kLogModeError, GetInstanceID(), 0);
+    LogRepair(kParentCycleError, GetInstanceID());
 }
 
 bool Transform::BreakParentCycle()
@@ -932,7 +943,10 @@ void Transform::CheckConsistency()
         for (size_t i = 0; i < father->m_Children.size() && !listed; ++i)
             listed = father->m_Children[i].Resolve() == this;
         if (!listed)
+        {
+            LogRepair("CheckConsistency: Transform father does not list this child. Fixing.", GetInstanceID());
             father->m_Children.push_back(CachedObjectRef<Transform>(this));
+        }
     }
 
     for (size_t i = 0; i < m_Children.size();)
@@ -940,15 +954,13 @@ void Transform::CheckConsistency()
         Transform* child = m_Children[i].Resolve();
         if (child == nullptr)
         {
-            LogMessage("CheckConsistency: Transform child can't be loaded", 0, "", __LINE__, kLogModeError,
-                       GetInstanceID(), 0);
+            LogRepair("CheckConsistency: Transform child can't be loaded", GetInstanceID());
             m_Children.erase(m_Children.begin() + i);
             continue;
         }
         if (child->GetParent() != this)
         {
-            LogMessage("CheckConsistency: Transform child has another parent", 0, "", __LINE__, kLogModeError,
-                       child->GetInstanceID(), 0);
+            LogRepair("CheckConsistency: Transform child has another parent", child->GetInstanceID());
             m_Children.erase(m_Children.begin() + i);
             continue;
         }
@@ -964,9 +976,9 @@ void Transform::CheckConsistency()
                 ++j;
         }
         if (removed)
-            LogMessage("CheckConsistency: Transform child is linked multiple times to parent; removed extraneous links "
-                       "from parent",
-                       0, "", __LINE__, kLogModeError, child->GetInstanceID(), 0);
+            LogRepair("CheckConsistency: Transform child is linked multiple times to parent; removed extraneous links "
+                      "from parent",
+                      child->GetInstanceID());
         ++i;
     }
 }

@@ -347,6 +347,11 @@ FileStream* WebStream::CreateFileStream(bool allowCache)
     if (kind == kFileStreamUncompressedMemory || kind == kFileStreamUncompressedDiskCache)
         static_cast<UncompressedFileStream*>(stream)->SetExpectedSize(m_Header.completeFileSize - m_Header.headerSize);
     stream->SetExpectedCRC(m_ExpectedCRC);
+    std::vector<uint32_t> levelEnds;
+    levelEnds.reserve(m_Header.levels.size());
+    for (const std::pair<uint32_t, uint32_t>& level : m_Header.levels)
+        levelEnds.push_back(level.second);
+    stream->SetLevelEnds(std::move(levelEnds));
     m_FileStream.store(stream, std::memory_order_release);
     return stream;
 }
@@ -469,7 +474,13 @@ void WebStream::UpdateProgress()
                               ? static_cast<CompressedFileStreamMemory*>(stream)->UpdateDirectory(kUpdateDirectoryStreaming)
                               : static_cast<UncompressedFileStream*>(stream)->UpdateDirectory(kUpdateDirectoryStreaming);
         if (!read)
+        {
+            // A read that found the directory damaged (a file past the payload) ends the stream
+            // even when the decoder is done; a cut directory is no error yet.
+            if (stream->HasError())
+                SetError(stream->GetErrorMessage());
             return;
+        }
         if (m_RegisterFiles && g_Registry.addStreamedFile != nullptr)
         {
             if (g_Registry.lock)

@@ -195,6 +195,17 @@ bool FileStream::ReadDirectory(const uint8_t* begin, uint32_t length, bool repor
             m_ErrorMessage = "Invalid Quarn Web File (Can't read Directory).";
         return false;
     }
+    // A file past the payload's end never arrives: the stream is damaged, not incomplete.
+    const uint32_t payloadSize = GetTotalSize();
+    if (payloadSize != 0)
+        for (const Parsed& entry : parsed)
+            if (entry.offset + entry.size > payloadSize)
+            {
+                m_ErrorMessage = FormatString(
+                    "Invalid Quarn Web File (the file '%s' ends at byte %u, past the %u bytes of the payload).",
+                    entry.name.c_str(), (unsigned)(entry.offset + entry.size), (unsigned)payloadSize);
+                return false;
+            }
     for (const Parsed& entry : parsed)
         AddDirectoryEntry(entry.name, entry.offset, entry.offset + entry.size);
     return true;
@@ -240,12 +251,24 @@ void FileStream::CheckCRC()
 
 bool FileStream::AcceptPayloadSize(uint64_t size)
 {
-    if (size <= kWebStreamMaxPayloadSize)
-        return true;
-    SetErrorMessage(FormatString(
-        "Invalid Quarn Web File (the payload of %llu bytes is larger than the %u bytes a web stream may unpack).",
-        (unsigned long long)size, (unsigned)kWebStreamMaxPayloadSize));
-    return false;
+    if (size > kWebStreamMaxPayloadSize)
+    {
+        SetErrorMessage(FormatString(
+            "Invalid Quarn Web File (the payload of %llu bytes is larger than the %u bytes a web stream may unpack).",
+            (unsigned long long)size, (unsigned)kWebStreamMaxPayloadSize));
+        return false;
+    }
+    // A level counts as complete once the payload reaches its end: one past the payload's end
+    // would never be complete, and the download would wait for it without end.
+    for (size_t i = 0; i < m_LevelEnds.size(); ++i)
+        if (m_LevelEnds[i] > size)
+        {
+            SetErrorMessage(FormatString(
+                "Invalid Quarn Web File (the level %u ends at byte %u, past the %llu bytes of the payload).",
+                (unsigned)i, (unsigned)m_LevelEnds[i], (unsigned long long)size));
+            return false;
+        }
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -332,6 +355,19 @@ void AddCompleteEntry(std::vector<DirectoryEntry>& directory, const EngineString
 EngineString BlockFailureMessage()
 {
     return "Invalid Quarn Web File (Out of memory).";
+}
+
+// The directory lies in the first block: once that block is all there (or the whole payload,
+// when shorter), its files are checked against the payload's end on the decoding thread, so a
+// directory that runs past the payload ends the download at once. A directory that cannot be read
+// yet is left to the later reads.
+void CheckDirectoryOnceTheFirstBlockIsIn(FileStream& stream, const WebStreamBlocks& blocks, uint32_t before,
+                                         uint32_t after)
+{
+    const uint32_t firstBlockEnd = std::min(kWebStreamBlockSize, stream.GetTotalSize());
+    if (before >= firstBlockEnd || after < firstBlockEnd || !blocks.IsAllocated() || blocks.Blocks()[0] == nullptr)
+        return;
+    stream.ReadDirectory(blocks.Blocks()[0], firstBlockEnd, false);
 }
 }
 
@@ -552,8 +588,13 @@ void CompressedFileStreamMemory::StoreDecompressedData(uint32_t length)
         SetErrorMessage(BlockFailureMessage());
         return;
     }
-    if (!m_Blocks.Write(m_ProducedSize.load(std::memory_order_relaxed), m_Output, length))
+    const uint32_t at = m_ProducedSize.load(std::memory_order_relaxed);
+    if (!m_Blocks.Write(at, m_Output, length))
+    {
         SetErrorMessage(BlockFailureMessage());
+        return;
+    }
+    CheckDirectoryOnceTheFirstBlockIsIn(*this, m_Blocks, at, at + length);
 }
 
 bool CompressedFileStreamMemory::UpdateDirectory(int mode)
@@ -601,6 +642,7 @@ void UncompressedFileStream::ProcessData(const uint8_t* bytes, uint32_t length)
         SetErrorMessage(BlockFailureMessage());
         return;
     }
+    CheckDirectoryOnceTheFirstBlockIsIn(*this, m_Blocks, received, (uint32_t)after);
     m_ReceivedSize.store((uint32_t)after, std::memory_order_release);
 }
 

@@ -91,7 +91,9 @@ public:
 
     // Reads the directory at the start of the payload and replaces the current one. Names become
     // file names in the disk cache, so each must be unique, not empty, not "." or "..", and free
-    // of "/", "\" and control bytes. With reportError a failure sets the error message.
+    // of "/", "\" and control bytes. With reportError a failure sets the error message. Once the
+    // payload's size is known (GetTotalSize not 0), a file that ends past it is an error whatever
+    // reportError says: its bytes never come, so the download would never complete.
     bool ReadDirectory(const uint8_t* begin, uint32_t length, bool reportError = true);
     // Sets the error message when the expected CRC differs from the CRC over the entries' bytes.
     void CheckCRC();
@@ -101,8 +103,11 @@ public:
     void SetErrorMessage(const EngineString& message);
     void SetExpectedCRC(uint32_t crc) { m_ExpectedCRC = crc; }
     // False, with the error message set, when a payload of `size` bytes is more than a stream may
-    // unpack (kWebStreamMaxPayloadSize).
+    // unpack (kWebStreamMaxPayloadSize), or when a level of the container ends past it (its data
+    // would never be complete).
     bool AcceptPayloadSize(uint64_t size);
+    // The payload ends of the container's levels, in table order, for AcceptPayloadSize.
+    void SetLevelEnds(std::vector<uint32_t> ends) { m_LevelEnds = std::move(ends); }
     uint32_t GetExpectedCRC() const { return m_ExpectedCRC; }
 
     // The per-frame step of the player loop: the progress of every live web stream (WebStream.cpp).
@@ -119,6 +124,7 @@ protected:
     mutable Mutex m_Mutex;
     EngineString m_ErrorMessage;
     uint32_t m_ExpectedCRC;
+    std::vector<uint32_t> m_LevelEnds;
 };
 
 // Payload bytes in kWebStreamBlockSize blocks. The array of block pointers is made for the whole

@@ -1,5 +1,6 @@
 #include "player/EngineStartup.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "core/GameObject.h"
 #include "core/MessageHandler.h"
 #include "core/Object.h"
+#include "core/serialize/ConsistencyRepairs.h"
 #include "core/serialize/PathNamePersistentManager.h"
 #include "core/serialize/PersistentManager.h"
 #include "foundation/CallbackArray.h"
@@ -77,17 +79,43 @@ void ReportMissingBuiltinResources(PersistentManager& persistent, const std::vec
     }
 }
 
-// A data file of the bundle that was refused as corrupted or held an object whose bytes are
-// damaged, or a script assembly that would not load, ends start-up: each was named when it
-// failed; this adds "   data loading failed".
+// The files whose objects' consistency checks repaired references that disagree, each named
+// once as a damaged file is (their repair lines named the objects).
+std::vector<EngineString> g_RepairedFilesNamed;
+bool NameRepairedFiles()
+{
+    const std::vector<EngineString> repaired = GetFilesWithRepairs();
+    for (const EngineString& path : repaired)
+    {
+        if (std::find(g_RepairedFilesNamed.begin(), g_RepairedFilesNamed.end(), path) != g_RepairedFilesNamed.end())
+            continue;
+        ErrorString(FormatString("Failed to read file '%s' because it is corrupted.", path.c_str()).c_str());
+        g_RepairedFilesNamed.push_back(path);
+    }
+    return !repaired.empty();
+}
+
+// A data file of the bundle that was refused as corrupted, held an object whose bytes are damaged
+// or objects whose references had to be repaired, or a script assembly that would not load, ends
+// start-up: each was named when it failed; this adds "   data loading failed".
 void FailStartupOnDamagedData()
 {
     PersistentManager* persistent = GetPersistentManager();
     bool (*assembliesFailed)() = GetPlayerServices().scriptAssembliesFailed;
+    const bool repaired = NameRepairedFiles();
     if ((persistent != nullptr &&
          (!persistent->GetRefusedFiles().empty() || !persistent->GetFilesWithDamagedObjects().empty())) ||
-        g_BuiltinResourceMissing ||
+        repaired || g_BuiltinResourceMissing ||
         (assembliesFailed != nullptr && assembliesFailed()))
+        FailStartup("data loading failed");
+}
+
+// After a level's consistency checks, before its objects wake: the bundle's own data (the builder
+// never writes references that disagree) repaired during start-up is damaged data, and the start
+// ends before the repaired scene plays.
+void FailStartupOnRepairedData()
+{
+    if (g_InStartup && NameRepairedFiles())
         FailStartup("data loading failed");
 }
 
@@ -234,6 +262,7 @@ void SetBuiltinResourceAliases(const EngineString& bundlePath)
 void InstallLevelLoadingHooks()
 {
     GetLevelSwitchingHooks().destroyObjectImmediate = [](Object* object) { DestroyObjectImmediate(object, false); };
+    GetLevelSwitchingHooks().afterConsistencyChecks = &FailStartupOnRepairedData;
     // Delayed destruction (a script's Destroy, a clone's timed destroy) follows the component rules too.
     SetDestroyObjectImmediateFunction([](Object* object) { DestroyObjectImmediate(object, false); });
 }

@@ -218,6 +218,7 @@ void IntegrateLevelObjects(const EngineString& levelPath, LoadedObjectQueue& loa
     // The platform's before-level-load hook does nothing on this platform.
     loadedObjects.RegisterAllInIDMap();
     loadedObjects.CheckConsistencyAll();
+    Run(s_Hooks.afterConsistencyChecks);
     RebuildManagerTable(loadedObjects);
     AwakeLevelObjects(levelPath, loadedObjects);
     FinishLevelLoad();
@@ -478,6 +479,7 @@ void LoadLevelAdditive(const EngineString& levelPath, LoadedObjectQueue& loadedO
 {
     loadedObjects.RegisterAllInIDMap();
     loadedObjects.CheckConsistencyAll();
+    Run(s_Hooks.afterConsistencyChecks);
     AwakeLevelObjects(levelPath, loadedObjects);
     MergeLoadedLightmaps(loadedObjects);
 }
@@ -488,6 +490,7 @@ void LoadMainData(LoadedObjectQueue& loadedObjects)
     DestroyLevelManagers();
     loadedObjects.RegisterAllInIDMap();
     loadedObjects.CheckConsistencyAll();
+    Run(s_Hooks.afterConsistencyChecks);
     RebuildManagerTable(loadedObjects);
     AwakeLevelObjects("mainData", loadedObjects);
     ApplyQualityAndLevelLoadPasses();

@@ -101,5 +101,8 @@ struct LevelSwitchingHooks
     // (mode warning, index shift of the loaded renderers and terrains, the 254 limit). The loaded
     // settings object is destroyed afterwards either way.
     void (*mergeLoadedLightmaps)(Object* loadedLightmapSettings, LoadedObjectQueue& loadedObjects);
+    // Runs after the loaded objects' consistency checks and before any of them wakes: the start
+    // ends here when a check repaired data of the bundle (EngineStartup.cpp).
+    void (*afterConsistencyChecks)();
 };
 LevelSwitchingHooks& GetLevelSwitchingHooks();

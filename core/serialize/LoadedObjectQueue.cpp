@@ -7,6 +7,7 @@
 #include "core/ClassRegistry.h"
 #include "core/Component.h"
 #include "core/PPtr.h"
+#include "core/serialize/ConsistencyRepairs.h"
 
 namespace
 {
@@ -67,13 +68,13 @@ void LoadedObjectQueue::Reserve(size_t count)
         m_Lists[i].reserve(count);
 }
 
-void LoadedObjectQueue::Add(Object* object)
+void LoadedObjectQueue::Add(Object* object, int32_t fileIndex, int32_t pathID)
 {
     const int classID = object->GetClassID();
     dynamic_array<Entry>& list = m_Lists[GetGroup(classID)];
     if (list.size() == list.capacity())
         list.reserve(list.capacity() == 0 ? 1 : list.capacity() * 2);
-    list.push_back(Entry{object, object->GetInstanceID(), classID & 0xfff});
+    list.push_back(Entry{object, object->GetInstanceID(), classID & 0xfff, fileIndex, pathID});
 }
 
 void LoadedObjectQueue::RegisterAllInIDMap()
@@ -105,7 +106,10 @@ void LoadedObjectQueue::CheckConsistencyAll()
             // A check may destroy or replace what an earlier one found wrong.
             Object* object = PPtr<Object>(entry.instanceID).Dereference();
             if (object != nullptr)
+            {
+                ConsistencyCheckSource source(entry.fileIndex, entry.pathID);
                 CheckConsistencyAfterLoad(*object);
+            }
         }
 }
 

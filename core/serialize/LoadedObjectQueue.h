@@ -24,6 +24,10 @@ public:
         Object* object;
         int32_t instanceID;
         int32_t classID;
+        // The persistent manager's index of the file the object was read from (-1: made, not
+        // read) and its path ID there: the check's repair lines name them.
+        int32_t fileIndex;
+        int32_t pathID;
     };
 
     LoadedObjectQueue();
@@ -35,12 +39,13 @@ public:
     void Init(MemoryLabel label);
     // Room for count entries in lists 1 to 6.
     void Reserve(size_t count);
-    // Appends the object to its group's list.
-    void Add(Object* object);
+    // Appends the object to its group's list; read from the file of the index with the path ID,
+    // when given.
+    void Add(Object* object, int32_t fileIndex = -1, int32_t pathID = 0);
     // Under the object-map lock records each object's class ID and enters it into the ID map.
     void RegisterAllInIDMap();
     // Runs every live object's check after loading (CheckConsistencyAfterLoad), lists 0 to 6 in
-    // the order they were added: for
+    // the order they were added, each inside a ConsistencyCheckSource of its entry: for
     // objects just read from disk, after RegisterAllInIDMap (so their references to each other
     // find them) and before any of them awakes.
     void CheckConsistencyAll();

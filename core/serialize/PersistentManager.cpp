@@ -4,6 +4,7 @@
 
 #include "core/ClassRegistry.h"
 #include "core/detail/IDMapPrefetch.h"
+#include "core/serialize/ConsistencyRepairs.h"
 #include "core/serialize/ConversionRegistry.h"
 #include "core/serialize/LoadedObjectQueue.h"
 #include "core/serialize/ResourceImage.h"
@@ -300,6 +301,25 @@ EngineString PersistentManager::RecordDamagedObjectContents(int32_t instanceID)
     return path;
 }
 
+EngineString PersistentManager::GetFilePathForReports(int32_t fileIndex)
+{
+    Mutex::AutoLock lock(m_MainLock);
+    if (fileIndex < 0)
+        return EngineString();
+    const EngineString path = PathIDToPathNameInternal(fileIndex);
+    if (path.empty())
+        return path;
+    {
+        // A file held in a stream's memory blocks has no path on disk: its name in the stream.
+        Mutex::AutoLock streamLock(m_StreamLock);
+        if (m_StreamedPaths.count(path) != 0)
+            return path;
+    }
+    if ((size_t)fileIndex < m_Files.size() && m_Files[fileIndex] != nullptr)
+        return m_Files[fileIndex]->GetReader()->GetPathName();
+    return MakeAbsolutePath(ResolvePathAlias(path));
+}
+
 uint32_t PersistentManager::GetDamageCount()
 {
     Mutex::AutoLock lock(m_MainLock);
@@ -539,7 +559,10 @@ Object* PersistentManager::LoadObject(int32_t instanceID)
     }
     if (object != nullptr)
     {
-        CheckConsistencyAfterLoad(*object);
+        {
+            ConsistencyCheckSource source(identifier.serializedFileIndex, identifier.localIdentifierInFile);
+            CheckConsistencyAfterLoad(*object);
+        }
         object->OnAfterLoad(kDidLoadFromDisk);
     }
     return object;

@@ -38,6 +38,10 @@ struct ThreadActivationEntry
     int32_t instanceID;
     Object* object;
     uint8_t completed;
+    // Where the object was read from (its file's index, its path ID in it), for the lines of its
+    // consistency check: a scene's objects are no longer tied to their file when they are checked.
+    int32_t fileIndex;
+    int32_t pathID;
 };
 
 // A reference as stored in a file: m_FileID (0 = the file itself, n = its n-th external
@@ -122,6 +126,11 @@ public:
     // as its reader names it, which comes back. Empty (nothing recorded) when the object is not
     // stored in an open file. The object itself stays.
     EngineString RecordDamagedObjectContents(int32_t instanceID);
+
+    // The file of the index as the damage lines name it: its reader's path when it is open, else
+    // its path made absolute; a file added from a stream by its name there; empty for an index
+    // without a path. Takes the main lock.
+    EngineString GetFilePathForReports(int32_t fileIndex);
     // Grows by one for every file refused and for every read of a damaged object (the first and
     // each later one refused): an operation compares it before and after its reads.
     uint32_t GetDamageCount();
@@ -295,7 +304,8 @@ private:
         ActivationIndex;
     // Appends an entry for the ID to the queue and the index (integration lock); with markLoading
     // the ID enters the loading set under the same lock.
-    ActivationQueue::iterator CreateThreadActivationEntry(int32_t instanceID, bool markLoading);
+    ActivationQueue::iterator CreateThreadActivationEntry(int32_t instanceID, bool markLoading, int32_t fileIndex,
+                                                          int32_t pathID);
     // Reads one object of the file into its new entry and runs its threaded after-load step; the
     // object, or null when the read made none. With markLoading the ID also enters the loading set
     // together with its entry.

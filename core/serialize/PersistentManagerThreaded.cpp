@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/serialize/ConsistencyRepairs.h"
 #include "core/serialize/LoadedObjectQueue.h"
 #include "core/serialize/PersistentManager.h"
 #include "foundation/Log.h"
@@ -21,11 +22,13 @@ void PersistentManager::SetIntegrationClock(ClockFunction clock)
 }
 
 PersistentManager::ActivationQueue::iterator PersistentManager::CreateThreadActivationEntry(int32_t instanceID,
-                                                                                          bool markLoading)
+                                                                                          bool markLoading,
+                                                                                          int32_t fileIndex,
+                                                                                          int32_t pathID)
 {
     Mutex::AutoLock integrationLock(m_IntegrationLock);
-    ActivationQueue::iterator entry =
-        m_ActivationQueue.insert(m_ActivationQueue.end(), ThreadActivationEntry{instanceID, nullptr, 0});
+    ActivationQueue::iterator entry = m_ActivationQueue.insert(
+        m_ActivationQueue.end(), ThreadActivationEntry{instanceID, nullptr, 0, fileIndex, pathID});
     m_ActivationIndex[instanceID] = entry;
     if (markLoading)
         m_LoadingSet.insert(instanceID);
@@ -35,7 +38,7 @@ PersistentManager::ActivationQueue::iterator PersistentManager::CreateThreadActi
 Object* PersistentManager::ReadObjectThreaded(SerializedFile& file, int32_t fileIndex, int32_t pathID,
                                               int32_t instanceID, bool persistent, bool markLoading)
 {
-    ActivationQueue::iterator entry = CreateThreadActivationEntry(instanceID, markLoading);
+    ActivationQueue::iterator entry = CreateThreadActivationEntry(instanceID, markLoading, fileIndex, pathID);
     Object* object = nullptr;
     if (!ReadFromFile(file, fileIndex, pathID, instanceID, kCreateObjectFromNonMainThread, persistent, object))
     {
@@ -290,6 +293,8 @@ void PersistentManager::IntegrateThreadedObjects(float timeLimit)
             break;
         }
         Object* object = TakeOverThreadLoadedObject(entry.object);
+        const int32_t fileIndex = entry.fileIndex;
+        const int32_t pathID = entry.pathID;
         m_ActivationIndex.erase(entry.instanceID);
         m_ActivationQueue.pop_front();
         if (object != nullptr)
@@ -297,7 +302,10 @@ void PersistentManager::IntegrateThreadedObjects(float timeLimit)
         m_IntegrationLock.Unlock();
         if (object != nullptr)
         {
-            CheckConsistencyAfterLoad(*object);
+            {
+                ConsistencyCheckSource source(fileIndex, pathID);
+                CheckConsistencyAfterLoad(*object);
+            }
             object->OnAfterLoad(kDidLoadThreaded);
         }
 
@@ -334,6 +342,8 @@ Object* PersistentManager::ExtractThreadLoadedObject(int32_t instanceID)
         return nullptr;
     }
     Object* object = TakeOverThreadLoadedObject(entry->object);
+    const int32_t fileIndex = entry->fileIndex;
+    const int32_t pathID = entry->pathID;
     m_ActivationIndex.erase(found);
     m_ActivationQueue.erase(entry);
     if (object == nullptr)
@@ -344,7 +354,10 @@ Object* PersistentManager::ExtractThreadLoadedObject(int32_t instanceID)
     Object::InsertIntoIDMapLocked(object);
     m_IntegrationLock.Unlock();
     m_IntegrationProgress.Set();
-    CheckConsistencyAfterLoad(*object);
+    {
+        ConsistencyCheckSource source(fileIndex, pathID);
+        CheckConsistencyAfterLoad(*object);
+    }
     object->OnAfterLoad(kDidLoadThreaded);
     return object;
 }
@@ -355,7 +368,7 @@ void PersistentManager::ExtractAllThreadedObjects(LoadedObjectQueue& queue)
     queue.Reserve(m_ActivationQueue.size());
     for (const ThreadActivationEntry& entry : m_ActivationQueue)
         if (Object* object = TakeOverThreadLoadedObject(entry.object))
-            queue.Add(object);
+            queue.Add(object, entry.fileIndex, entry.pathID);
     m_ActivationIndex.clear();
     m_ActivationQueue.clear();
 }

@@ -12,6 +12,7 @@
 #include "core/serialize/PersistentManager.h"
 #include "core/serialize/BinaryWriteTransfer.h"
 #include "core/serialize/CacheWriter.h"
+#include "core/serialize/ConsistencyRepairs.h"
 #include "core/serialize/LoadedObjectQueue.h"
 #include "core/serialize/SerializedFileWriter.h"
 #include "core/tests/SceneTestFixture.h"
@@ -255,9 +256,16 @@ TEST_F(SceneFileTest, CrossedReferencesOfALevelAreRepairedWhenItLoadsAndItUnload
     queue.CheckConsistencyAll();
     queue.AwakeAll(kDidLoadThreaded);
     queue.Clear();
-    EXPECT_EQ(log.CountContaining("Component (TestListener) is listed as Transform. Fixing!\n"), 1u);
-    EXPECT_EQ(log.CountContaining("Failed to load component (TestListener)! Removing it!\n"), 1u);
-    EXPECT_EQ(log.CountContaining("Failed to load component (Transform)! Removing it!\n"), 1u);
+    // Each repair names the object checked and the file.
+    const std::string file = DataPath("level2").c_str();
+    EXPECT_EQ(log.CountContaining("Component (TestListener) is listed as Transform. Fixing! (path ID 1 in '" + file +
+                                  "')\n"),
+              1u);
+    EXPECT_EQ(log.CountContaining("Failed to load component (TestListener)! Removing it! (path ID 4 in '" + file +
+                                  "')\n"),
+              1u);
+    EXPECT_EQ(log.CountContaining("Failed to load component (Transform)! Removing it! (path ID 4 in '" + file + "')\n"),
+              1u);
 
     GameObject* root = nullptr;
     GameObject* child = nullptr;
@@ -289,4 +297,101 @@ TEST_F(SceneFileTest, CrossedReferencesOfALevelAreRepairedWhenItLoadsAndItUnload
     const int32_t rootListener = Quarn::FindComponentWithExactClassID(*root, TestListener::kClassID)->GetInstanceID();
     const int32_t childListener = Quarn::FindComponentWithExactClassID(*child, TestListener::kClassID)->GetInstanceID();
     EXPECT_EQ(ActivationEvents(), (std::vector<SceneEvent>{{childListener, "deactivate", 0}, {rootListener, "deactivate", 0}}));
+}
+
+// Each row writes a level of two game objects ("A" with its transform and a listener, "B" with its
+// transform, path IDs 1 to 5 in that order) with one pair of references made to disagree, then
+// loads it as the level loader does: the repair's line keeps its text and names the object and the
+// file, and the file is recorded as needing repairs (which ends the player's start). The sound
+// level repairs nothing.
+TEST_F(SceneFileTest, RepairsOfALevelsReferencesNameTheFileAndTheObject)
+{
+    struct Row
+    {
+        const char* what;
+        void (*damage)(GameObject& a, GameObject& b);
+        const char* line;  // the repair's text, before " (path ID N in '<file>')"
+        int pathID;
+    };
+    const Row rows[] = {
+        {"sound", [](GameObject&, GameObject&) {}, nullptr, 0},
+        {"a transform's game object is another",
+         [](GameObject& a, GameObject& b) { a.QueryTransform()->SetGameObjectInternal(&b); },
+         "CheckConsistency: GameObject does not reference component Transform. Fixing.", 2},
+        {"a listener's game object is another",
+         [](GameObject& a, GameObject& b) {
+             Quarn::FindComponentWithExactClassID(a, TestListener::kClassID)->SetGameObjectInternal(&b);
+         },
+         "CheckConsistency: GameObject does not reference component TestListener. Fixing.", 3},
+        {"a father that does not list its child",
+         [](GameObject& a, GameObject& b) {
+             b.QueryTransform()->SetParent(a.QueryTransform(), 0);
+             a.QueryTransform()->GetChildrenInternal().clear();
+         },
+         "CheckConsistency: Transform father does not list this child. Fixing.", 5},
+        {"a child whose father is another",
+         [](GameObject& a, GameObject& b) {
+             a.QueryTransform()->GetChildrenInternal().push_back(CachedObjectRef<Transform>(b.QueryTransform()));
+         },
+         "CheckConsistency: Transform child has another parent", 2},
+        {"a listener stored under the transform's class ID",
+         [](GameObject& a, GameObject&) {
+             for (Quarn::ComponentPair& pair : a.GetComponentContainerInternal())
+                 if (pair.classID == TestListener::kClassID)
+                     pair.classID = Transform::kClassID;
+         },
+         "Component (TestListener) is listed as Transform. Fixing!", 1},
+    };
+    int levelNumber = 10;
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        const std::string level = "level" + std::to_string(levelNumber++);
+        {
+            GameObject* a = Make("A", {TestListener::kClassID}, false);
+            GameObject* b = Make("B", {}, false);
+            row.damage(*a, *b);
+            SerializedFileWriter writer;
+            ASSERT_TRUE(writer.AddObject(*a, 1));
+            ASSERT_TRUE(writer.AddObject(*a->GetComponentPtrAtIndex(0), 2));
+            ASSERT_TRUE(writer.AddObject(*a->GetComponentPtrAtIndex(1), 3));
+            ASSERT_TRUE(writer.AddObject(*b, 4));
+            ASSERT_TRUE(writer.AddObject(*b->GetComponentPtrAtIndex(0), 5));
+            ASSERT_TRUE(writer.WriteToFile(DataPath(level.c_str())));
+            DeleteLiveObjects();
+        }
+        ClearConsistencyRepairs();
+        ConsoleCapture log;
+        LoadProgress progress;
+        EXPECT_FALSE(m_Manager->LoadFileCompletelyThreaded(level.c_str(), nullptr, nullptr, -1, true, progress));
+        LoadedObjectQueue queue;
+        queue.Init(kMemTempAlloc);
+        m_Manager->ExtractAllThreadedObjects(queue);
+        queue.RegisterAllInIDMap();
+        queue.CheckConsistencyAll();
+        queue.Clear();
+        const std::string file = DataPath(level.c_str()).c_str();
+        std::string lines;
+        for (const std::string& text : log.Texts())
+            lines += text;
+        if (row.line == nullptr)
+        {
+            EXPECT_EQ(log.size(), 0u);
+            EXPECT_EQ(GetConsistencyRepairCount(), 0u);
+            EXPECT_TRUE(GetFilesWithRepairs().empty());
+        }
+        else
+        {
+            const std::string line =
+                std::string(row.line) + " (path ID " + std::to_string(row.pathID) + " in '" + file + "')\n";
+            EXPECT_EQ(log.CountContaining(line.c_str()), 1u) << lines;
+            // Every line of the load is a repair's, and each names the file.
+            EXPECT_EQ(log.CountContaining((" in '" + file + "')\n").c_str()), log.size()) << lines;
+            EXPECT_GE(GetConsistencyRepairCount(), 1u);
+            EXPECT_EQ(GetFilesWithRepairs(), std::vector<EngineString>{EngineString(file.c_str())});
+        }
+        // The level goes as a scene does.
+        DeleteLiveObjects();
+    }
+    ClearConsistencyRepairs();
 }

@@ -330,11 +330,13 @@ TEST_F(TransformTest, ConsistencyRepairsChildLists)
     ASSERT_EQ(parent->GetChildrenCount(), 1);
     EXPECT_EQ(parent->GetChild(0), child);
 
-    // A father that does not list its child gets it appended.
+    // A father that does not list its child gets it appended, and the repair is told (outside a
+    // load it names no file).
     parent->GetChildrenInternal().clear();
     log.clear();
     child->CheckConsistency();
-    EXPECT_EQ(log.size(), 0u);
+    EXPECT_EQ(log.size(), 1u);
+    EXPECT_EQ(log.CountContaining("CheckConsistency: Transform father does not list this child. Fixing.\n"), 1u);
     ASSERT_EQ(parent->GetChildrenCount(), 1);
     EXPECT_EQ(parent->GetChild(0), child);
 }

@@ -2,9 +2,14 @@
 
 // What both web-stream fuzz targets do with an input: byte 0 selects the piece size (1..256 times
 // 97 bytes), bit 0 of byte 1 whether a CRC is expected, the rest is the download, fed in pieces
-// with UpdateAllStreams after each. Inputs without a valid header make no stream.
+// with UpdateAllStreams after each. Inputs without a valid header make no stream. Once the
+// decoder has ended, the stream is pumped as the player loop does, up to 8 frames: a stream that
+// is then neither done nor failed would keep its request waiting for ever, and is a finding
+// (abort).
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 #include "foundation/WebStream.h"
 
@@ -30,6 +35,15 @@ inline void FeedWebStreamFuzzInput(const uint8_t* data, size_t size, const Engin
     if (size == 0)
         stream->FeedData(data, 0, true);
     stream->WaitForDecodeThread();
+    for (int frame = 0; frame < 8 && !stream->IsDone(); ++frame)
+        FileStream::UpdateAllStreams();
+    if (!stream->IsDone())
+    {
+        std::fprintf(stderr, "The stream's decoder ended, but after 8 frames it is neither done nor failed "
+                             "(%d of %d levels complete).\n",
+                     stream->GetLevelsComplete(), (int)header.levels.size());
+        std::abort();
+    }
     (void)stream->IsCached();
     if (FileStream* file = stream->GetFileStream())
         (void)file->GetDirectory();

@@ -242,19 +242,41 @@ inline std::string BuildContainer(const std::vector<PackedFile>& files, const Co
     return BuildContainerAround(body, options.levelEnds.empty() ? FileEnds(files) : options.levelEnds, options);
 }
 
-// A compressed container of one file, `name`, of `size` zero bytes (gigabytes if need be, see
-// CompressLzmaWithZeros); empty when it cannot be made.
-inline std::string BuildZerosContainer(const std::string& name, uint32_t size)
+// The directory of one file, `name`, of `size` bytes right after it.
+inline std::string OneFileDirectory(const std::string& name, uint32_t size)
 {
     std::string directory;
     PutWord(directory, 1);
     PutText(directory, name);
     PutWord(directory, (uint32_t)directory.size() + 8);
     PutWord(directory, size);
+    return directory;
+}
+
+// A compressed container of one file, `name`, of `size` zero bytes (gigabytes if need be, see
+// CompressLzmaWithZeros); empty when it cannot be made.
+inline std::string BuildZerosContainer(const std::string& name, uint32_t size)
+{
+    const std::string directory = OneFileDirectory(name, size);
     const std::string body = CompressLzmaWithZeros(directory, size);
     if (body.empty())
         return body;
     return BuildContainerAround(body, {(uint32_t)directory.size() + size});
+}
+
+// A compressed container whose payload is `claimed` bytes (the directory, then zeros) while its
+// directory names one file, `name`, of `fileSize` bytes and its one level ends at `levelEnd`:
+// either may run past the payload. Empty when it cannot be made.
+inline std::string BuildClaimingContainer(const std::string& name, uint32_t fileSize, uint32_t claimed,
+                                          uint32_t levelEnd)
+{
+    const std::string directory = OneFileDirectory(name, fileSize);
+    if (claimed < directory.size())
+        return std::string();
+    const std::string body = CompressLzmaWithZeros(directory, claimed - directory.size());
+    if (body.empty())
+        return body;
+    return BuildContainerAround(body, {levelEnd});
 }
 
 // Deterministic filler bytes that compress somewhat.

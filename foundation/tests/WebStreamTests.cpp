@@ -211,6 +211,18 @@ TEST(WebStream, FailuresEndTheStreamWithTheirMessage)
     std::string word;
     webtest::PutWord(word, (uint32_t)storedHeader + kWebStreamMaxPayloadSize + 1);
     stored.replace(storedHeader - 8, 4, word);
+    // Directories and levels that run past the payload the LZMA header claims (1 MiB): the file's
+    // bytes, or the level's, would never come. The stored one names a file of 1000000 bytes in a
+    // payload of 19.
+    const uint32_t claim = 1u << 20;
+    const std::string filePast = webtest::BuildClaimingContainer("level0", big, claim, claim);
+    const std::string levelPast = webtest::BuildClaimingContainer("level0", 1000, claim, big);
+    ASSERT_FALSE(filePast.empty());
+    ASSERT_FALSE(levelPast.empty());
+    std::string storedPast = BuildContainer({{"a", "12345"}}, raw);
+    word.clear();
+    webtest::PutWord(word, 1000000);
+    storedPast.replace(HeaderOf(storedPast).size() + 10, 4, word);
     const auto tooLarge = [](uint64_t size) {
         return "Invalid Quarn Web File (the payload of " + std::to_string(size) +
                " bytes is larger than the 268435456 bytes a web stream may unpack).";
@@ -224,6 +236,12 @@ TEST(WebStream, FailuresEndTheStreamWithTheirMessage)
         {"corrupt", corrupt, 0, "Invalid Quarn Web File (Decompression Failure)."},
         {"1 GiB of zeros", zeros, 0, tooLarge(big + 19)},
         {"stored past the cap", stored, 0, tooLarge(kWebStreamMaxPayloadSize + 1)},
+        {"a file past the payload", filePast, 0,
+         "Invalid Quarn Web File (the file 'level0' ends at byte 1073741843, past the 1048576 bytes of the payload)."},
+        {"a level past the payload", levelPast, 0,
+         "Invalid Quarn Web File (the level 0 ends at byte 1073741824, past the 1048576 bytes of the payload)."},
+        {"a stored file past the payload", storedPast, 0,
+         "Invalid Quarn Web File (the file 'a' ends at byte 1000014, past the 19 bytes of the payload)."},
     };
     for (const Case& c : cases)
     {

@@ -116,6 +116,20 @@ TEST_F(CacheTest, FailedCachedDownloadsLeaveNoTrace)
     WebStream* cut = Download(container.substr(0, container.size() - 50), "http://127.0.0.1/y", 0, 0);
     EXPECT_EQ("Bad file length.", cut->GetError());
     cut->Release();
+    // A directory, or a level, that runs past the 1 MiB payload the LZMA header claims.
+    const uint32_t claim = 1u << 20;
+    WebStream* filePast =
+        Download(webtest::BuildClaimingContainer("level0", 1u << 30, claim, claim), "http://127.0.0.1/f", 0, 0);
+    EXPECT_EQ("Invalid Quarn Web File (the file 'level0' ends at byte 1073741843, past the 1048576 bytes of the payload).",
+              filePast->GetError());
+    EXPECT_TRUE(filePast->IsDone());
+    filePast->Release();
+    WebStream* levelPast =
+        Download(webtest::BuildClaimingContainer("level0", 1000, claim, 1u << 30), "http://127.0.0.1/l", 0, 0);
+    EXPECT_EQ("Invalid Quarn Web File (the level 0 ends at byte 1073741824, past the 1048576 bytes of the payload).",
+              levelPast->GetError());
+    EXPECT_TRUE(levelPast->IsDone());
+    levelPast->Release();
     EXPECT_TRUE(Entries(JoinPath(Root(), "Temp")).empty());
     EXPECT_TRUE(Entries(JoinPath(Root(), "Shared")).size() <= 1); // the cache's own __info only
     EXPECT_EQ(0u, GetCachingManager().GetActiveCache().GetEntryCount());

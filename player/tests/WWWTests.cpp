@@ -214,6 +214,13 @@ TEST(WWW, HostileResponsesEndWithAnError)
     // A 150 KB container whose payload unpacks to 1 GiB of zeros.
     const std::string zeros = webtest::BuildZerosContainer("level0", 1u << 30);
     ASSERT_FALSE(zeros.empty());
+    // Payloads of 200 MiB, under the cap, that unpack in full; the first's directory names a file
+    // of 1 GiB, the second's level ends at 1 GiB: neither would ever be complete.
+    const uint32_t claim = 200u << 20;
+    const std::string filePast = webtest::BuildClaimingContainer("level0", 1u << 30, claim, claim);
+    const std::string levelPast = webtest::BuildClaimingContainer("level0", 1000, claim, 1u << 30);
+    ASSERT_FALSE(filePast.empty());
+    ASSERT_FALSE(levelPast.empty());
     g_Hostile = {
         {"/2^31-1", LoopbackServer::Raw(Announcing("2147483647", ten))},
         {"/2^31", LoopbackServer::Raw(Announcing("2147483648", ten))},
@@ -222,6 +229,8 @@ TEST(WWW, HostileResponsesEndWithAnError)
         {"/short", LoopbackServer::Raw(Announcing("100", ten))},
         {"/unannounced", LoopbackServer::Raw("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(5000, 'x'))},
         {"/zeros", LoopbackServer::Answer(200, "OK", zeros)},
+        {"/file-past-payload", LoopbackServer::Answer(200, "OK", filePast)},
+        {"/level-past-payload", LoopbackServer::Answer(200, "OK", levelPast)},
         // 100 bytes a second, for ten seconds.
         {"/drip", LoopbackServer::Raw(Announcing("1000", std::string(1000, 'x')), 10)},
         {"/trickle", LoopbackServer::Raw(Announcing("100", std::string(100, 'x')), 1000)},
@@ -257,6 +266,14 @@ TEST(WWW, HostileResponsesEndWithAnError)
         // A payload past what a stream may unpack is refused at its header: nothing of the 1 GiB
         // is decoded or held.
         {"/zeros", 0, "bytes is larger than the 268435456 bytes a web stream may unpack", (int64_t)zeros.size()},
+        // A directory or a level past the payload: refused as soon as the first block is decoded,
+        // or the payload's size is read, not after 200 MiB are held.
+        {"/file-past-payload", 0,
+         "Invalid Quarn Web File (the file 'level0' ends at byte 1073741843, past the 209715200 bytes of the payload).",
+         (int64_t)filePast.size()},
+        {"/level-past-payload", 0,
+         "Invalid Quarn Web File (the level 0 ends at byte 1073741824, past the 209715200 bytes of the payload).",
+         (int64_t)levelPast.size()},
         // Never done, and the low-speed floor off: only the request's deadline ends it. The server
         // drips on until the client has gone.
         {"/drip", 0, "timed out", 1000, 1.5, 0},

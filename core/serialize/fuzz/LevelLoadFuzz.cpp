@@ -5,14 +5,23 @@
 // activated, and at the end deactivated and deleted, as a scene is unloaded. Damage in the file
 // must be refused or repaired on the way: never a reference called through to an object of
 // another class, a freed one, or an endless walk up a hierarchy.
+//
+// Inputs of odd length take the player's start path: there a repair of the level's references
+// ends the load before anything wakes (the start ends), and the objects, checked but never woken
+// or activated, go as the process's end would leave them. Inputs of even length take the path of
+// a level loaded later, which plays on with the repairs. On either path a repair counted during the
+// checks that names no file is a finding (abort): its line would not say which file is damaged.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "core/EngineRuntime.h"
 #include "core/GameObject.h"
 #include "core/Object.h"
+#include "core/serialize/ConsistencyRepairs.h"
 #include "core/serialize/LoadedObjectQueue.h"
 #include "core/serialize/PathNamePersistentManager.h"
 #include "core/serialize/PersistentManager.h"
@@ -27,7 +36,8 @@ int Silent(int, const char*, va_list)
 
 const char kLevelPath[] = "fuzzlevel";
 
-void LoadLevel(PersistentManager& manager)
+// False when the load ended after the checks (the start's path and a repair): nothing woke.
+bool LoadLevel(PersistentManager& manager, bool startPath)
 {
     LoadProgress progress;
     // As scene objects, not tied to the file, as the level loader reads them.
@@ -36,9 +46,22 @@ void LoadLevel(PersistentManager& manager)
     queue.Init(kMemTempAlloc);
     manager.ExtractAllThreadedObjects(queue);
     queue.RegisterAllInIDMap();
+    ClearConsistencyRepairs();
     queue.CheckConsistencyAll();
+    const bool repaired = GetConsistencyRepairCount() != 0;
+    if (repaired && GetFilesWithRepairs().empty())
+    {
+        std::fprintf(stderr, "%u repairs of the level's references named no file.\n", GetConsistencyRepairCount());
+        std::abort();
+    }
+    if (startPath && repaired)
+    {
+        queue.Clear();
+        return false;
+    }
     queue.AwakeAll(kDidLoadThreaded);
     queue.Clear();
+    return true;
 }
 
 // Every live game object, by ID: activating or deactivating one may change the others.
@@ -77,9 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     PathNamePersistentManager* manager = new PathNamePersistentManager();
-    if (manager->AddStreamedFile(kLevelPath, blocks.data(), 0, size))
+    const bool added = manager->AddStreamedFile(kLevelPath, blocks.data(), 0, size);
+    if (added && LoadLevel(*manager, size % 2 == 1))
     {
-        LoadLevel(*manager);
         for (int32_t id : GameObjectIDs())
             if (Quarn::GameObject* gameObject = static_cast<Quarn::GameObject*>(FindObjectInIDMap(id)))
                 gameObject->Activate();
@@ -88,8 +111,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (Quarn::GameObject* gameObject = static_cast<Quarn::GameObject*>(FindObjectInIDMap(id)))
                 if (gameObject->IsActiveInHierarchy())
                     gameObject->Deactivate(Quarn::kNormalDeactivate);
-        manager->UnloadFile(kLevelPath);
     }
+    if (added)
+        manager->UnloadFile(kLevelPath);
+    ClearConsistencyRepairs();
     dynamic_array<Object*> objects(kMemTempAlloc);
     Object::FindAllDerivedObjectPointers(0, &objects, false);
     for (Object* object : objects)

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Damaged data files end the shipped game's start-up: exit status 1 and a line naming the file.
 
-  check_damaged_data.py --bundle DIR --runs RUNS
+  check_damaged_data.py --bundle DIR --runs RUNS --dump QUARN_DUMP
 
 Every data file the game needs to start (the main data, the game scene opened at start with
 -start-game, the first level's shared assets, the pictures and sounds) is damaged three ways in
@@ -16,6 +16,12 @@ script layouts. A file the game scene (level0) refers to that is missing (its sh
 removed, the prefabs' file renamed) ends it naming that file: "The level 'level0' refers to
 '<file>', which is missing.", where it was told as damage of the level. The good bundle, played
 the same way, must start and end with status 0.
+
+References of the game scene (level0) that disagree, each made in a home of its own, end the start
+the same way, the repair's line naming the object ("(path ID N in '<file>')"): a transform's and a
+renderer's game object set to another game object, a transform's father set to a root transform
+that does not list it, and a renderer listed in its game object under the transform's class ID
+(the objects found in quarn-dump's table, their fields at the offsets the classes store them).
 """
 import argparse
 import concurrent.futures
@@ -25,6 +31,7 @@ import struct
 import subprocess
 import sys
 
+from check_damaged_objects import list_objects
 from quarn_checks.player import headless_env, run_player
 
 FILES = ["mainData", "level0", "sharedassets0.assets", "gameart.assets"]
@@ -59,6 +66,75 @@ MISPLACED = {
     ("gameprefabs.assets", "renamed"): "The level 'level0' refers to 'gameprefabs.assets', which is missing.",
 }
 LAYOUT = "A script behaviour has a different serialization layout"
+
+# References made to disagree in the game scene. The stored layouts (little-endian): every
+# component starts with its game object (file ID, path ID); a transform then holds rotation,
+# position and scale (40 bytes), its children (count, then file ID and path ID each) and its father
+# last; a game object starts with its components (count, then class ID, file ID, path ID each).
+SCENE = "level0"
+TRANSFORM_CLASS_ID = 4
+
+
+def i32(data, at):
+    return struct.unpack_from("<i", data, at)[0]
+
+
+def put_i32(data, at, value):
+    struct.pack_into("<i", data, at, value)
+
+
+def is_renderer(obj):
+    return obj[1].endswith("Renderer")
+
+
+def other_game_object(objects, owner):
+    return next(o for o in objects if o[1] == "GameObject" and o[0] != owner)
+
+
+def give_component_another_owner(data, objects, wanted):
+    """The first component that `wanted` picks belongs to another game object; its path ID."""
+    component = next(o for o in objects if wanted(o) and i32(data, o[2]) == 0)
+    put_i32(data, component[2] + 4, other_game_object(objects, i32(data, component[2] + 4))[0])
+    return component[0]
+
+
+def transform_owner(data, objects):
+    return give_component_another_owner(data, objects, lambda o: o[1] == "Transform")
+
+
+def renderer_owner(data, objects):
+    return give_component_another_owner(data, objects, is_renderer)
+
+
+def is_plain_transform(data, obj):
+    return obj[1] == "Transform" and obj[3] == 60 + 8 * i32(data, obj[2] + 48)
+
+
+def father_unlisted(data, objects):
+    """A child's father becomes a root transform, which does not list it; the child's path ID."""
+    transforms = [o for o in objects if is_plain_transform(data, o)]
+    child = next(o for o in transforms if i32(data, o[2] + o[3] - 4) != 0 and i32(data, o[2] + o[3] - 8) == 0)
+    root = next(o for o in transforms if i32(data, o[2] + o[3] - 4) == 0 and o[0] != child[0])
+    put_i32(data, child[2] + child[3] - 4, root[0])
+    return child[0]
+
+
+def renderer_as_transform(data, objects):
+    """A game object lists its renderer under the transform's class ID; the game object's path ID."""
+    renderers = {o[0] for o in objects if is_renderer(o)}
+    for obj in objects:
+        if obj[1] != "GameObject":
+            continue
+        for i in range(i32(data, obj[2])):
+            pair = obj[2] + 4 + 12 * i
+            if i32(data, pair + 4) == 0 and i32(data, pair + 8) in renderers:
+                put_i32(data, pair, TRANSFORM_CLASS_ID)
+                return obj[0]
+    raise LookupError("no game object of %s lists a renderer" % SCENE)
+
+
+REFERENCES = {"transform-owner": transform_owner, "renderer-owner": renderer_owner,
+              "father-unlisted": father_unlisted, "renderer-as-transform": renderer_as_transform}
 
 
 def make_home(bundle, run):
@@ -107,11 +183,21 @@ def misplaced_case(app, name, damage):
     return None, out
 
 
-def run_case(bundle, runs, name, damage):
+def run_case(bundle, runs, name, damage, dump=None):
     app = make_home(bundle, os.path.join(runs, "%s-%s" % (name.replace("/", "_"), damage)))
     if (name, damage) in MISPLACED:
         return misplaced_case(app, name, damage)
-    if damage is not None:
+    repaired = None
+    if damage in REFERENCES:
+        path = os.path.join(app, "Data", name)
+        objects = list_objects(dump, path)
+        with open(path, "rb") as f:
+            data = bytearray(f.read())
+        os.unlink(path)
+        repaired = REFERENCES[damage](data, objects)
+        with open(path, "wb") as f:
+            f.write(data)
+    elif damage is not None:
         path = os.path.join(app, "Data", name)
         with open(path, "rb") as f:
             data = f.read()
@@ -130,6 +216,9 @@ def run_case(bundle, runs, name, damage):
         return "%s %s: the player ended: %s, expected exit status 1" % (name, damage, done.status), out
     if wanted not in out:
         return "%s %s: no line %r" % (name, damage, wanted), out
+    named = "(path ID %d in '%s')" % (repaired, os.path.join(app, "Data", name)) if repaired is not None else None
+    if named is not None and named not in out:
+        return "%s %s: no repair line naming %s" % (name, damage, named), out
     return None, out
 
 
@@ -137,12 +226,14 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--bundle", required=True)
     parser.add_argument("--runs", required=True)
+    parser.add_argument("--dump", required=True)
     args = parser.parse_args()
     cases = [(None, None), (ASSEMBLY, "garbled")] + [(name, damage) for name in FILES for damage in DAMAGES]
     cases += list(MISPLACED)
+    cases += [(SCENE, damage) for damage in REFERENCES]
     failures = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
-        jobs = {pool.submit(run_case, args.bundle, args.runs, name or "good", damage): (name, damage)
+        jobs = {pool.submit(run_case, args.bundle, args.runs, name or "good", damage, args.dump): (name, damage)
                 for name, damage in cases}
         for job in concurrent.futures.as_completed(jobs):
             problem, out = job.result()
