@@ -20,7 +20,7 @@ class WWW;
 // and takes them out when it stops. An empty slot is skipped. The loop walks the table once per
 // frame, group by group:
 //   Tick        InputTick: the display-link tick's input, before the frame
-//   FrameStart  time, loading, input axes, the frame-start pass
+//   FrameStart  the mouse's place, time, loading, input axes, the frame-start pass
 //   BeforeFixed once, before the first of the frame's fixed steps (none when no step is due)
 //   Fixed       once per fixed step the elapsed time asks for
 //   Update      the scripts' updates and the per-frame subsystems
