@@ -128,7 +128,7 @@ bool CopyCurveRange(const AnimationCurveTpl<T>& src, AnimationCurveTpl<T>& out, 
     }
     else
     {
-        int segment = src.FindSegmentIndex(s);
+        int segment = src.FindIndex(s);
         if (segment < 0)
             segment = s <= first ? 0 : count - 2;
         keys.push_back(KeyAtTime(src.GetKey(segment), src.GetKey(segment + 1), s));
@@ -142,7 +142,7 @@ bool CopyCurveRange(const AnimationCurveTpl<T>& src, AnimationCurveTpl<T>& out, 
     }
     else
     {
-        int segment = src.FindSegmentIndex(e);
+        int segment = src.FindIndex(e);
         if (segment < 0)
             segment = e <= first ? 0 : count - 2;
         endKey = KeyAtTime(src.GetKey(segment), src.GetKey(segment + 1), e);
@@ -268,7 +268,7 @@ void SetCurveComponent(const AnimationCurve& src, int c, AnimationCurveTpl<T>& t
             target.AddKey(key);
             continue;
         }
-        int segment = target.FindSegmentIndex(0, t);
+        int segment = target.FindIndex(0, t);
         const KeyframeTpl<T>& k0 = target.GetKey(segment);
         const KeyframeTpl<T>& k1 = target.GetKey(segment + 1);
         if (std::fabs(t - k0.time) <= kNear || std::fabs(t - k1.time) <= kNear)
@@ -282,7 +282,7 @@ void SetCurveComponent(const AnimationCurve& src, int c, AnimationCurveTpl<T>& t
             value = src.GetKey(0).value;
         else if (srcCount >= 2)
         {
-            const int segment = src.FindSegmentIndex(0, key.time);
+            const int segment = src.FindIndex(0, key.time);
             const Keyframe& s0 = src.GetKey(segment);
             const Keyframe& s1 = src.GetKey(segment + 1);
             Keyframe at;
@@ -362,7 +362,7 @@ int MoveKey(AnimationCurve& curve, int index, const Keyframe& key)
         constexpr float kNear = 0.00001f;
         if (moved.time > first && moved.time < last)
         {
-            const int segment = curve.FindSegmentIndex(moved.time);
+            const int segment = curve.FindIndex(moved.time);
             const int candidates[4] = {segment - 1, segment, segment + 1, count - 1};
             for (int candidate : candidates)
                 if (candidate >= 0 && candidate < count && std::fabs(curve.GetKey(candidate).time - moved.time) < kNear)

@@ -49,6 +49,7 @@ enum class SlotCondition : unsigned char
 {
     Always,
     DeviceCreated,
+    DeviceValid,
     TimeScaleZero,
     MouseEvents,
 };
@@ -179,6 +180,7 @@ constexpr PlayerLoopStepEntry PlayerOwnStep(PlayerLoopSlot slot)
 {
     switch (slot)
     {
+    case PlayerLoopSlot::MouseInsideScreen: return PlayerEntry(&UpdateMouseInsideScreen);
     case PlayerLoopSlot::Time: return PlayerEntry(&TimeStep);
     case PlayerLoopSlot::WebRequests: return PlayerEntry(&PumpWebRequests);
     case PlayerLoopSlot::StreamedLevels: return PlayerEntry(&FileStream::UpdateAllStreams);
@@ -232,6 +234,7 @@ bool ConditionHolds(SlotCondition condition)
     {
     case SlotCondition::Always: return true;
     case SlotCondition::DeviceCreated: return IsGfxDeviceCreated();
+    case SlotCondition::DeviceValid: return IsGfxDeviceCreated() && GetGfxDevice().IsValidState();
     case SlotCondition::TimeScaleZero:
     {
         TimeManager* time = GetTimeManagerPtr();
@@ -417,6 +420,16 @@ bool IsMouseInsideScreen(float x, float y, int width, int height)
     return x >= 0.0f && x <= (float)width && y >= 0.0f && y <= (float)height;
 }
 
+void UpdateMouseInsideScreen()
+{
+    InputManager* input = GetInputManagerPtr();
+    ScreenManager* screen = GetScreenManagerPtr();
+    if (input == nullptr || screen == nullptr)
+        return;
+    screen->SetMouseInsideScreen(IsMouseInsideScreen(input->m_MousePosition[0], input->m_MousePosition[1],
+                                                     screen->GetWidth(), screen->GetHeight()));
+}
+
 bool PlayerLoop()
 {
     if (g_PlayerLoopActive)
@@ -426,7 +439,8 @@ bool PlayerLoop()
     }
     g_PlayerLoopActive = true;
 
-    // The one device check of the frame: a lost device that does not come back skips it whole.
+    // A lost device that does not come back skips the frame whole; one lost later in the frame
+    // skips the steps that need it (the DeviceValid slots, RenderFrame's drawing).
     if (IsGfxDeviceCreated())
     {
         GfxDevice& device = GetGfxDevice();
@@ -469,8 +483,21 @@ void ReleaseMemoryUnderPressure()
 void RenderFrame()
 {
     GfxDevice& device = GetGfxDevice();
-    if (!device.IsInsideFrame())
-        device.BeginFrame();
+    // A device that says it recovered and is still not valid is asked again, a bounded number of
+    // times: the frame goes on without drawing rather than wait on it.
+    for (int recoveries = 0;; ++recoveries)
+    {
+        if (!device.IsInsideFrame())
+            device.BeginFrame();
+        if (device.IsValidState())
+            break;
+        if (recoveries == kRenderFrameRecoveries || !device.HandleInvalidState())
+        {
+            LogMessage("Skipped rendering frame because GfxDevice is in invalid state (device lost)", 0, "", 0,
+                       kLogModeLog, 0, 0);
+            return;
+        }
+    }
     WalkGroup<SlotGroup::Render>();
 }
 

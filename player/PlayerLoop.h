@@ -20,7 +20,7 @@ class WWW;
 // and takes them out when it stops. An empty slot is skipped. The loop walks the table once per
 // frame, group by group:
 //   Tick        InputTick: the display-link tick's input, before the frame
-//   FrameStart  time, loading, input axes, the frame-start pass
+//   FrameStart  the mouse's place, time, loading, input axes, the frame-start pass
 //   BeforeFixed once, before the first of the frame's fixed steps (none when no step is due)
 //   Fixed       once per fixed step the elapsed time asks for
 //   Update      the scripts' updates and the per-frame subsystems
@@ -29,15 +29,19 @@ class WWW;
 //   AfterFrame  RunAfterFrameSteps: after the app shell's bookkeeping of a frame, paused or not; the
 //               test tooling's (shell/testing/), which the shipped player does not link
 // A slot's condition is checked when the loop reaches it:
-//   Always, DeviceCreated (a graphics device exists), TimeScaleZero (the time scale is (near)
-//   zero), MouseEvents (the build's scripts use the mouse events).
-// The pause (RunFrame, InputTick) and the device's validity (PlayerLoop's start) are each checked
-// in one place: a frame that starts runs with a valid device or none.
+//   Always, DeviceCreated (a graphics device exists), DeviceValid (a graphics device exists and
+//   reports a valid state: the steps that write into its buffers), TimeScaleZero (the time scale
+//   is (near) zero), MouseEvents (the build's scripts use the mouse events).
+// The pause is checked in one place (RunFrame, InputTick). The device is checked at the frame's
+// start (a lost device that does not come back skips the frame), by the DeviceValid slots, and
+// by RenderFrame (which tries to bring it back and skips only the drawing when it cannot): a
+// device may be lost at any step of a frame.
 //
 //   X(slot, group, condition, owner of the slot)
 #define QUARN_PLAYER_LOOP_SLOTS(X) \
     X(MotionSensors, Tick, Always, shell)                     /* the accelerometer's sample */ \
     X(TouchInput, Tick, Always, shell)                        /* the touch table, then the controllers */ \
+    X(MouseInsideScreen, FrameStart, Always, player)          /* the screen manager learns where the mouse is */ \
     X(Time, FrameStart, Always, player)                       /* the time manager's frame */ \
     X(WebRequests, FrameStart, Always, player)                /* requests move on; their callbacks run */ \
     X(StreamedLevels, FrameStart, Always, player)             /* container downloads count complete levels */ \
@@ -76,13 +80,13 @@ class WWW;
     X(LateUpdateDelayedCalls, Update, Always, player)         /* delayed calls and coroutines after it */ \
     X(Audio, Update, Always, player)                          /* the audio module's frame */ \
     X(TimedParticles, Update, Always, particles)              /* the timed particle list */ \
+    X(PhysicsRenderingFrame, Update, DeviceValid, physics)    /* cloth */ \
     X(ParticlesEndUpdate, Update, Always, particles)          /* particle jobs waited for and finished */ \
     X(UpdateRenderers, Update, Always, render)                /* queued scene registrations */ \
-    X(SkinnedMeshes, Update, Always, render)                  /* the visible skinned renderers skinned */ \
-    X(PhysicsRenderingFrame, Update, Always, physics)         /* cloth */ \
+    X(SkinnedMeshes, Update, DeviceValid, render)             /* the visible skinned renderers skinned */ \
     X(SendMessageQueue, Update, Always, shell)                /* native-to-script messages */ \
     X(UpdateManager, Update, Always, player)                  /* the update manager's objects */ \
-    X(VideoTextures, Update, Always, player)                  /* playing video textures' next frame */ \
+    X(VideoTextures, Update, DeviceValid, player)             /* playing video textures' next frame */ \
     X(ResetGrabTextures, Render, Always, player)              /* last frame's grabs forgotten */ \
     X(OffscreenCameras, Render, Always, render)               /* cameras into textures */ \
     X(Cameras, Render, Always, render)                        /* cameras onto the screen */ \
@@ -90,6 +94,7 @@ class WWW;
     X(FrameDrawn, Render, Always, shell)                      /* drawn, not presented: the statistics */ \
     X(EndOfFramePass, FrameEnd, Always, player)               /* delayed calls of the frame's end */ \
     X(Present, FrameEnd, DeviceCreated, player)               /* the device's frame ends; present */ \
+    X(ClearFrameList, FrameEnd, Always, render)               /* the one-frame renderers go, once drawn */ \
     X(ScreenRequests, FrameEnd, Always, player)               /* a resolution or full-screen request */ \
     X(InputNewFrame, FrameEnd, Always, player)                /* key edges; a reset the scripts asked */ \
     X(MemoryFrameEnd, FrameEnd, Always, player)               /* the memory manager's frame end */ \
@@ -97,7 +102,6 @@ class WWW;
     X(PreferencesSync, FrameEnd, Always, player)              /* what the frame stored reaches disk */ \
     X(GameCenterQueue, FrameEnd, Always, shell)               /* one queued Game Center completion */ \
     X(ResetFrameStats, FrameEnd, DeviceCreated, player)       /* the device's frame counters */ \
-    X(ClearFrameList, FrameEnd, Always, render)               /* the one-frame renderers go */ \
     X(ParticleDigest, AfterFrame, Always, testing)            /* --particle-digest */ \
     X(ClothDigest, AfterFrame, Always, testing)               /* --cloth-digest */ \
     X(FrameStepList, AfterFrame, Always, testing)             /* --frame-steps */
@@ -237,9 +241,12 @@ bool PlayerLoop();
 void RunFrame();
 // Nothing while paused; otherwise the Tick group (the motion sampling, the touch-table step).
 void InputTick();
-// The Render group, after beginning the device's frame when it is not inside one. The frame's
-// start checked the device; needs one.
+// The Render group, after beginning the device's frame when it is not inside one. A device in an
+// invalid state is asked to recover, and the frame is begun again after it did; when it does
+// not (or has not after kRenderFrameRecoveries recoveries), this logs "Skipped rendering frame
+// because GfxDevice is in invalid state (device lost)" and draws nothing. Needs a device.
 void RenderFrame();
+constexpr int kRenderFrameRecoveries = 8;
 // The AfterFrame group (the app shell calls it after each of its frames).
 void RunAfterFrameSteps();
 void PresentFrame();
@@ -252,6 +259,9 @@ void ReleaseMemoryUnderPressure();
 void ApplicationQuitStep();
 // True when 0 <= x <= width and 0 <= y <= height (inclusive).
 bool IsMouseInsideScreen(float x, float y, int width, int height);
+// The input manager's mouse position against the screen manager's size, given to the screen
+// manager's mouse-inside setter (the MouseInsideScreen step); nothing without either manager.
+void UpdateMouseInsideScreen();
 
 // ----- Target frame rate and background running
 int GetTargetFrameRate();

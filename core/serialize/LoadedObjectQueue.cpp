@@ -5,7 +5,6 @@
 
 #include "core/ClassIDs.h"
 #include "core/ClassRegistry.h"
-#include "core/Component.h"
 #include "core/PPtr.h"
 #include "core/serialize/ConsistencyRepairs.h"
 
@@ -87,15 +86,7 @@ void LoadedObjectQueue::RegisterAllInIDMap()
 
 void CheckConsistencyAfterLoad(Object& object)
 {
-    const int classID = object.GetClassID();
-    if (IsDerivedFrom(classID, kTransformClassID) || !IsDerivedFrom(classID, kComponentClassID))
-    {
-        object.CheckConsistency();
-        return;
-    }
-    // Other components: the tie to their game object only. Their own clamps would change data
-    // that scenes are made with (a camera's far plane of 0 that blocks the mouse).
-    static_cast<Quarn::Component&>(object).Component::CheckConsistency();
+    object.CheckConsistency();
 }
 
 void LoadedObjectQueue::CheckConsistencyAll()

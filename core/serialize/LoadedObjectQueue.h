@@ -70,9 +70,8 @@ private:
     dynamic_array<Entry> m_Lists[kGroupCount];
 };
 
-// The consistency check an object read from disk runs before it wakes: the whole check of the
-// managers, assets, game objects and transforms (references, hierarchy, stored settings); for
-// other components only the tie to their game object.
+// The consistency check an object read from disk runs before it wakes: its class's whole check
+// (references, hierarchy, the stored settings' ranges), for every class.
 void CheckConsistencyAfterLoad(Object& object);
 
 // Calls the object's OnAfterLoad with the mode.

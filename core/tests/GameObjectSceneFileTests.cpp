@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/GameObject.h"
@@ -152,6 +153,34 @@ TEST_F(SceneFileTest, HierarchyRoundTripsThroughAFile)
     EXPECT_TRUE(childObject->IsSelfActive());
     EXPECT_EQ(childObject->GetComponentCount(), 1);
     EXPECT_EQ(childObject->GetComponentPtrAtIndex(0), child);
+}
+
+// An object read from disk runs its own class's check before it wakes, a component's too (not
+// only the component's tie to its game object): a class derived from the listener runs the
+// listener's check.
+TEST_F(SceneFileTest, LoadedComponentsRunTheirOwnClassesCheck)
+{
+    for (int classID : {TestListener::kClassID, DerivedTestListener::kClassID})
+    {
+        const std::string file = "checked" + std::to_string(classID);
+        {
+            GameObject* go = Make("Checked", {classID});
+            SerializedFileWriter writer;
+            ASSERT_TRUE(writer.AddObject(*go, 1));
+            ASSERT_TRUE(writer.AddObject(*go->QueryTransform(), 2));
+            ASSERT_TRUE(writer.AddObject(*go->GetComponentPtrAtIndex(1), 3));
+            ASSERT_TRUE(writer.WriteToFile(DataPath(file.c_str())));
+            DeleteLiveObjects();
+        }
+        const int32_t listenerID = m_Manager->GetInstanceIDFromPathAndFileID(file.c_str(), 3);
+        TestListener* listener = PPtr<TestListener>(listenerID).Dereference();
+        ASSERT_NE(listener, nullptr) << classID;
+        EXPECT_EQ(listener->GetClassID(), classID);
+        EXPECT_EQ(listener->ownChecks, 1) << classID;
+        GameObject* go = listener->GetGameObjectPtr();
+        ASSERT_NE(go, nullptr) << classID;
+        EXPECT_EQ(go->GetComponentCount(), 2) << classID;
+    }
 }
 
 namespace

@@ -49,6 +49,13 @@ public:
             SceneEvents().push_back({GetInstanceID(), "awake", (int)mode});
     }
     void Deactivate(int operation) override { SceneEvents().push_back({GetInstanceID(), "deactivate", operation}); }
+    // The class's own check (as a camera's or a light's clamps its stored ranges): counted.
+    void CheckConsistency() override
+    {
+        Component::CheckConsistency();
+        ++ownChecks;
+    }
+    int ownChecks = 0;
 };
 
 // Registers no handler of its own: inherits TestListener's.

@@ -403,7 +403,7 @@ void AnimationCurveTpl<T>::SetPostWrapMode(int scriptMode)
 }
 
 template <class T>
-int AnimationCurveTpl<T>::FindSegmentIndex(float t) const
+int AnimationCurveTpl<T>::FindIndex(float t) const
 {
     const int n = GetKeyCount();
     if (n < 2 || t <= m_Curve[0].time || t >= m_Curve[n - 1].time)
@@ -417,7 +417,7 @@ int AnimationCurveTpl<T>::FindSegmentIndex(float t) const
 }
 
 template <class T>
-int AnimationCurveTpl<T>::FindSegmentIndex(int hint, float t) const
+int AnimationCurveTpl<T>::FindIndex(int hint, float t) const
 {
     const int n = GetKeyCount();
     if (n < 2)

@@ -173,10 +173,10 @@ public:
 
     // -1 without two keys or when t ≤ first or t ≥ last; otherwise the index of the segment's left
     // key: the first key with time ≥ t, minus 1, limited to 0..count - 2.
-    int FindSegmentIndex(float t) const;
+    int FindIndex(float t) const;
     // As above, first trying the three keys next to hint; times outside the range give the first
     // or last segment rather than -1 (-1 only without two keys).
-    int FindSegmentIndex(int hint, float t) const;
+    int FindIndex(int hint, float t) const;
 
     // The keys lhs, rhs around t (rhs = lhs for t at or after the last key), starting from the
     // cache's segment and its three neighbours on either side before bisecting.

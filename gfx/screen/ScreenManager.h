@@ -46,6 +46,9 @@ public:
     virtual void SetSleepTimeout(int) {}
     virtual bool GetWindowFlagC() const { return true; }
     virtual void SetWindowFlagC(bool) {}
+    // Told once a frame whether the mouse lies on the screen (the player loop's MouseInsideScreen
+    // step). Nothing here: a touch screen has no pointer that leaves it.
+    virtual void SetMouseInsideScreen(bool) {}
     virtual bool GetLockCursor() const { return m_CursorLocked; }
     // Stores the flag, then re-applies the current cursor visibility.
     virtual void SetLockCursor(bool lock);

@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/DelayedCallManager.h"
 #include "core/EngineMessages.h"
 #include "core/GameManager.h"
 #include "foundation/tests/ConsoleCapture.h"
+#include "gfx/gles20/GfxDeviceGLES20.h"
+#include "gfx/gles20/GraphicsCaps.h"
+#include "gfx/gles20/HeadlessGLContext.h"
+#include "gfx/screen/ScreenManager.h"
 #include "player/BuildSettings.h"
 #include "player/InputManager.h"
 #include "player/PlayerLoop.h"
@@ -167,10 +172,11 @@ std::vector<std::string> FrameWithFixedSteps(int steps)
         for (const char* step : {kAnimatorFixedEvaluate, kAnimationUpdate, kPhysicsFixedSimulate,
                                  kPhysics2DFixedSimulate, kAnimatorFixedWrite, kDelayed1})
             expected.push_back(step);
+    // No graphics device: the cloth step (PhysicsRenderingFrame) waits for a valid one.
     for (const char* step : {kPhysicsAfterFixedSteps, kPhysics2DAfterFixedSteps, kMouseEvents, kNavigationUpdate, kDelayed2,
                              kAnimatorFrameEvaluate, kAnimationUpdate, kAnimatorFrameWrite, kDelayed2,
-                             kUpdateAllRenderers, kPhysicsRenderingFrame, kSendMessageQueue, kDelayed32,
-                             kCoroutineReleases, kGameCenterQueue, kClearFrameList})
+                             kUpdateAllRenderers, kSendMessageQueue, kDelayed32, kClearFrameList,
+                             kCoroutineReleases, kGameCenterQueue})
         expected.push_back(step);
     return expected;
 }
@@ -375,4 +381,313 @@ TEST(PlayerLoopTable, SlotsAreNamedOnceAndRemovalTakesOutOnlyTheOwnersStep)
     EXPECT_STREQ(GetPlayerLoopStep(PlayerLoopSlot::Time).owner, "player");
     EXPECT_NE(GetPlayerLoopStep(PlayerLoopSlot::Time).step, firstStep);
     EXPECT_EQ(GetPlayerLoopStep(PlayerLoopSlot::Cameras).step, nullptr);
+}
+
+// The frame's numbered steps, each slot of the table against the step it is (or, for a slot the
+// numbered list does not have, the step it follows). Read with the table: a slot added, removed
+// or moved fails here until this list says where it belongs, so that moving one is a decision.
+namespace
+{
+struct NumberedSlot
+{
+    const char* slot;
+    int step;  // 0: before the frame (the display-link tick's input, InputTick)
+    int sub;   // the sub-step of step 14 (the fixed steps) and of 35 (RenderFrame); else 0
+    // Not a step of the list: what the slot adds, after step.sub.
+    const char* addition = nullptr;
+};
+
+constexpr NumberedSlot kNumberedSlots[] = {
+    {"MotionSensors", 0, 0},
+    {"TouchInput", 0, 0},
+    {"MouseInsideScreen", 4, 0},
+    {"Time", 5, 0},
+    {"WebRequests", 5, 0, "web requests move on and run their callbacks"},
+    {"StreamedLevels", 6, 0},
+    {"PreloadIntegration", 7, 0},
+    {"BecameInvisible", 8, 0},
+    {"ReleaseTemporaryRenderTextures", 9, 0},
+    {"TextLayoutPurge", 9, 0},
+    {"InputAxes", 10, 0},
+    {"StartupFramePass", 11, 0},
+    {"PhysicsTimeScaleZero", 12, 0},
+    {"ApplicationMessages", 13, 0},
+    {"PhysicsBeforeFixedSteps", 14, 1},
+    {"Physics2DBeforeFixedSteps", 14, 1},
+    {"FixedAudio", 14, 2},
+    {"FixedUpdate", 14, 3},
+    {"AnimatorFixedEvaluate", 14, 4},
+    {"AnimationFixedStep", 14, 4},
+    {"PhysicsFixedStep", 14, 5},
+    {"Physics2DFixedStep", 14, 5},
+    {"AnimatorFixedWrite", 14, 6},
+    {"FixedDelayedCalls", 14, 7},
+    {"PhysicsAfterFixedSteps", 15, 0},
+    {"Physics2DAfterFixedSteps", 15, 0},
+    {"InputResetBeforeScripts", 16, 0},
+    {"GUIEvents", 17, 0},
+    {"MouseEvents", 18, 0},
+    {"Navigation", 19, 0},
+    {"Update", 20, 0},
+    {"UpdateDelayedCalls", 21, 0},
+    {"AnimatorFrameEvaluate", 22, 0},
+    {"AnimationFrameStep", 22, 0},
+    {"AnimatorFrameWrite", 22, 0},
+    {"Networking", 23, 0},
+    {"ParticlesBeginUpdate", 24, 0},
+    {"LateUpdate", 25, 0},
+    {"LateUpdateDelayedCalls", 26, 0},
+    {"Audio", 27, 0},
+    {"TimedParticles", 28, 0},
+    {"PhysicsRenderingFrame", 29, 0},
+    {"ParticlesEndUpdate", 30, 0},
+    {"UpdateRenderers", 30, 0},
+    {"SkinnedMeshes", 31, 0},
+    {"SendMessageQueue", 32, 0},
+    {"UpdateManager", 33, 0},
+    {"VideoTextures", 34, 0},
+    {"ResetGrabTextures", 35, 2, "last frame's grab textures are forgotten before the cameras draw"},
+    {"OffscreenCameras", 35, 3},
+    {"Cameras", 35, 3},
+    {"GUIRepaint", 35, 4},
+    {"FrameDrawn", 35, 4, "the shell's statistics over the drawn frame"},
+    {"EndOfFramePass", 36, 0},
+    {"Present", 37, 0},
+    {"ClearFrameList", 38, 0},
+    {"ScreenRequests", 39, 0},
+    {"InputNewFrame", 40, 0},  // with 41, the reset the scripts asked for
+    {"MemoryFrameEnd", 42, 0},
+    {"CoroutineReleases", 42, 0, "coroutines the finalizer thread released are freed"},
+    {"PreferencesSync", 42, 0, "what the frame stored in the preferences reaches disk"},
+    {"GameCenterQueue", 43, 0},
+    {"ResetFrameStats", 44, 0},
+    {"ParticleDigest", 45, 0, "the test tooling's, after the frame"},
+    {"ClothDigest", 45, 0, "the test tooling's, after the frame"},
+    {"FrameStepList", 45, 0, "the test tooling's, after the frame"},
+};
+
+// The numbered steps no slot holds: the code around the walk does them, or nothing does.
+constexpr int kStepsOutsideTheTable[] = {
+    1,   // the recursion guard (PlayerLoop)
+    2,   // the device check (PlayerLoop)
+    3,   // finished procedural textures: no slot; nothing integrates them during the frame
+    35,  // RenderFrame's device check and retry (RenderFrame), then its slots
+    41,  // the reset request, in InputNewFrame's step
+    45,  // the guard released (PlayerLoop)
+};
+}
+
+TEST(PlayerLoopTable, SlotsFollowTheFramesNumberedSteps)
+{
+    constexpr int rows = (int)(sizeof(kNumberedSlots) / sizeof(kNumberedSlots[0]));
+    ASSERT_EQ(rows, kPlayerLoopSlotCount) << "a slot was added or removed: give it its step here";
+    std::vector<bool> numbered(46, false);
+    for (int i = 0; i < kPlayerLoopSlotCount; ++i)
+    {
+        const NumberedSlot& row = kNumberedSlots[i];
+        EXPECT_STREQ(GetPlayerLoopSlotName((PlayerLoopSlot)i), row.slot) << "slot " << i;
+        if (i > 0)
+        {
+            const NumberedSlot& before = kNumberedSlots[i - 1];
+            EXPECT_TRUE(before.step < row.step || (before.step == row.step && before.sub <= row.sub))
+                << row.slot << " (step " << row.step << "." << row.sub << ") runs after " << before.slot
+                << " (step " << before.step << "." << before.sub << ")";
+        }
+        if (row.addition == nullptr && row.step > 0)
+            numbered[row.step] = true;
+    }
+    for (int step : kStepsOutsideTheTable)
+        numbered[step] = true;
+    for (int step = 1; step <= 45; ++step)
+        EXPECT_TRUE(numbered[step]) << "step " << step << " has no slot and is not said to be done elsewhere";
+}
+
+// The mouse position against the screen's size reaches the screen manager once a frame.
+namespace
+{
+class MouseInsideRecordingScreen : public ScreenManager
+{
+public:
+    void SetMouseInsideScreen(bool inside) override { Told().push_back(inside); }
+    static std::vector<bool>& Told()
+    {
+        static std::vector<bool> told;
+        return told;
+    }
+};
+}
+
+TEST_F(PlayerLoopTest, TheMouseInsideStepTellsTheScreenManagerEachFrame)
+{
+    SetScreenManagerFactory([]() -> ScreenManager* { return new MouseInsideRecordingScreen(); });
+    InitScreenManager();
+    GetScreenManager().SetScreenSize(320.0f, 480.0f);
+    MouseInsideRecordingScreen::Told().clear();
+    for (const auto& [x, y] : {std::pair{320.0f, 480.0f}, std::pair{321.0f, 10.0f}, std::pair{0.0f, 0.0f}})
+    {
+        m_Input->m_MousePosition[0] = x;
+        m_Input->m_MousePosition[1] = y;
+        PlayerLoop();
+    }
+    EXPECT_EQ(MouseInsideRecordingScreen::Told(), std::vector<bool>({true, false, true}));
+    CleanupScreenManager();
+    SetScreenManagerFactory(nullptr);
+    UpdateMouseInsideScreen();  // no screen manager: nothing to tell
+    EXPECT_EQ(MouseInsideRecordingScreen::Told().size(), 3u);
+}
+
+// A frame over a device that is lost at a chosen step: the steps that need a valid device (cloth,
+// skinning, video textures, the drawing) are skipped from there, the drawing tries to bring the
+// device back first, and a device lost before the frame skips all of it.
+namespace
+{
+class LosableDevice : public GfxDeviceGLES20
+{
+public:
+    bool IsValidState() override { return valid; }
+    bool HandleInvalidState() override
+    {
+        ++recoveryRequests;
+        if (recovery == kRecovers)
+            valid = true;
+        return recovery != kStaysLost;
+    }
+    enum Recovery
+    {
+        kStaysLost,
+        kRecovers,
+        kSaysItRecovered,  // answers true and stays invalid
+    };
+    bool valid = true;
+    Recovery recovery = kStaysLost;
+    int recoveryRequests = 0;
+};
+
+LosableDevice* g_Device = nullptr;
+PlayerLoopSlot g_LoseAt = PlayerLoopSlot::Count;
+std::vector<std::string> g_DeviceSteps;
+
+template <PlayerLoopSlot slot>
+void RecordAndMaybeLose()
+{
+    g_DeviceSteps.push_back(GetPlayerLoopSlotName(slot));
+    if (slot == g_LoseAt)
+        g_Device->valid = false;
+}
+
+class PlayerLoopDeviceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Context.Create(16, 16)) << m_Context.GetError();
+        ConsoleCapture quiet;
+        InitGraphicsCapsGLES20(gGraphicsCaps);
+        g_Device = new LosableDevice();
+        SetGfxDevice(g_Device);
+        Install<PlayerLoopSlot::Time>();
+        Install<PlayerLoopSlot::TimedParticles>();
+        Install<PlayerLoopSlot::PhysicsRenderingFrame>();
+        Install<PlayerLoopSlot::ParticlesEndUpdate>();
+        Install<PlayerLoopSlot::UpdateRenderers>();
+        Install<PlayerLoopSlot::SkinnedMeshes>();
+        Install<PlayerLoopSlot::UpdateManager>();
+        Install<PlayerLoopSlot::VideoTextures>();
+        Install<PlayerLoopSlot::Cameras>();
+        Install<PlayerLoopSlot::GUIRepaint>();
+        Install<PlayerLoopSlot::EndOfFramePass>();
+        Install<PlayerLoopSlot::ClearFrameList>();
+        Install<PlayerLoopSlot::GameCenterQueue>();
+    }
+    void TearDown() override
+    {
+        ResetPlayerLoopSteps();
+        SetGfxDevice(nullptr);
+        delete g_Device;
+        g_Device = nullptr;
+        g_LoseAt = PlayerLoopSlot::Count;
+        g_DeviceSteps.clear();
+        m_Context.Destroy();
+    }
+    template <PlayerLoopSlot slot>
+    static void Install()
+    {
+        InstallPlayerLoopStep(slot, "test", &RecordAndMaybeLose<slot>);
+    }
+
+    HeadlessGLContext m_Context;
+};
+
+// Every recorded step but the ones named.
+std::vector<std::string> StepsWithout(std::initializer_list<const char*> skipped)
+{
+    std::vector<std::string> steps;
+    for (const char* step : {"Time", "TimedParticles", "PhysicsRenderingFrame", "ParticlesEndUpdate", "UpdateRenderers",
+                             "SkinnedMeshes", "UpdateManager", "VideoTextures", "Cameras", "GUIRepaint",
+                             "EndOfFramePass", "ClearFrameList", "GameCenterQueue"})
+        if (std::find_if(skipped.begin(), skipped.end(), [&](const char* s) { return std::string(s) == step; }) ==
+            skipped.end())
+            steps.push_back(step);
+    return steps;
+}
+}
+
+TEST_F(PlayerLoopDeviceTest, DeviceLostDuringTheFrameSkipsTheStepsThatNeedIt)
+{
+    const std::string frameLine = "Skipped frame because GfxDevice is in invalid state (device lost)";
+    const std::string renderLine = "Skipped rendering frame because GfxDevice is in invalid state (device lost)";
+    const auto drawing = {"Cameras", "GUIRepaint"};
+    struct Case
+    {
+        const char* name;
+        bool lostBeforeTheFrame;
+        PlayerLoopSlot loseAt;
+        LosableDevice::Recovery recovery;
+        bool frameRuns;
+        std::vector<std::string> steps;
+        std::vector<std::string> lines;
+        int recoveryRequests;
+    };
+    const Case cases[] = {
+        {"never lost", false, PlayerLoopSlot::Count, LosableDevice::kStaysLost, true, StepsWithout({}), {}, 0},
+        {"lost before the frame", true, PlayerLoopSlot::Count, LosableDevice::kStaysLost, false, {}, {frameLine}, 1},
+        {"lost before the frame, back at once", true, PlayerLoopSlot::Count, LosableDevice::kRecovers, true,
+         StepsWithout({}), {}, 1},
+        {"lost at the timed particles", false, PlayerLoopSlot::TimedParticles, LosableDevice::kStaysLost, true,
+         StepsWithout({"PhysicsRenderingFrame", "SkinnedMeshes", "VideoTextures", "Cameras", "GUIRepaint"}),
+         {renderLine}, 1},
+        {"lost by the cloth step", false, PlayerLoopSlot::PhysicsRenderingFrame, LosableDevice::kStaysLost, true,
+         StepsWithout({"SkinnedMeshes", "VideoTextures", "Cameras", "GUIRepaint"}), {renderLine}, 1},
+        {"lost at the renderers' update", false, PlayerLoopSlot::UpdateRenderers, LosableDevice::kStaysLost, true,
+         StepsWithout({"SkinnedMeshes", "VideoTextures", "Cameras", "GUIRepaint"}), {renderLine}, 1},
+        {"lost at the update manager", false, PlayerLoopSlot::UpdateManager, LosableDevice::kStaysLost, true,
+         StepsWithout({"VideoTextures", "Cameras", "GUIRepaint"}), {renderLine}, 1},
+        {"lost by the video textures", false, PlayerLoopSlot::VideoTextures, LosableDevice::kStaysLost, true,
+         StepsWithout(drawing), {renderLine}, 1},
+        // The drawing asks the device back; the video textures before it only look.
+        {"lost at the update manager, back when drawing", false, PlayerLoopSlot::UpdateManager,
+         LosableDevice::kRecovers, true, StepsWithout({"VideoTextures"}), {}, 1},
+        {"says it recovered and stays lost", false, PlayerLoopSlot::UpdateManager, LosableDevice::kSaysItRecovered,
+         true, StepsWithout({"VideoTextures", "Cameras", "GUIRepaint"}), {renderLine}, kRenderFrameRecoveries},
+        // Lost once drawn: the rest of the frame goes on; the next frame's start finds it.
+        {"lost by the GUI's repaint", false, PlayerLoopSlot::GUIRepaint, LosableDevice::kStaysLost, true,
+         StepsWithout({}), {}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        g_Device->valid = !c.lostBeforeTheFrame;
+        g_Device->recovery = c.recovery;
+        g_Device->recoveryRequests = 0;
+        g_LoseAt = c.loseAt;
+        g_DeviceSteps.clear();
+        ConsoleCapture console;
+        EXPECT_EQ(PlayerLoop(), c.frameRuns) << c.name;
+        EXPECT_EQ(g_DeviceSteps, c.steps) << c.name;
+        std::vector<std::string> lines;
+        for (const std::string& text : console.Texts())
+            lines.push_back(text.substr(0, text.find('\n')));  // the message, without where it was logged
+        EXPECT_EQ(lines, c.lines) << c.name;
+        EXPECT_EQ(g_Device->recoveryRequests, c.recoveryRequests) << c.name;
+        EXPECT_FALSE(g_Device->IsInsideFrame()) << c.name;  // the frame's end closed what it began
+    }
 }

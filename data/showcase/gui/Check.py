@@ -7,7 +7,9 @@ Points hold still colours: the fills of the immediate-mode window and its tinted
 progress bar, the UI kit's panel, button, slider fill and star, the sprite kit's card, gems, heart
 and button. Boxes count the pixels of a text's colour where a label must be drawn (the headings of
 the immediate-mode GUI, the UI kit's labels in the engine font, the sprite kit's bitmap-font
-labels), so that a toolkit drawing nothing, a font drawing no glyphs or a black frame fails."""
+labels, and the tails of the immediate-mode labels' "g" and "q" below the baseline), so that a
+toolkit drawing nothing, a font drawing no glyphs, a label cut at the baseline or a black frame
+fails."""
 import sys
 
 from quarn_checks import png as png_pixels
@@ -42,6 +44,9 @@ GEMS = [("red gem", (685, 174), 0), ("green gem", (755, 174), 1), ("blue gem", (
 BOXES = [
     ("imgui heading 'Immediate-mode GUI' (gold)", (24, 24, 290, 50), lambda r, g, b: r > 200 and g > 170 and b < 140, 300),
     ("imgui label 'Master volume' (light grey)", (28, 96, 150, 114), lambda r, g, b: r > 170 and g > 170 and b > 170, 60),
+    # Below the baseline: a label as tall as its text keeps the descenders its old fixed height cut.
+    ("imgui 'g' tail of 'Loading' (light grey)", (80, 373, 92, 377), lambda r, g, b: r > 170 and g > 170 and b > 170, 4),
+    ("imgui 'q' tail of 'Equaliser' (light grey)", (42, 435, 50, 439), lambda r, g, b: r > 170 and g > 170 and b > 170, 3),
     ("ui kit label 'Settings' (gold, engine font)", (354, 82, 460, 108), lambda r, g, b: r > 200 and g > 170 and b < 150, 80),
     ("ui kit label 'Continue' (white, engine font)", (420, 374, 540, 402), lambda r, g, b: r > 220 and g > 220 and b > 220, 80),
     ("ui kit label 'Shadows' (white)", (396, 124, 490, 150), lambda r, g, b: r > 200 and g > 200 and b > 200, 60),

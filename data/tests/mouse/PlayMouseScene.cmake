@@ -15,8 +15,9 @@
 #     collider's own object;
 #   - a tap where no 3D collider lies but a 2D one does: the 2D ray intersection finds it, and its
 #     2D body (the collider's parent) gets the messages;
-#   - the Blocker camera (later, far plane 0, clear flags 1) turned on at 4.0 s clears the board's
-#     hit: exit, and the tap at 4.5 s sends nothing.
+#   - the Blocker camera (later, its far plane of 0.5 reaching nothing) turned on at 4.0 s leaves
+#     the main camera's hit: the board stays hovered, and the tap at 4.5 s on the cube gets the
+#     cube's messages (a later camera's empty cast hides nothing).
 # KIND pad (pad.txt):
 #   runs ./play without a display (headless, 80 frames, full-AOT) on the mouse bundle with the
 #   scripted controller of pad.txt and checks the "Pad" lines PadLog writes: A shows through its
@@ -78,6 +79,8 @@ else()
       "Mouse Board drag, Board over"
       "Mouse Board click, Board release, Board over"
       "Mouse Board over"
-      "Mouse Board exit"
-      "Mouse -")
+      "Mouse Cube press, Board exit, Cube enter, Cube over"
+      "Mouse Cube drag, Cube over"
+      "Mouse Cube click, Cube release, Cube over"
+      "Mouse Cube over")
 endif()

@@ -116,8 +116,8 @@ TEST(AnimationCurve, FewKeysAndEmptyCurves)
     EXPECT_EQ(none.EvaluateUncached(1.0f), 0.0f);
     EXPECT_EQ(none.EvaluateClamp(1.0f), 0.0f);
     EXPECT_EQ(none.GetRange(), std::make_pair(kInf, -kInf));
-    EXPECT_EQ(none.FindSegmentIndex(0.0f), -1);
-    EXPECT_EQ(none.FindSegmentIndex(0, 0.0f), -1);
+    EXPECT_EQ(none.FindIndex(0.0f), -1);
+    EXPECT_EQ(none.FindIndex(0, 0.0f), -1);
 
     AnimationCurveVec3 noneVec3;
     EXPECT_EQ(noneVec3.EvaluateClamp(1.0f), Vector3f(0, 0, 0));
@@ -204,7 +204,7 @@ TEST(AnimationCurve, WrapModesMapToScriptNumbers)
     EXPECT_NEAR(hill.Evaluate(2.5f), 0.5f, 1e-6f);
 }
 
-TEST(AnimationCurve, FindSegmentIndexPlainAndHinted)
+TEST(AnimationCurve, FindIndexPlainAndHinted)
 {
     AnimationCurve curve;
     for (int i = 0; i < 10; ++i)
@@ -215,7 +215,7 @@ TEST(AnimationCurve, FindSegmentIndexPlainAndHinted)
         int plain;
     } cases[] = { { -1, -1 }, { 0, -1 }, { 0.5f, 0 }, { 1, 0 }, { 1.5f, 1 }, { 8.9f, 8 }, { 9, -1 }, { 12, -1 } };
     for (const Case& c : cases)
-        EXPECT_EQ(curve.FindSegmentIndex(c.t), c.plain) << c.t;
+        EXPECT_EQ(curve.FindIndex(c.t), c.plain) << c.t;
 
     // The hinted form: neighbours first, then bisection limited to 0..8; never -1.
     struct HintCase
@@ -238,7 +238,7 @@ TEST(AnimationCurve, FindSegmentIndexPlainAndHinted)
         { 20, 2.5f, 2 },  // a hint outside the keys is ignored
     };
     for (const HintCase& c : hinted)
-        EXPECT_EQ(curve.FindSegmentIndex(c.hint, c.t), c.segment) << "hint " << c.hint << " t " << c.t;
+        EXPECT_EQ(curve.FindIndex(c.hint, c.t), c.segment) << "hint " << c.hint << " t " << c.t;
 }
 
 TEST(AnimationCurve, FindSegmentWithAnyHintMatchesBisection)

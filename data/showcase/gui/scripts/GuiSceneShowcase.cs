@@ -306,18 +306,26 @@ public class GuiSceneShowcase : MonoBehaviour
         window = GUI.Window(1, window, WindowContents, "Options");
     }
 
+    // A label of the skin's label style as tall as the style lays the text out at that width (its
+    // padding and the font's whole line, descenders included), so that no letter is cut below.
+    static void Label(float x, float y, float width, string text)
+    {
+        GUIContent content = new GUIContent(text);
+        GUI.Label(new Rect(x, y, width, GUI.skin.label.CalcHeight(content, width)), content);
+    }
+
     void WindowContents(int id)
     {
-        GUI.Label(new Rect(12, 28, 200, 22), "Master volume");
-        GUI.Label(new Rect(230, 28, 60, 22), Mathf.RoundToInt(volume * 100f) + " %");
+        Label(12, 28, 200, "Master volume");
+        Label(230, 28, 60, Mathf.RoundToInt(volume * 100f) + " %");
         volume = GUI.HorizontalSlider(new Rect(12, 54, 276, 12), volume, 0f, 1f);
 
         music = GUI.Toggle(new Rect(12, 80, 20, 20), music, "");
-        GUI.Label(new Rect(40, 78, 240, 24), "Music");
+        Label(40, 78, 240, "Music");
         effects = GUI.Toggle(new Rect(12, 106, 20, 20), effects, "");
-        GUI.Label(new Rect(40, 104, 240, 24), "Sound effects");
+        Label(40, 104, 240, "Sound effects");
         subtitles = GUI.Toggle(new Rect(12, 132, 20, 20), subtitles, "");
-        GUI.Label(new Rect(40, 130, 240, 24), "Subtitles");
+        Label(40, 130, 240, "Subtitles");
 
         tab = GUI.Toolbar(new Rect(12, 166, 276, 28), tab, new string[] { "Easy", "Normal", "Hard" });
 
@@ -329,16 +337,16 @@ public class GuiSceneShowcase : MonoBehaviour
         GUI.Button(new Rect(202, 206, 86, 34), "Quit");
         GUI.backgroundColor = Color.white;
 
-        GUI.Label(new Rect(12, 252, 100, 22), "Name");
+        Label(12, 252, 100, "Name");
         playerName = GUI.TextField(new Rect(80, 250, 208, 26), playerName);
 
-        GUI.Label(new Rect(12, 290, 200, 22), "Loading level " + Mathf.RoundToInt(progress * 100f) + " %");
+        Label(12, 290, 200, "Loading level " + Mathf.RoundToInt(progress * 100f) + " %");
         GUI.Box(new Rect(12, 316, 276, 24), "");
         GUI.color = new Color(0.3f, 0.75f, 1f, 1f);
         GUI.DrawTexture(new Rect(16, 320, 268 * progress, 16), white);
         GUI.color = Color.white;
 
-        GUI.Label(new Rect(12, 352, 200, 22), "Equaliser");
+        Label(12, 352, 200, "Equaliser");
         for (int i = 0; i < bands.Length; ++i)
             bands[i] = GUI.VerticalSlider(new Rect(20 + i * 38, 380, 12, 120), bands[i], 1f, 0f);
         GUI.Label(new Rect(12, 512, 280, 40), "<color=#ff8888>rich</color> <b>text</b> <i>styles</i> <color=#88ff88>in labels</color>");
