@@ -3,8 +3,9 @@
 
   play_switches_cases.py ROOT
 
---help and -h print the usage and end with status 0; an unknown switch, or a switch missing its
-value, is refused at once with one line naming it and status 2 (before any set-up or build);
+--help and -h print the usage and end with status 0; an unknown switch, a bare word, or a switch
+missing its value, is refused at once with one line naming it and status 2 (before any set-up or
+build), naming the nearest switch only when one is near; what follows -- reaches the player as it is;
 --no-build with nothing built says so in one line, status 1; and
 every `./play ...` command README.md shows, and every switch the player itself parses, is one the usage
 lists. Exits 1 when any
@@ -79,6 +80,31 @@ def main():
         check("%s is refused with one line and status 2" % " ".join(args),
               done.returncode == 2 and len(lines) == 1 and named in lines[0] and done.stdout == "",
               "status %d, stderr %r, stdout %r" % (done.returncode, done.stderr, done.stdout[:200]))
+
+    # A word that is no switch is refused as an unknown switch is; the nearest switch is named only
+    # when one is near (a far-off guess reads as advice to follow).
+    for word, near in (("foo", None), ("scenes", "--scenes"), ("tuor", "--tour"), ("--scnes", "--scenes"),
+                       ("--bogus", None), ("start-game", "-start-game")):
+        done = play(root, word)
+        lines = done.stderr.splitlines()
+        said = re.search(r"did you mean (\S+)\?", lines[0]) if lines else None
+        check("%s is refused with one line and status 2%s" % (word, ", naming " + near if near else ", naming none"),
+              done.returncode == 2 and len(lines) == 1 and "'%s'" % word in lines[0] and done.stdout == "" and
+              (said.group(1) if said else None) == near,
+              "status %d, stderr %r, stdout %r" % (done.returncode, done.stderr, done.stdout[:200]))
+
+    # After --, words reach the player unchecked: a stand-in player that prints what it was given.
+    with tempfile.TemporaryDirectory() as built:
+        stand_in = os.path.join(built, "home", "Quarn.app", "Quarn")
+        os.makedirs(os.path.dirname(stand_in))
+        with open(stand_in, "w") as f:
+            f.write("#!/bin/sh\nfor a in \"$@\"; do echo \"arg $a\"; done\n")
+        os.chmod(stand_in, 0o755)
+        done = play(root, "--no-build", "--", "-start-game", "foo", build_dir=built)
+        given = [line[4:] for line in done.stdout.splitlines() if line.startswith("arg ")]
+        check("./play --no-build -- -start-game foo passes both on",
+              done.returncode == 0 and given[:2] == ["-start-game", "foo"],
+              "status %d, stdout %r, stderr %r" % (done.returncode, done.stdout[:300], done.stderr[:300]))
 
     # Nothing built: one line saying so and how to build, status 1.
     with tempfile.TemporaryDirectory() as empty:
