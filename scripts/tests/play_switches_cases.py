@@ -7,8 +7,8 @@
 missing its value, is refused at once with one line naming it and status 2 (before any set-up or
 build), naming the nearest switch only when one is near; what follows -- reaches the player as it is;
 --no-build with nothing built says so in one line, status 1; and
-every `./play ...` command README.md shows, and every switch the player itself parses, is one the usage
-lists. Exits 1 when any
+every `./play ...` command README.md, docs/player.md and docs/building.md show, and every switch the
+player itself parses, is one the usage lists. Exits 1 when any
 case goes otherwise.
 """
 import os
@@ -120,9 +120,14 @@ def main():
         parsed = set(re.findall(r'a == "(--[a-z-]+)"', f.read()))
     check("the player's %d switches are ones ./play knows" % len(parsed), parsed and parsed <= known,
           " ".join(sorted(parsed - known)))
-    for command in readme_commands(open(os.path.join(root, "README.md"), encoding="utf-8").read()):
-        unknown = sorted(s for s in switches_of(command[len("./play"):]) if s not in known)
-        check("README's `%s` uses switches ./play knows" % command, not unknown, " ".join(unknown))
+    # The commands of the README and of the guides it moved its details to.
+    for doc in ("README.md", os.path.join("docs", "player.md"), os.path.join("docs", "building.md")):
+        with open(os.path.join(root, doc), encoding="utf-8") as f:
+            commands = readme_commands(f.read())
+        check("%s shows ./play commands" % doc, bool(commands))
+        for command in commands:
+            unknown = sorted(s for s in switches_of(command[len("./play"):]) if s not in known)
+            check("%s's `%s` uses switches ./play knows" % (doc, command), not unknown, " ".join(unknown))
 
     if FAILURES:
         print("%d failed" % len(FAILURES))
