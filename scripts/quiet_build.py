@@ -5,7 +5,12 @@
 
 Builds TARGET... in BUILD_DIR (cmake --build) and says on standard error how far it is: "play:
 building WHAT: N steps" when there is work, then a progress line (rewritten in place on a
-terminal, a line at each tenth otherwise), then the time it took. The compiler's own lines are
+terminal, a line at each tenth otherwise), then the time it took. The steps are counted before
+the build (ninja's dry run over the build file by its absolute path, so the run does not stop at
+the build file's own check), so the total stays put while the build runs. On a terminal a timer
+thread redraws the line every 0.5 s, its clock running while a long step runs, and while the class
+libraries compile ahead of time the line names the one compiling ("compiling the class libraries
+ahead of time: mscorlib, 2 of 8"). The compiler's own lines are
 kept back: when the build fails they are printed, the failed steps' output first (at most 200
 lines; the whole log stays in BUILD_DIR/play-build.log), and the status is the build's.
 """
@@ -13,13 +18,70 @@ import os
 import re
 import subprocess
 import sys
+import threading
 import time
 
 STATUS = re.compile(r"^\[(\d+)/(\d+)\] ")
+AOT = re.compile(r"^AOT module (\S+)")
+REDRAW_SECONDS = 0.5
 
 
 def clock(seconds):
     return "%d:%02d" % (seconds // 60, seconds % 60)
+
+
+def planned_steps(build, targets, env):
+    """The descriptions of the steps the build would run, in ninja's order, or [] when unknown."""
+    manifest = os.path.abspath(os.path.join(build, "build.ninja"))
+    if not os.path.isfile(manifest):
+        return []
+    try:
+        dry = subprocess.run(["ninja", "-C", build, "-f", manifest, "-n", *targets], capture_output=True,
+                             text=True, errors="replace", env=env)
+    except OSError:
+        return []
+    if dry.returncode != 0:
+        return []
+    return [line[STATUS.match(line).end():].rstrip("\n") for line in dry.stdout.splitlines() if STATUS.match(line)]
+
+
+class Progress:
+    """The progress line's state, drawn by the build's reader and by the timer thread."""
+
+    def __init__(self, planned, started):
+        self.lock = threading.Lock()
+        self.planned = planned
+        self.modules = [m.group(1) for m in (AOT.match(d) for d in planned) if m]
+        self.finished = set()
+        self.done = 0
+        self.total = len(planned)
+        self.started = started
+
+    def step_done(self, done, steps, description):
+        with self.lock:
+            self.done = done
+            self.total = max(self.total or steps, done)
+            self.finished.add(description)
+
+    def compiling(self):
+        """The class library compiling ahead of time: the first unfinished module, once every step
+        planned before it has finished (the steps before a module are what it waits for)."""
+        for i, description in enumerate(self.planned):
+            if description in self.finished:
+                continue
+            m = AOT.match(description)
+            if not m:
+                return None
+            index = self.modules.index(m.group(1)) + 1
+            return "compiling the class libraries ahead of time: %s, %d of %d" % (m.group(1), index, len(self.modules))
+        return None
+
+    def line(self, now):
+        with self.lock:
+            text = "play:   %d/%d steps (%d %%), %s" % (self.done, self.total, 100 * self.done // max(self.total, 1),
+                                                      clock(now - self.started))
+            naming = self.compiling()
+        return text + (", " + naming if naming else "")
 
 
 def main():
@@ -31,9 +93,30 @@ def main():
     terminal = sys.stderr.isatty()
     env = dict(os.environ, NINJA_STATUS="[%f/%t] ")
     started = time.monotonic()
+    planned = planned_steps(build, targets, env)
+    progress = Progress(planned, started)
     proc = subprocess.Popen(["cmake", "--build", build, "--target", *targets], stdout=subprocess.PIPE,
                             stderr=subprocess.STDOUT, text=True, errors="replace", env=env)
-    failed, capturing, total, tenth, shown_at = [], False, 0, -1, 0.0
+    failed, capturing, total, tenth = [], False, 0, -1
+    drawn = threading.Event()   # set once the line is on the terminal: the timer redraws it from then on
+    finished = threading.Event()
+    shown = [0]                 # the width of the line last drawn, to blank what a shorter one leaves
+
+    def draw():
+        text = progress.line(time.monotonic())
+        with progress.lock:
+            sys.stderr.write("\r" + text + " " * max(shown[0] - len(text), 0))
+            sys.stderr.flush()
+            shown[0] = len(text)
+
+    def redraw():
+        while not finished.wait(REDRAW_SECONDS):
+            if drawn.is_set():
+                draw()
+
+    timer = threading.Thread(target=redraw, daemon=True) if terminal else None
+    if timer:
+        timer.start()
     with open(log_path, "w", encoding="utf-8") as log:
         for line in proc.stdout:
             log.write(line)
@@ -44,24 +127,26 @@ def main():
                 if done == 0:
                     continue
                 if total == 0:
-                    print("play: building %s" % what, file=sys.stderr, flush=True)
-                total = steps
-                now = time.monotonic()
-                if terminal and (now - shown_at >= 0.5 or done == steps):
-                    shown_at = now
-                    sys.stderr.write("\rplay:   %d/%d steps (%d %%), %s " % (done, steps, 100 * done // steps,
-                                                                             clock(now - started)))
-                    sys.stderr.flush()
-                elif not terminal and 10 * done // steps > tenth:
-                    tenth = 10 * done // steps
-                    print("play:   %d/%d steps (%d %%), %s" % (done, steps, 100 * done // steps, clock(now - started)),
-                          file=sys.stderr, flush=True)
+                    count = progress.total or steps
+                    print("play: building %s: %s%d steps" % (what, "" if planned else "about ", count), file=sys.stderr,
+                          flush=True)
+                progress.step_done(done, steps, line[m.end():].rstrip("\n"))
+                total = progress.total
+                if terminal:
+                    draw()
+                    drawn.set()
+                elif 10 * done // total > tenth:
+                    tenth = 10 * done // total
+                    print(progress.line(time.monotonic()), file=sys.stderr, flush=True)
                 continue
             if line.startswith("FAILED: "):
                 capturing = True
             if capturing:
                 failed.append(line)
     status = proc.wait()
+    finished.set()
+    if timer:
+        timer.join()
     if terminal and total:
         sys.stderr.write("\n")
     if status != 0:

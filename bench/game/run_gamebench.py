@@ -161,7 +161,7 @@ def main():
         # Presents count from the first drawn frame; the swipe's present is found from the game's
         # own log below, so the capture is set by a first pass only in run 0.
         env = headless_env({"LD_PRELOAD": preload, "QUARN_GLCOUNT_OUT": out_dir, "QUARN_GLCOUNT_FINISH": "1"})
-        argv = [player, "--headless", "-start-game", "-game-board", ",".join(map(str, FULL_BOARD)),
+        argv = [player, "--headless", "-game-log", "-start-game", "-game-board", ",".join(map(str, FULL_BOARD)),
                 "--input", os.path.join(work, "swipe.txt"), "--frames", str(FRAMES)]
         out, _, _, _ = run_child(argv, env)
         _, frames = read_frames(os.path.join(out_dir, "frames.txt"))
@@ -228,7 +228,7 @@ def main():
     run = os.path.join(work, "demo")
     player = fresh_home(bundle, run)
     anonymous = []
-    out, _, wall, rss = run_child([player, "--headless", "-start-game", "-game-seed", "2048", "--input",
+    out, _, wall, rss = run_child([player, "--headless", "-game-log", "-start-game", "-game-seed", "2048", "--input",
                                    os.path.join(ROOT, "game", "data", "demo.txt"), "--frames", "9000"],
                                   headless_env({}), anonymous_peak=anonymous)
     final = next((l for l in out.splitlines() if l.startswith("FINAL ")), "no FINAL line")

@@ -18,9 +18,9 @@ and its .tar.gz. Then:
     looked for is under the tree, the build, or the system's managed class libraries and runtime
     configuration (they come with the export);
   - every library the player links belongs to one of the runtime packages the export's README.txt
-    lists, and the README and the guide list the same packages; the README carries the example's
-    "How to play" text (build.yaml's readme: block), and a readme file outside the game's folder, or
-    one that is not there, stops the export with build.yaml's line;
+    lists, and docs/player.md and the guide list the same packages; the export's README carries the
+    example's "How to play" text (build.yaml's readme: block), and a readme file outside the game's
+    folder, or one that is not there, stops the export with build.yaml's line;
   - the launcher runs it in a window on a virtual X screen (Xvfb): the title names the game, the
     picture shows the walker in the middle of the meadow, SIGTERM ends it through its shutdown.
 The frames and the window's picture go to FRAMES.
@@ -259,8 +259,8 @@ def main(source, build, frames):
         if check.failures:
             print(run.stdout[-3000:])
 
-        # The packages it needs are those the README lists, in the export and in the tree; and the
-        # README tells the friend how to play, in build.yaml's words.
+        # The packages it needs are those the README lists, in the export and in the tree's guides;
+        # and the README tells the friend how to play, in build.yaml's words.
         with open(os.path.join(shipped, "README.txt"), encoding="utf-8") as f:
             readme = f.read()
         listed = packages_in(readme)
@@ -268,7 +268,7 @@ def main(source, build, frames):
         check.expect(bool(listed), "the export's README.txt lists the runtime packages")
         for lib, owner in library_packages(os.path.join(shipped, "home", "Quarn.app", "Quarn")):
             check.expect(owner in listed, "the player's library %s comes from %s, a listed package" % (lib, owner or "?"))
-        for doc in ("README.md", os.path.join("docs", "making-a-game.md")):
+        for doc in (os.path.join("docs", "player.md"), os.path.join("docs", "making-a-game.md")):
             with open(os.path.join(source, doc), encoding="utf-8") as f:
                 check.expect(packages_in(f.read()) == listed, "%s lists the same runtime packages" % doc)
 

@@ -84,8 +84,11 @@ public partial class GameBoard : MonoBehaviour
             GameObject effect = (GameObject)Object.Instantiate(spawnEffectPrefab);
             effect.transform.position = tile.transform.position + new Vector3(0f, -10f * s, -2f);
         }
+        // The start's two tiles land in the same frame: the board unlocks (and says so) once.
+        bool wasBusy = busy;
         busy = false;
-        GameSwitches.LogTime("unlock");
+        if (wasBusy)
+            GameSwitches.LogTime("unlock");
         yield return new WaitForSeconds(2f);
         if (CountEmpty() == 0 && GameGlobals.state == GameGlobals.StatePlaying)
         {

@@ -9,9 +9,11 @@ using QuarnEngine;
 //   -game-board B    starts the game from the 16 cells B (comma-separated, rows top to bottom,
 //                    each left to right, -1 empty) in place of the two random tiles
 //   -start-game      opens the game scene at start, as the title's start button does
-// and the board's log lines: one after the start tiles and after each accepted move once its new
-// tile is written, one when the game-over bonus has been added, the game-time moments of the turn
-// flow and of pause and resume (TIME lines), and what the game-over panel shows (PANEL).
+//   -game-log        the board's log lines (none without it, so a player's terminal stays quiet):
+//                    one after the start tiles and after each accepted move once its new tile is
+//                    written (LOG), one when the game-over bonus has been added (FINAL), the
+//                    game-time moments of the turn flow and of pause and resume (TIME), and what
+//                    the game-over panel shows (PANEL), each once.
 public static class GameSwitches
 {
     static string[] arguments;
@@ -41,6 +43,12 @@ public static class GameSwitches
             if (string.Equals(args[i], "-" + name, StringComparison.OrdinalIgnoreCase))
                 return i + 1 < args.Length ? args[i + 1] : null;
         return null;
+    }
+
+    // True when -game-log was given: the board's checks read its LOG, FINAL, TIME and PANEL lines.
+    public static bool Logging()
+    {
+        return Has("game-log");
     }
 
     static bool Has(string name)
@@ -134,12 +142,16 @@ public static class GameSwitches
     public static void LogStart(GameBoard board)
     {
         moveCount = 0;
+        if (!Logging())
+            return;
         Debug.Log("LOG n=0 dir=- result=start score=" + GameGlobals.score + " state=" + GameGlobals.state + " board=" + Board(board));
     }
 
     public static void LogMove(GameBoard board, int direction)
     {
         moveCount++;
+        if (!Logging())
+            return;
         string letter = direction >= 0 && direction < 4 ? DirectionLetters[direction] : "-";
         Debug.Log("LOG n=" + moveCount + " dir=" + letter + " result=moved spawn=" + board.lastSpawnX + "," + board.lastSpawnY + "," +
                   board.lastSpawnValue + " score=" + GameGlobals.score + " state=" + GameGlobals.state + " board=" + Board(board));
@@ -148,6 +160,8 @@ public static class GameSwitches
     // A moment of the turn flow in game time, for checks of its timeline.
     public static void LogTime(string what)
     {
+        if (!Logging())
+            return;
         Debug.Log("TIME " + what + " t=" + Time.time.ToString("F3", CultureInfo.InvariantCulture) + " frame=" + Time.frameCount);
     }
 
@@ -182,6 +196,8 @@ public static class GameSwitches
     // What the game-over panel shows: its two displays' digits and whether the new-best marker is on.
     public static void LogPanel(GameOverPanel panel)
     {
+        if (!Logging())
+            return;
         Debug.Log("PANEL best=" + ShownDigits(panel.bestDisplay != null ? panel.bestDisplay.GetComponent<NumberDisplay>() : null) +
                   " score=" + ShownDigits(panel.scoreDisplay != null ? panel.scoreDisplay.GetComponent<NumberDisplay>() : null) +
                   " newBest=" + (panel.newBestMarker != null && panel.newBestMarker.activeInHierarchy ? 1 : 0));
@@ -189,6 +205,8 @@ public static class GameSwitches
 
     public static void LogFinal(GameBoard board)
     {
+        if (!Logging())
+            return;
         Debug.Log("FINAL state=" + GameGlobals.state + " score=" + GameGlobals.score + " board=" + Board(board));
     }
 }

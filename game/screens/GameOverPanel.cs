@@ -83,6 +83,5 @@ public class GameOverPanel : MonoBehaviour
         scoreDisplay.GetComponent<NumberDisplay>().SetNumber(GameGlobals.score);
         XcodeCall.submitScore(best);
         XcodeCall.submitScore(GameGlobals.score);
-        Debug.Log("GameOverPanel best=" + best + " score=" + GameGlobals.score + " newBest=" + (newBest ? 1 : 0));
     }
 }

@@ -78,6 +78,9 @@ struct GfxDeviceHooks
     void (*presentFrameToContext)() = nullptr;
     // Device facts of the platform.
     int (*getPhysicalMemoryMB)() = nullptr;
+    // Where the GL context's details go (renderer, vendor, version, the extension list), one line
+    // a call without its newline; without it they are printed to the console.
+    void (*logDeviceDetails)(const char* line) = nullptr;
     int (*getDeviceGeneration)() = nullptr;
     bool (*isSystemVersionInRange)(const char* low, const char* high) = nullptr;
     bool (*isMainDisplayMultisampled)() = nullptr;

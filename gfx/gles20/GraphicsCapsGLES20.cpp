@@ -132,6 +132,20 @@ bool QueryGLExtension(const char* name)
     return IsExtensionInString(g_Extensions.c_str(), name);
 }
 
+namespace
+{
+// One line of the context's details; the extension list is one long line (thousands of
+// characters), handed on whole.
+void LogDeviceDetailText(const std::string& text)
+{
+    GfxDeviceHooks& hooks = GetGfxDeviceHooks();
+    if (hooks.logDeviceDetails != nullptr)
+        hooks.logDeviceDetails(text.c_str());
+    else
+        PrintConsole("%s\n", text.c_str());
+}
+}
+
 void LogGLInfo(GraphicsCaps& caps)
 {
     caps.rendererString = GLStringOrUnknown(GL_RENDERER);
@@ -140,17 +154,14 @@ void LogGLInfo(GraphicsCaps& caps)
     caps.driverVersionString = caps.versionString;
     caps.driverVersionDetail = DriverVersionDetail(caps.versionString);
 
-    PrintConsole("Renderer: %s\n", caps.rendererString.c_str());
-    PrintConsole("Vendor:   %s\n", caps.vendorString.c_str());
-    PrintConsole("Version:  %s\n", caps.versionString.c_str());
+    LogDeviceDetailText("Renderer: " + caps.rendererString);
+    LogDeviceDetailText("Vendor:   " + caps.vendorString);
+    LogDeviceDetailText("Version:  " + caps.versionString);
 
     const GLubyte* extensions = gGL.GetString(GL_EXTENSIONS);
     g_HaveExtensions = extensions != nullptr;
     g_Extensions = extensions ? reinterpret_cast<const char*>(extensions) : "";
-    if (extensions)
-        PrintConsole("%s\n", g_Extensions.c_str());
-    else
-        PrintConsole("glGetString(GL_EXTENSIONS) - failure\n");
+    LogDeviceDetailText(extensions ? g_Extensions : std::string("glGetString(GL_EXTENSIONS) - failure"));
 
     GfxDeviceHooks& hooks = GetGfxDeviceHooks();
     const int memoryMB = hooks.getPhysicalMemoryMB ? hooks.getPhysicalMemoryMB() : 0;

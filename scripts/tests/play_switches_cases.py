@@ -3,11 +3,12 @@
 
   play_switches_cases.py ROOT
 
---help and -h print the usage and end with status 0; an unknown switch, or a switch missing its
-value, is refused at once with one line naming it and status 2 (before any set-up or build);
+--help and -h print the usage and end with status 0; an unknown switch, a bare word, or a switch
+missing its value, is refused at once with one line naming it and status 2 (before any set-up or
+build), naming the nearest switch only when one is near; what follows -- reaches the player as it is;
 --no-build with nothing built says so in one line, status 1; and
-every `./play ...` command README.md shows, and every switch the player itself parses, is one the usage
-lists. Exits 1 when any
+every `./play ...` command README.md, docs/player.md and docs/building.md show, and every switch the
+player itself parses, is one the usage lists. Exits 1 when any
 case goes otherwise.
 """
 import os
@@ -80,6 +81,31 @@ def main():
               done.returncode == 2 and len(lines) == 1 and named in lines[0] and done.stdout == "",
               "status %d, stderr %r, stdout %r" % (done.returncode, done.stderr, done.stdout[:200]))
 
+    # A word that is no switch is refused as an unknown switch is; the nearest switch is named only
+    # when one is near (a far-off guess reads as advice to follow).
+    for word, near in (("foo", None), ("scenes", "--scenes"), ("tuor", "--tour"), ("--scnes", "--scenes"),
+                       ("--bogus", None), ("start-game", "-start-game")):
+        done = play(root, word)
+        lines = done.stderr.splitlines()
+        said = re.search(r"did you mean (\S+)\?", lines[0]) if lines else None
+        check("%s is refused with one line and status 2%s" % (word, ", naming " + near if near else ", naming none"),
+              done.returncode == 2 and len(lines) == 1 and "'%s'" % word in lines[0] and done.stdout == "" and
+              (said.group(1) if said else None) == near,
+              "status %d, stderr %r, stdout %r" % (done.returncode, done.stderr, done.stdout[:200]))
+
+    # After --, words reach the player unchecked: a stand-in player that prints what it was given.
+    with tempfile.TemporaryDirectory() as built:
+        stand_in = os.path.join(built, "home", "Quarn.app", "Quarn")
+        os.makedirs(os.path.dirname(stand_in))
+        with open(stand_in, "w") as f:
+            f.write("#!/bin/sh\nfor a in \"$@\"; do echo \"arg $a\"; done\n")
+        os.chmod(stand_in, 0o755)
+        done = play(root, "--no-build", "--", "-start-game", "foo", build_dir=built)
+        given = [line[4:] for line in done.stdout.splitlines() if line.startswith("arg ")]
+        check("./play --no-build -- -start-game foo passes both on",
+              done.returncode == 0 and given[:2] == ["-start-game", "foo"],
+              "status %d, stdout %r, stderr %r" % (done.returncode, done.stdout[:300], done.stderr[:300]))
+
     # Nothing built: one line saying so and how to build, status 1.
     with tempfile.TemporaryDirectory() as empty:
         done = play(root, "--no-build", build_dir=empty)
@@ -94,9 +120,14 @@ def main():
         parsed = set(re.findall(r'a == "(--[a-z-]+)"', f.read()))
     check("the player's %d switches are ones ./play knows" % len(parsed), parsed and parsed <= known,
           " ".join(sorted(parsed - known)))
-    for command in readme_commands(open(os.path.join(root, "README.md"), encoding="utf-8").read()):
-        unknown = sorted(s for s in switches_of(command[len("./play"):]) if s not in known)
-        check("README's `%s` uses switches ./play knows" % command, not unknown, " ".join(unknown))
+    # The commands of the README and of the guides it moved its details to.
+    for doc in ("README.md", os.path.join("docs", "player.md"), os.path.join("docs", "building.md")):
+        with open(os.path.join(root, doc), encoding="utf-8") as f:
+            commands = readme_commands(f.read())
+        check("%s shows ./play commands" % doc, bool(commands))
+        for command in commands:
+            unknown = sorted(s for s in switches_of(command[len("./play"):]) if s not in known)
+            check("%s's `%s` uses switches ./play knows" % (doc, command), not unknown, " ".join(unknown))
 
     if FAILURES:
         print("%d failed" % len(FAILURES))

@@ -245,10 +245,19 @@ bool QuarnAppController::DidFinishLaunchingWithOptions(HostApplication* applicat
     // and sharing would have done) are chatter beside the game's own log: they go to the system
     // log, and with --verbose into the engine's console as well, in order with its own lines
     // (the console's hook keeps the system log's copy on a terminal or a pipe).
+    // The GL context's details (renderer, vendor, version and the extension list, one line of
+    // thousands of characters) go the same way: the system log keeps them, --verbose shows them.
+    GfxDeviceHooks& gfxHooks = GetGfxDeviceHooks();
     if (application != nullptr && application->GetOptions().verbose)
+    {
         SetHostServiceLogSink([](const std::string& line) { PrintConsole("%s\n", line.c_str()); });
+        gfxHooks.logDeviceDetails = [](const char* line) { PrintConsole("%s\n", line); };
+    }
     else
+    {
         SetHostServiceLogSink([](const std::string& line) { HostLog("%s", line.c_str()); });
+        gfxHooks.logDeviceDetails = [](const char* line) { HostLog("%s", line); };
+    }
 
     if (options.localNotification)
         AddLocalNotification(*options.localNotification);

@@ -78,7 +78,7 @@ def run_row(bundle, runs, frames, name, obj):
     data_path = os.path.join(os.path.dirname(player), "Data", name)
     damage(data_path, start, size)
     began = time.monotonic()
-    done = run_player([player, "--headless", "-start-game", "--frames", str(frames)], env=player_env(),
+    done = run_player([player, "--headless", "-game-log", "-start-game", "--frames", str(frames)], env=player_env(),
                       capture_output=True, text=True, timeout=TIMEOUT, errors="replace")
     if done.timed_out:
         return done.status, done.stdout + done.stderr, None
@@ -128,7 +128,7 @@ def damaged_step_run(bundle, runs, dump, sanitized):
         f.write(data)
     log_path = os.path.join(run, "out.txt")
     with open(log_path, "w") as log:
-        proc = subprocess.Popen([player, "--headless", "-start-game", "--frames", "100000000"], env=player_env(),
+        proc = subprocess.Popen([player, "--headless", "-game-log", "-start-game", "--frames", "100000000"], env=player_env(),
                                 stdout=log, stderr=subprocess.STDOUT)
     began = time.monotonic()
     started = False

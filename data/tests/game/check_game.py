@@ -61,7 +61,7 @@ def fail(message, out=""):
 
 def play(player, args, timeout=300):
     env = headless_env()
-    done = run_player([player, "--headless"] + args, env=env, capture_output=True, text=True, timeout=timeout)
+    done = run_player([player, "--headless", "-game-log"] + args, env=env, capture_output=True, text=True, timeout=timeout)
     out = done.stdout + done.stderr
     if done.returncode != 0:
         fail("the player failed: %s" % done.status, out)
@@ -275,8 +275,8 @@ def case_stuck(args):
     reports = [line.split()[-1] for line in open(board_file)] if os.path.isfile(board_file) else []
     if reports != [final.group(2), final.group(2)]:
         fail("the leaderboard reports: %s" % reports, out)
-    best = lines(out, "GameOverPanel ")
-    if best != ["GameOverPanel best=%s score=%s newBest=1" % (final.group(2), final.group(2))]:
+    best = lines(out, "PANEL ")
+    if best != ["PANEL best=%s score=%s newBest=1" % (final.group(2), final.group(2))]:
         fail("the first game's panel: %s" % best, out)
     # The panel's digits as its displays show them.
     if panel_shown(out) != (final.group(2), final.group(2), "1"):
@@ -284,8 +284,8 @@ def case_stuck(args):
             panel_shown(out), final.group(2)), out)
     # The same game again in the same home: an equal score is no new best.
     again = play(player, run_args)
-    if lines(again, "GameOverPanel ") != ["GameOverPanel best=%s score=%s newBest=0" % (final.group(2), final.group(2))]:
-        fail("the second game's panel: %s" % lines(again, "GameOverPanel "), again)
+    if lines(again, "PANEL ") != ["PANEL best=%s score=%s newBest=0" % (final.group(2), final.group(2))]:
+        fail("the second game's panel: %s" % lines(again, "PANEL "), again)
     if panel_shown(again) != (final.group(2), final.group(2), "0"):
         fail("the second game's panel shows %s" % (panel_shown(again),), again)
     # A third, lower game in the same home, with the pause button tapped during its game-over
@@ -318,8 +318,8 @@ def case_stuck(args):
     if abs(panel_frames[0] - over_frames[0] - 1.7 * 60) > 2:
         fail("the panel %d frames after game over, expected %d: the sequence was held up" % (
             panel_frames[0] - over_frames[0], 1.7 * 60), lower)
-    if lines(lower, "GameOverPanel ") != ["GameOverPanel best=%d score=%d newBest=0" % (first_best, score)]:
-        fail("the lower game's panel: %s" % lines(lower, "GameOverPanel "), lower)
+    if lines(lower, "PANEL ") != ["PANEL best=%d score=%d newBest=0" % (first_best, score)]:
+        fail("the lower game's panel: %s" % lines(lower, "PANEL "), lower)
     if panel_shown(lower) != (str(first_best), str(score), "0"):
         fail("the lower game's panel shows %s, expected best %d and score %d" % (panel_shown(lower), first_best, score), lower)
     reports = [line.split()[-1] for line in open(board_file)]

@@ -49,14 +49,14 @@ def main():
         env["ASAN_OPTIONS"] = (options + ":" if options else "") + "quarantine_size_mb=0"
     player = fresh_home(args.bundle, os.path.join(args.runs, "memory"))
     frames = int(args.games * PERIOD * 60) + 30
-    run = run_player([player, "--headless", "-start-game", "-game-seed", "9", "-memory-report",
+    run = run_player([player, "--headless", "-game-log", "-start-game", "-game-seed", "9", "-memory-report",
                       "--input", os.path.join(args.inputs, "again.txt"), "--frames", str(frames)] +
                      start_board(CELLS), env=env, capture_output=True, text=True, timeout=600)
     out = run.stdout + run.stderr
     if run.returncode != 0:
         fail("the player failed: %s" % run.status, out)
     reports = [m for m in (REPORT.search(line) for line in run.stdout.splitlines()) if m]
-    panels = [line for line in run.stdout.splitlines() if "GameOverPanel best=" in line]
+    panels = [line for line in run.stdout.splitlines() if line.startswith("PANEL best=")]
     if len(panels) != args.games or len(reports) != args.games + 1:
         fail("expected %d games and %d loads of the game scene, got %d and %d" % (
             args.games, args.games + 1, len(panels), len(reports)), out)

@@ -56,7 +56,7 @@ def game_args(inputs, frames):
 
 
 def play(player, args, expect=0):
-    done = run_player([player, "--headless"] + args, env=headless_env(), capture_output=True, text=True, timeout=300)
+    done = run_player([player, "--headless", "-game-log"] + args, env=headless_env(), capture_output=True, text=True, timeout=300)
     out = done.stdout + done.stderr
     if done.returncode != expect:
         fail("the player ended: %s, expected exit status %d" % (done.status, expect), out)
@@ -64,9 +64,9 @@ def play(player, args, expect=0):
 
 
 def panel(out):
-    found = lines(out, "GameOverPanel ")
+    found = lines(out, "PANEL ")
     if len(found) != 1:
-        fail("expected one GameOverPanel line: %s" % found, out)
+        fail("expected one PANEL line: %s" % found, out)
     return found[0]
 
 
@@ -84,7 +84,7 @@ def case_kill(args):
     board = os.path.join(home, "Library", "Leaderboard.txt")
     log_path = os.path.join(args.runs, "kill", "player.log")
     with open(log_path, "w") as log:
-        process = subprocess.Popen([player, "--headless"] + game_args(args.inputs, 1000000), env=headless_env(),
+        process = subprocess.Popen([player, "--headless", "-game-log"] + game_args(args.inputs, 1000000), env=headless_env(),
                                    stdout=log, stderr=subprocess.STDOUT)
         store = os.path.join(preferences, "quarn.defaults")
 
@@ -117,7 +117,7 @@ def case_kill(args):
         fail("the stale temporary file of the store is still there", out)
     score = first.split("score=")[1].split()[0]
     again = play(player, game_args(args.inputs, 600))
-    if panel(again) != "GameOverPanel best=%s score=%s newBest=0" % (score, score):
+    if panel(again) != "PANEL best=%s score=%s newBest=0" % (score, score):
         fail("after the kill the best was not stored: %s" % panel(again), again)
     print("kill: the best %s was on disk when the player was killed" % score)
 
@@ -135,7 +135,7 @@ def case_readonly(args):
         fail("expected one line saying the store cannot be written: %s" % failures, out)
     shown = panel(out)
     score = shown.split("score=")[1].split()[0]
-    if shown != "GameOverPanel best=%s score=%s newBest=1" % (score, score):
+    if shown != "PANEL best=%s score=%s newBest=1" % (score, score):
         fail("the panel: %s" % shown, out)
     print("readonly: one line for the store, the game played on")
 
@@ -184,7 +184,7 @@ def expect_replaced_key(player, out, score, what, kept):
         fail("the old key was not kept aside as it was", out)
     if not os.path.isfile(key) or len(read_bytes(key)) != 16:
         fail("no new key was written", out)
-    if panel(out) != "GameOverPanel best=%s score=%s newBest=0" % (score, score):
+    if panel(out) != "PANEL best=%s score=%s newBest=0" % (score, score):
         fail("the run without its key claimed a best it cannot read: %s" % panel(out), out)
 
 
@@ -193,7 +193,7 @@ def expect_best_kept(player, score, inputs):
     again = play(player, game_args(inputs, 600))
     if told(again):
         fail("the new key was not taken as the key: %s" % told(again), again)
-    if panel(again) != "GameOverPanel best=%s score=%s newBest=0" % (score, score):
+    if panel(again) != "PANEL best=%s score=%s newBest=0" % (score, score):
         fail("the best stored after the loss was not read back: %s" % panel(again), again)
 
 
@@ -230,13 +230,13 @@ def case_lostkey(args):
     said = told(short)
     if len(said) != 1 or " is missing; a new key is used from now on" not in said[0]:
         fail("expected one line saying the key is missing: %s" % said, short)
-    if lines(short, "GameOverPanel "):
+    if lines(short, "PANEL "):
         fail("the short run reached its game over", short)
     # The first game after the loss: the old best is unknown, so no new best, and nothing told.
     first = play(player, game_args(args.inputs, 600))
     if told(first):
         fail("the loss was told again: %s" % told(first), first)
-    if panel(first) != "GameOverPanel best=%s score=%s newBest=0" % (score, score):
+    if panel(first) != "PANEL best=%s score=%s newBest=0" % (score, score):
         fail("a best was claimed against the lost one: %s" % panel(first), first)
     expect_best_kept(player, score, args.inputs)
     print("lostkey: two runs after the loss neither claimed an unreadable best nor lost a readable one")
@@ -288,7 +288,7 @@ def store_refused(args, name, make, what, kept):
     if not kept(store + ".damaged"):
         fail("what stood in the store's place was not kept aside", out)
     score = score_of(out)
-    if panel(out) != "GameOverPanel best=%s score=%s newBest=1" % (score, score):
+    if panel(out) != "PANEL best=%s score=%s newBest=1" % (score, score):
         fail("the game did not play on as with an empty store: %s" % panel(out), out)
     if not stat.S_ISREG(os.lstat(store).st_mode):
         fail("no regular store was written", out)

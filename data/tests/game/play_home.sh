@@ -12,7 +12,7 @@ rm -rf "$runs"
 mkdir -p "$runs/empty"
 export QUARN_BUILD_DIR=$build MONO_CRASH_NOFILE=1
 for home in "$runs/new/home" "$runs/empty"; do
-  env -u DISPLAY -u WAYLAND_DISPLAY "$play" --no-build --home "$home" --headless -start-game -game-seed 5 --frames 60 \
+  env -u DISPLAY -u WAYLAND_DISPLAY "$play" --no-build --home "$home" --headless -game-log -start-game -game-seed 5 --frames 60 \
     >"$runs/out.txt" 2>"$runs/err.txt"
   status=$?
   [ $status -eq 0 ] || { tail -20 "$runs/err.txt"; fail "$home: status $status"; }

@@ -23,7 +23,7 @@ stop_with() {
   local dir=$runs/$signal
   mkdir -p "$dir"
   # A session of its own: ./play's process ID is its process group's too.
-  env -u DISPLAY -u WAYLAND_DISPLAY setsid "$play" --no-build --home "$dir/home" --headless -start-game -game-seed 7 \
+  env -u DISPLAY -u WAYLAND_DISPLAY setsid "$play" --no-build --home "$dir/home" --headless -game-log -start-game -game-seed 7 \
     --frames 100000000 >"$dir/out.txt" 2>"$dir/err.txt" &
   local pid=$!
   local waited=0

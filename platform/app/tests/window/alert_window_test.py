@@ -82,7 +82,7 @@ def main():
     with xwindow.VirtualScreen(1920, 1080) as screen:
         env = screen.env(env)
         with open(out_path, "w") as out:
-            proc = subprocess.Popen([player, "--home", home, "-game-seed", "7", "--verbose"], env=env, stdout=out,
+            proc = subprocess.Popen([player, "--home", home, "-game-log", "-game-seed", "7", "--verbose"], env=env, stdout=out,
                                     stderr=subprocess.STDOUT)
         try:
             run(screen, proc, Output(out_path, proc), reference, args.shots)

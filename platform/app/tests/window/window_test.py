@@ -131,7 +131,7 @@ def main():
         env = screen.env()
         env["MONO_CRASH_NOFILE"] = "1"
         with open(out_path, "w") as out:
-            proc = subprocess.Popen([os.path.join(home, "Quarn.app", "Quarn"), "--home", home, "-game-seed", "7"],
+            proc = subprocess.Popen([os.path.join(home, "Quarn.app", "Quarn"), "--home", home, "-game-log", "-game-seed", "7"],
                                     env=env, stdout=out, stderr=subprocess.STDOUT)
         try:
             run(screen, proc, Output(out_path, proc), home, args.shots)
@@ -142,7 +142,7 @@ def main():
         # Reopened in the same home: the window comes back at the size and place it was closed at.
         again_path = os.path.join(args.runs, "out-again.txt")
         with open(again_path, "w") as out:
-            proc = subprocess.Popen([os.path.join(home, "Quarn.app", "Quarn"), "--home", home, "-game-seed", "7"],
+            proc = subprocess.Popen([os.path.join(home, "Quarn.app", "Quarn"), "--home", home, "-game-log", "-game-seed", "7"],
                                     env=env, stdout=out, stderr=subprocess.STDOUT)
         try:
             reopen(screen, proc, Output(again_path, proc), args.shots)
