@@ -10,8 +10,13 @@ volume bar at its 0.2 point at 1.0 s dragged to its 0.8 point and lifted at 1.5 
 12 (before the tap) the lamp is red and the bar's fill ends at a fifth of it; on frame 24 the lamp
 is green and the bar unchanged; on frame 60 the fill reaches four fifths. The log shows the click
 and the volume's steps to 0.80, and no exception. The frames are copied to FRAMES.
+
+First, the guide's section on the example (docs/making-a-game.md, "A menu with the UI kit"): each
+of its blocks marked "<!-- ui-kit: FILE -->" must be lines of the example's FILE as they are, so
+that the guide shows the example's own code.
 """
 import os
+import re
 import shutil
 import sys
 import tempfile
@@ -20,6 +25,9 @@ from quarn_checks import png
 from quarn_checks.player import headless_env, run_player
 
 EXAMPLE = os.path.join("data", "examples", "ui-kit")
+GUIDE = os.path.join("docs", "making-a-game.md")
+SECTION = re.compile(r"^## \d+\. A menu with the UI kit\n(.*?)(?=^## )", re.S | re.M)
+BLOCK = re.compile(r"^<!-- ui-kit: (\S+) -->\n```[a-z]*\n(.*?)^```", re.S | re.M)
 NAME = "ui-kit-check"
 SIZE = (160, 120)
 CLEAR = (24, 32, 48)
@@ -63,6 +71,25 @@ POINTS = [(12, BEFORE), (24, CLICKED), (60, DRAGGED)]
 LOG = ["Menu ready: the lamp is red", "Menu button clicked: the lamp is green", "Menu volume 0.80"]
 
 
+def check_guide(source, expect):
+    """Each marked block of the guide's section is a run of whole lines of the example's file."""
+    with open(os.path.join(source, GUIDE), encoding="utf-8") as f:
+        section = SECTION.search(f.read())
+    if not expect(section is not None, "the guide has the section \"A menu with the UI kit\""):
+        return
+    blocks = BLOCK.findall(section.group(1))
+    expect(bool(blocks), "the section shows the example's files in marked blocks")
+    for name, block in blocks:
+        path = os.path.join(source, EXAMPLE, name)
+        text = ""
+        if os.path.isfile(path):
+            with open(path, encoding="utf-8") as f:
+                text = f.read()
+        first = block.split("\n", 1)[0]
+        expect(("\n" + block) in ("\n" + text),
+               "the guide's block of %s starting \"%s\" is the file's own lines" % (name, first.strip()))
+
+
 def main(argv):
     source, build, frames_out = (os.path.abspath(a) for a in argv[1:4])
     failures = 0
@@ -73,6 +100,7 @@ def main(argv):
         failures += 0 if ok else 1
         return ok
 
+    check_guide(source, expect)
     temp = tempfile.mkdtemp(prefix="ui-kit-")
     env = headless_env()
     if os.path.realpath(build) != os.path.realpath(os.path.join(source, "build")):
