@@ -315,8 +315,8 @@ def case_twoplayers(args):
     store = store_path(player)
     log_path = os.path.join(args.runs, "twoplayers", "first.log")
     with open(log_path, "w") as log:
-        first = subprocess.Popen([player, "--headless"] + game_args(args.inputs, 1000000), env=headless_env(),
-                                 stdout=log, stderr=subprocess.STDOUT)
+        first = subprocess.Popen([player, "--headless", "-game-log"] + game_args(args.inputs, 1000000),
+                                 env=headless_env(), stdout=log, stderr=subprocess.STDOUT)
         try:
             # Past the game over: the best reported and the store written after it (as in kill).
             deadline = time.time() + 240
@@ -326,7 +326,7 @@ def case_twoplayers(args):
                 time.sleep(0.05)
             if first.poll() is not None:
                 fail("the first player ended by itself (%s)" % describe_status(first.returncode), open(log_path).read())
-            second = run_player([player, "--headless"] + game_args(args.inputs, 600), env=headless_env(),
+            second = run_player([player, "--headless", "-game-log"] + game_args(args.inputs, 600), env=headless_env(),
                                 capture_output=True, text=True, timeout=120)
             still_running = first.poll() is None
         finally:
@@ -342,7 +342,7 @@ def case_twoplayers(args):
         fail("the first player did not play on until its SIGTERM (%s)" % describe_status(status), out)
     score = score_of(out)
     again = play(player, game_args(args.inputs, 600))
-    if panel(again) != "GameOverPanel best=%s score=%s newBest=0" % (score, score):
+    if panel(again) != "PANEL best=%s score=%s newBest=0" % (score, score):
         fail("the first player's best %s was not kept: %s" % (score, panel(again)), again)
     print("twoplayers: the second player ended with its line, the first one's best %s kept" % score)
 
