@@ -235,6 +235,7 @@ struct TableLayout
     uint64_t offsets[kTableCount] = {};
     uint32_t rowSizes[kTableCount] = {};
     uint32_t stringSize = 2;
+    uint32_t guidSize = 2;
 };
 
 std::string ReadTableLayout(const uint8_t* stream, size_t size, TableLayout& layout)
@@ -263,6 +264,7 @@ std::string ReadTableLayout(const uint8_t* stream, size_t size, TableLayout& lay
         at += 4;  // the extra data some compilers add after the counts
     const uint32_t stringSize = heapSizes & 0x01 ? 4 : 2;
     const uint32_t guidSize = heapSizes & 0x02 ? 4 : 2;
+    layout.guidSize = guidSize;
     const uint32_t blobSize = heapSizes & 0x04 ? 4 : 2;
     layout.stringSize = stringSize;
     uint64_t total = 0;
@@ -309,21 +311,30 @@ struct ImageStreams
     size_t tablesSize = 0;
     const uint8_t* strings = nullptr;
     size_t stringsSize = 0;
+    const uint8_t* guids = nullptr;  // the #GUID heap, when the image has one
+    size_t guidsSize = 0;
     TableLayout layout;
 };
 
 // The engine assembly the player links the AOT module of.
 const char kEngineAssemblyName[] = "QuarnEngine";
 
-// Empty when the whole image in `file` names itself `expected`; else what it is instead.
+// Empty when the whole image in `file` names itself `expected` and, where an AOT module of that
+// name is registered, is the compile the module was made from (the runtime aborts on a module
+// whose image is of another); else what it is instead.
 std::string IdentityProblem(const MappedFile& file, const char* expected)
 {
     ManagedAssemblyIdentity identity;
     if (!ReadManagedAssemblyIdentity(file.Data(), file.Size(), identity))
         return "its metadata names no assembly";
-    if (identity.name == expected)
+    if (identity.name != expected)
+        return "it is " + PrintableAssemblyName(identity.name) + ", not " + expected;
+    const std::string compiled = RegisteredAotModuleVersionId(expected);
+    const std::string found =
+        identity.hasModuleVersionId ? ModuleVersionIdText(identity.moduleVersionId) : std::string("none");
+    if (compiled.empty() || found == compiled)
         return std::string();
-    return "it is " + PrintableAssemblyName(identity.name) + ", not " + expected;
+    return "it is from another build: its module ID is " + found + ", the player's compiled code is for " + compiled;
 }
 
 bool ReportDamaged(const EngineString& path, const std::string& what)
@@ -452,6 +463,11 @@ std::string ReadImage(const uint8_t* data, size_t size, ImageStreams& streams)
             streams.strings = root.At(offset);
             streams.stringsSize = length;
         }
+        if (name == "#GUID")
+        {
+            streams.guids = root.At(offset);
+            streams.guidsSize = length;
+        }
         at += (nameLength + 4) & ~(uint64_t)3;
     }
     if (!tables || !strings)
@@ -499,7 +515,37 @@ bool ReadManagedAssemblyIdentity(const uint8_t* data, size_t size, ManagedAssemb
     identity.minor = (uint16_t)minor;
     identity.build = (uint16_t)build;
     identity.revision = (uint16_t)revision;
+
+    // The Module table's first row: generation (2), name (a string index), then the module version
+    // ID, a 1-based index of a 16-byte entry of the GUID heap. A new one is made by every compile.
+    identity.hasModuleVersionId = false;
+    constexpr size_t kModuleTable = 0x00;
+    uint32_t guid = 0;
+    const uint64_t guidAt = layout.offsets[kModuleTable] + 2 + layout.stringSize;
+    if (layout.rows[kModuleTable] != 0 && streams.guids != nullptr &&
+        (layout.guidSize == 4 ? tables.U32(guidAt, guid) : tables.U16(guidAt, guid)) && guid != 0 &&
+        (uint64_t)guid * 16 <= streams.guidsSize)
+    {
+        std::memcpy(identity.moduleVersionId, streams.guids + (size_t)(guid - 1) * 16, 16);
+        identity.hasModuleVersionId = true;
+    }
     return true;
+}
+
+std::string ModuleVersionIdText(const uint8_t* guid)
+{
+    // The first three fields are stored little-endian, the last two as bytes in order.
+    static const uint8_t order[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text;
+    for (int i = 0; i < 16; ++i)
+    {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            text += '-';
+        text += digits[guid[order[i]] >> 4];
+        text += digits[guid[order[i]] & 15];
+    }
+    return text;
 }
 
 std::string PrintableAssemblyName(const std::string& name)

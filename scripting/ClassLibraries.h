@@ -28,16 +28,23 @@ EngineString ClassLibraryPath(const std::vector<EngineString>& folders, const ch
 // in a few words ("cut short", "not a managed image", ...). Reads nothing outside `data`.
 std::string ManagedImageProblem(const uint8_t* data, size_t size);
 
-// The name and version an assembly gives itself: the first row of its metadata's Assembly table.
+// The name and version an assembly gives itself: the first row of its metadata's Assembly table;
+// and the module version ID of its first Module row, which every compile makes anew (two builds of
+// one assembly differ in it, and ahead-of-time code runs only with the image it was compiled from).
 struct ManagedAssemblyIdentity
 {
     std::string name;
     uint16_t major = 0, minor = 0, build = 0, revision = 0;
+    bool hasModuleVersionId = false;  // false when the Module row or its GUID entry is missing
+    uint8_t moduleVersionId[16] = {};
 };
 // True, with `identity` filled, when `data` passes ManagedImageProblem and its metadata has an
 // Assembly row whose name is a NUL-ended string inside the string heap. False (identity left as
 // it was) otherwise, a module without an assembly manifest included. Reads nothing outside `data`.
 bool ReadManagedAssemblyIdentity(const uint8_t* data, size_t size, ManagedAssemblyIdentity& identity);
+// A module version ID (16 bytes as the GUID heap stores them) as text, the form the runtime
+// names images by: "5BA7F9D3-8DD3-467D-8CD3-319F0C59D33A".
+std::string ModuleVersionIdText(const uint8_t* guid);
 // An assembly name read from a file, fit for a line of the log: at most 128 bytes, every byte
 // outside printable ASCII shown as '?'.
 std::string PrintableAssemblyName(const std::string& name);

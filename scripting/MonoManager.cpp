@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <string>
 
 #include "core/ClassRegistry.h"
 #include "core/EngineClasses.h"
@@ -37,8 +39,10 @@ constexpr int kLogModeAssemblyLoadFailure = 68;
 // An assembly whose metadata gives it another name than its file's (Assembly-CSharp.dll holding
 // the engine assembly, or a library of another build): the runtime would load it under its own
 // name, and every class of this slot would then be missing, which the scenes would report as
-// layouts that differ. Logged as the slot's load failure; true when it is one.
-bool ReportMisnamedAssembly(const EngineString& relativePath, const EngineString& fileName, const EngineString& bytes)
+// layouts that differ. An assembly of the right name from another compile than the one its
+// registered AOT module was made from: the runtime would abort the process on the module. Logged
+// as the slot's load failure; true when it is one.
+bool ReportForeignAssembly(const EngineString& relativePath, const EngineString& fileName, const EngineString& bytes)
 {
     ManagedAssemblyIdentity identity;
     if (!ReadManagedAssemblyIdentity(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), identity))
@@ -46,13 +50,29 @@ bool ReportMisnamedAssembly(const EngineString& relativePath, const EngineString
     const EngineString file = GetFileNameFromPath(fileName);
     const std::string expected =
         (CompareStringsNoCase(GetFileExtension(file).c_str(), "dll") == 0 ? DeletePathNameExtension(file) : file).c_str();
-    if (identity.name == expected)
-        return false;
-    const std::string text = "The script assembly '" + std::string(relativePath.c_str()) + "' is '" +
-                             PrintableAssemblyName(identity.name) + "', not '" + expected +
-                             "': it is damaged or from another build";
+    std::string text;
+    if (identity.name != expected)
+        text = "The script assembly '" + std::string(relativePath.c_str()) + "' is '" +
+               PrintableAssemblyName(identity.name) + "', not '" + expected + "': it is damaged or from another build";
+    else
+    {
+        const std::string compiled = RegisteredAotModuleVersionId(expected);
+        const std::string found =
+            identity.hasModuleVersionId ? ModuleVersionIdText(identity.moduleVersionId) : std::string("none");
+        if (compiled.empty() || found == compiled)
+            return false;
+        text = "The script assembly '" + std::string(relativePath.c_str()) + "' is from another build: its module ID is " +
+               found + ", the player's compiled code is for " + compiled;
+    }
     LogMessage(text.c_str(), 0, kMonoManagerSource, 0, kLogModeAssemblyLoadFailure, 0, 0);
     return true;
+}
+
+// The module version IDs of the registered AOT modules, by assembly name.
+std::map<std::string, std::string>& AotModuleVersionIds()
+{
+    static std::map<std::string, std::string> ids;
+    return ids;
 }
 
 MonoDomain* g_RootDomain = nullptr;
@@ -81,7 +101,51 @@ void RegisterMonoAotModules(void* const* moduleInfos, size_t count)
     SelectScriptingEnvironment();
     mono_jit_set_aot_mode(MONO_AOT_MODE_FULL);
     for (size_t i = 0; i < count; ++i)
+    {
+        std::string assembly, moduleVersionId;
+        if (ReadAotModuleIdentity(moduleInfos[i], assembly, moduleVersionId))
+            AotModuleVersionIds()[assembly] = moduleVersionId;
         mono_aot_register_module(static_cast<void**>(moduleInfos[i]));
+    }
+}
+
+bool ReadAotModuleIdentity(const void* moduleInfo, std::string& assembly, std::string& moduleVersionId)
+{
+    // The module information the AOT compiler of this runtime build writes (format 171): a 32-bit
+    // format number and 32 bits of padding, then pointers, the 23rd of them to the assembly's
+    // module version ID as NUL-ended text and the 32nd to its name. The runtime registers it by that
+    // name and holds the image it loads to that ID. Another format is left unread.
+    constexpr uint32_t kFormat = 171;
+    constexpr size_t kPointersAt = 8, kGuidPointer = 22, kNamePointer = 31;
+    assembly.clear();
+    moduleVersionId.clear();
+    if (moduleInfo == nullptr)
+        return false;
+    uint32_t format = 0;
+    std::memcpy(&format, moduleInfo, sizeof(format));
+    if (format != kFormat)
+        return false;
+    const char* const* pointers =
+        reinterpret_cast<const char* const*>(static_cast<const uint8_t*>(moduleInfo) + kPointersAt);
+    const char* guid = pointers[kGuidPointer];
+    const char* name = pointers[kNamePointer];
+    if (guid == nullptr || name == nullptr || std::strlen(guid) != 36 || name[0] == '\0')
+        return false;
+    for (size_t i = 0; i < 36; ++i)
+    {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? guid[i] != '-' : std::strchr("0123456789ABCDEF", guid[i]) == nullptr)
+            return false;
+    }
+    assembly = name;
+    moduleVersionId = guid;
+    return true;
+}
+
+std::string RegisteredAotModuleVersionId(const std::string& assembly)
+{
+    const auto found = AotModuleVersionIds().find(assembly);
+    return found == AotModuleVersionIds().end() ? std::string() : found->second;
 }
 
 EngineString ManagedHeapParameters(const char* given)
@@ -339,7 +403,7 @@ bool MonoManager::LoadAssemblies(const DynamicBitset& mask)
         EngineString bytes;
         const bool read = ReadFileToString(bytes, absolutePath);
         if (read)
-            misnamed = ReportMisnamedAssembly(relativePath, m_AssemblyNames[i], bytes);
+            misnamed = ReportForeignAssembly(relativePath, m_AssemblyNames[i], bytes);
         if (read && !misnamed)
         {
             MonoImageOpenStatus status = MONO_IMAGE_OK;

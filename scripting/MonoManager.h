@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "core/ClassIDs.h"
@@ -27,6 +28,15 @@
 // this too (RegisterScriptingModules). Selects the engine's thread-suspend policy first
 // (ScriptingThreads.h).
 void RegisterMonoAotModules(void* const* moduleInfos, size_t count);
+// What an AOT module's information records of the assembly it was compiled from: the assembly's
+// name and its module version ID as text ("5BA7F9D3-8DD3-..."). The runtime refuses the module
+// for an image of another ID by aborting the process, so the assemblies' load holds each file to
+// it first. False (both left empty) when `moduleInfo` is not of the module format this runtime
+// build writes.
+bool ReadAotModuleIdentity(const void* moduleInfo, std::string& assembly, std::string& moduleVersionId);
+// The module version ID of the registered AOT module of `assembly` (its name, "Assembly-CSharp");
+// empty when none was registered (a host that JITs) or its information was not readable.
+std::string RegisteredAotModuleVersionId(const std::string& assembly);
 // The environment the runtime reads when it starts: the thread-suspend policy and the managed
 // heap's parameters (ManagedHeapParameters). setenv may move the environment's table to a new
 // block and free the old one, and a thread reading the environment meanwhile (the GL driver reads

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -12,6 +13,11 @@
 #include "foundation/tests/ConsoleCapture.h"
 #include "foundation/tests/TempDirectory.h"
 #include "scripting/ClassLibraries.h"
+#include "scripting/MonoManager.h"
+#if QUARN_SCRIPTING_TEST_AOT
+#include "QuarnAotModules.h"
+#include "scripting/tests/ScriptingTestEnvironment.h"
+#endif
 
 namespace
 {
@@ -34,6 +40,20 @@ Bytes SystemLibrary()
     static const Bytes bytes = ReadBytes(std::string(QUARN_MONO_ROOT_DIR) + "/mono/4.5/System.dll");
     return bytes;
 }
+
+#if QUARN_SCRIPTING_TEST_AOT
+// The same assembly as if compiled again: one byte of its module version ID changed.
+Bytes OfAnotherBuild(Bytes bytes)
+{
+    ManagedAssemblyIdentity identity;
+    if (!ReadManagedAssemblyIdentity(bytes.data(), bytes.size(), identity) || !identity.hasModuleVersionId)
+        return Bytes();
+    const auto at = std::search(bytes.begin(), bytes.end(), identity.moduleVersionId, identity.moduleVersionId + 16);
+    if (at != bytes.end())
+        *at ^= 0x01;
+    return bytes;
+}
+#endif
 
 size_t Find(const Bytes& bytes, const char* text)
 {
@@ -186,6 +206,12 @@ TEST(ClassLibraries, TheFirstDamagedOrMissingLibraryIsNamedOnce)
         {"mono/4.5/System.Xml.dll", library("System.Configuration"), false, "it is System.Configuration, not System.Xml"},
         {"mono/4.5/mscorlib.dll", library("System"), false, "it is System, not mscorlib"},
         {"QuarnEngine.dll", library("System.Numerics"), false, "it is System.Numerics, not QuarnEngine"},
+#if QUARN_SCRIPTING_TEST_AOT
+        // A library of the right name from another build: the runtime would abort on its AOT
+        // module, compiled from another image.
+        {"mono/4.5/System.Xml.dll", OfAnotherBuild(library("System.Xml")), false,
+         "it is from another build: its module ID is "},
+#endif
     };
     for (const Case& c : cases)
     {
@@ -240,4 +266,61 @@ TEST(ClassLibraries, AnAssemblysNameAndVersionAreReadFromItsMetadata)
     }
     EXPECT_EQ(PrintableAssemblyName(std::string("Sys\ntem\x01\xff", 9)), "Sys?tem??");
     EXPECT_EQ(PrintableAssemblyName(std::string(300, 'a')).size(), 128u);
+}
+
+// The module version ID of an assembly's Module row, as text in the runtime's form; absent from an
+// image without one; and, where the runtime runs ahead-of-time code, the very ID each linked
+// module records of the file it was compiled from, so that a file of another compile is told.
+TEST(ClassLibraries, AnAssemblysModuleVersionIdIsReadFromItsMetadata)
+{
+    struct Case
+    {
+        uint8_t guid[16];
+        const char* text;
+    };
+    const Case cases[] = {
+        {{0xD3, 0xF9, 0xA7, 0x5B, 0xD3, 0x8D, 0x7D, 0x46, 0x8C, 0xD3, 0x31, 0x9F, 0x0C, 0x59, 0xD3, 0x3A},
+         "5BA7F9D3-8DD3-467D-8CD3-319F0C59D33A"},
+        {{0}, "00000000-0000-0000-0000-000000000000"},
+        {{0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef, 0xfe, 0xdc, 0xba, 0x98, 0x76, 0x54, 0x32, 0x10},
+         "67452301-AB89-EFCD-FEDC-BA9876543210"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ModuleVersionIdText(c.guid), c.text);
+
+    // The ID's 16 bytes are the file's own (two libraries differ in them).
+    ManagedAssemblyIdentity system, core;
+    const Bytes systemBytes = SystemLibrary();
+    const Bytes coreBytes = ReadBytes(std::string(QUARN_MONO_ROOT_DIR) + "/mono/4.5/System.Core.dll");
+    ASSERT_TRUE(ReadManagedAssemblyIdentity(systemBytes.data(), systemBytes.size(), system));
+    ASSERT_TRUE(ReadManagedAssemblyIdentity(coreBytes.data(), coreBytes.size(), core));
+    ASSERT_TRUE(system.hasModuleVersionId);
+    ASSERT_TRUE(core.hasModuleVersionId);
+    EXPECT_NE(ModuleVersionIdText(system.moduleVersionId), ModuleVersionIdText(core.moduleVersionId));
+    EXPECT_NE(std::search(systemBytes.begin(), systemBytes.end(), system.moduleVersionId, system.moduleVersionId + 16),
+              systemBytes.end());
+
+    // Module information of another format is not read.
+    const uint8_t other[512] = {170};
+    std::string assembly = "kept", id = "kept";
+    EXPECT_FALSE(ReadAotModuleIdentity(other, assembly, id));
+    EXPECT_EQ(assembly, "");
+    EXPECT_EQ(id, "");
+    EXPECT_FALSE(ReadAotModuleIdentity(nullptr, assembly, id));
+
+#if QUARN_SCRIPTING_TEST_AOT
+    const std::vector<EngineString> folders = {QUARN_MONO_ROOT_DIR, JoinPath(FixtureFolder(), "Managed")};
+    for (const QuarnAotModule& module : kQuarnAotModules)
+    {
+        ASSERT_TRUE(ReadAotModuleIdentity(*module.info, assembly, id)) << module.assembly;
+        EXPECT_EQ(assembly, module.assembly);
+        const Bytes bytes = ReadBytes(ClassLibraryPath(folders, module.assembly).c_str());
+        ManagedAssemblyIdentity file;
+        ASSERT_TRUE(ReadManagedAssemblyIdentity(bytes.data(), bytes.size(), file)) << module.assembly;
+        ASSERT_TRUE(file.hasModuleVersionId) << module.assembly;
+        EXPECT_EQ(id, ModuleVersionIdText(file.moduleVersionId)) << module.assembly;
+        EXPECT_EQ(RegisteredAotModuleVersionId(module.assembly), id) << module.assembly;
+    }
+#endif
+    EXPECT_EQ(RegisteredAotModuleVersionId("NoSuchAssembly"), "");
 }

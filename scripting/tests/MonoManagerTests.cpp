@@ -10,6 +10,7 @@
 #include "foundation/File.h"
 #include "foundation/PathUtils.h"
 #include "foundation/tests/ConsoleCapture.h"
+#include "scripting/ClassLibraries.h"
 #include "scripting/MonoManager.h"
 #include "scripting/MonoScript.h"
 #include "scripting/ScriptMessages.h"
@@ -295,6 +296,55 @@ TEST(MonoManager, AnAssemblyNamedOtherwiseThanItsFileIsRefusedAndNamed)
     EXPECT_NE(manager.GetEngineImage(), nullptr);
     manager.GetAssemblyNames()[3] = "Missing.dll";
 }
+
+#if QUARN_SCRIPTING_TEST_AOT
+// An assembly of the right name from another compile (here the script fixture with one byte of its
+// module version ID changed) would make the runtime abort on its AOT module: the slot fails first,
+// naming the file and both IDs, and the runtime never sees it.
+TEST(MonoManager, AnAssemblyFromAnotherBuildIsRefusedAndNamed)
+{
+    MonoManager& manager = TestMonoManager();
+    EngineString scripts;
+    ASSERT_TRUE(ReadFileToString(scripts, ManagedPath("ScriptingFixtureScripts.dll").c_str()));
+    ManagedAssemblyIdentity identity;
+    ASSERT_TRUE(ReadManagedAssemblyIdentity(reinterpret_cast<const uint8_t*>(scripts.data()), scripts.size(), identity));
+    ASSERT_TRUE(identity.hasModuleVersionId);
+    const std::string compiled = ModuleVersionIdText(identity.moduleVersionId);
+    ASSERT_EQ(RegisteredAotModuleVersionId("ScriptingFixtureScripts"), compiled);
+    std::string bytes(scripts.data(), scripts.size());
+    const size_t at = bytes.find(std::string(reinterpret_cast<const char*>(identity.moduleVersionId), 16));
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] = (char)(bytes[at] ^ 0x01);
+    identity.moduleVersionId[0] ^= 0x01;
+    const std::string found = ModuleVersionIdText(identity.moduleVersionId);
+
+    const std::string folder = "other" + std::to_string(getpid());
+    const std::string name = folder + "/ScriptingFixtureScripts.dll";
+    ASSERT_TRUE(CreateDirectory(ManagedPath(folder).c_str()));
+    ASSERT_TRUE(WriteBytesToFile(bytes.data(), bytes.size(), ManagedPath(name).c_str()));
+    manager.GetAssemblyNames()[3] = name.c_str();
+
+    DynamicBitset mask;
+    mask.Resize(4);
+    mask.Set(0);
+    mask.Set(2);
+    mask.Set(3);
+    ConsoleCapture capture;
+    EXPECT_TRUE(manager.LoadAssemblies(mask));
+    DeleteFileOrDirectory(ManagedPath(folder).c_str());
+
+    const std::string relative = "Managed/" + name;
+    EXPECT_EQ(capture.CountContaining("The script assembly '" + relative + "' is from another build: its module ID is " +
+                                      found + ", the player's compiled code is for " + compiled +
+                                      "\n \n(Filename: Runtime/Mono/MonoManager Line: 0)"),
+              1u);
+    EXPECT_EQ(capture.CountContaining(relative), 1u) << "one line names it";
+    EXPECT_EQ(manager.GetAssemblyImage(3), nullptr);
+    EXPECT_NE(manager.GetAssemblyImage(2), nullptr);
+    EXPECT_NE(manager.GetEngineImage(), nullptr);
+    manager.GetAssemblyNames()[3] = "Missing.dll";
+}
+#endif
 
 TEST(MonoManager, PlatformAssemblyTest)
 {

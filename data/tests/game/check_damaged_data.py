@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Damaged data files end the shipped game's start-up: exit status 1 and a line naming the file.
 
-  check_damaged_data.py --bundle DIR --runs RUNS --dump QUARN_DUMP
+  check_damaged_data.py --bundle DIR --runs RUNS --dump QUARN_DUMP --mcs MCS
 
 Every data file the game needs to start (the main data, the game scene opened at start with
 -start-game, the first level's shared assets, the pictures and sounds) is damaged three ways in
@@ -12,7 +12,9 @@ real player headless must end with status 1 and name the damaged file in
 The game's script assembly with its first 4 KiB garbled ends it too, after
 'Loading script assembly "Managed/Assembly-CSharp.dll" failed!'; replaced by the engine assembly
 (a whole assembly of another name), after one line naming both names, and no word of the scenes'
-script layouts. A file the game scene (level0) refers to that is missing (its shared assets
+script layouts; replaced by a one-class assembly of the same name compiled anew (MCS), the player's
+compiled code being of another build of it, after one line naming it, where the runtime aborted the
+process on the compiled code it found not to match. A file the game scene (level0) refers to that is missing (its shared assets
 removed, the prefabs' file renamed) ends it naming that file: "The level 'level0' refers to
 '<file>', which is missing.", where it was told as damage of the level. The good bundle, played
 the same way, must start and end with status 0.
@@ -60,8 +62,11 @@ ASSEMBLY = "Managed/Assembly-CSharp.dll"
 # Whole files in the wrong place: (the file, what becomes of it, the one line that names it).
 ASSEMBLY_REPLACED = ("The script assembly '%s' is 'QuarnEngine', not 'Assembly-CSharp': it is damaged or from "
                      "another build" % ASSEMBLY)
+# The start of the line for an assembly of the right name from another build (the IDs follow).
+ASSEMBLY_OTHER_BUILD = "The script assembly '%s' is from another build: its module ID is " % ASSEMBLY
 MISPLACED = {
     (ASSEMBLY, "engine"): ASSEMBLY_REPLACED,
+    (ASSEMBLY, "another build"): ASSEMBLY_OTHER_BUILD,
     ("sharedassets1.assets", "removed"): "The level 'level0' refers to 'sharedassets1.assets', which is missing.",
     ("gameprefabs.assets", "renamed"): "The level 'level0' refers to 'gameprefabs.assets', which is missing.",
 }
@@ -158,9 +163,19 @@ def play(app):
     return done, done.stdout + done.stderr
 
 
-def misplaced_case(app, name, damage):
+def misplaced_case(app, name, damage, mcs):
     path = os.path.join(app, "Data", name)
-    if damage == "engine":
+    if damage == "another build":
+        run = os.path.dirname(os.path.dirname(app))
+        with open(os.path.join(run, "Other.cs"), "w") as f:
+            f.write("public class Other { public int value; }\n")
+        built = subprocess.run([mcs, "-target:library", "-out:" + os.path.join(run, "Assembly-CSharp.dll"),
+                                os.path.join(run, "Other.cs")], capture_output=True, text=True)
+        if built.returncode != 0:
+            return "%s %s: the one-class assembly did not compile" % (name, damage), built.stdout + built.stderr
+        os.unlink(path)
+        shutil.copyfile(os.path.join(run, "Assembly-CSharp.dll"), path)
+    elif damage == "engine":
         with open(os.path.join(app, "Data", "Managed", "QuarnEngine.dll"), "rb") as f:
             data = f.read()
         os.unlink(path)
@@ -178,15 +193,17 @@ def misplaced_case(app, name, damage):
         return "%s %s: expected the line %r once, found it %d times" % (name, damage, wanted, out.count(wanted)), out
     if "was not loaded: its data is damaged" in out:
         return "%s %s: the missing file was told as damage of the level" % (name, damage), out
+    if "Failed to load AOT module" in out or "Native Crash Reporting" in out:
+        return "%s %s: the runtime aborted on the compiled code" % (name, damage), out
     if damage == "engine" and LAYOUT in out:
         return "%s %s: the replaced assembly was told as the scenes' script layouts" % (name, damage), out
     return None, out
 
 
-def run_case(bundle, runs, name, damage, dump=None):
-    app = make_home(bundle, os.path.join(runs, "%s-%s" % (name.replace("/", "_"), damage)))
+def run_case(bundle, runs, mcs, name, damage, dump=None):
+    app = make_home(bundle, os.path.join(runs, "%s-%s" % (name.replace("/", "_"), str(damage).replace(" ", "-"))))
     if (name, damage) in MISPLACED:
-        return misplaced_case(app, name, damage)
+        return misplaced_case(app, name, damage, mcs)
     repaired = None
     if damage in REFERENCES:
         path = os.path.join(app, "Data", name)
@@ -227,13 +244,15 @@ def main():
     parser.add_argument("--bundle", required=True)
     parser.add_argument("--runs", required=True)
     parser.add_argument("--dump", required=True)
+    parser.add_argument("--mcs", required=True, help="the C# compiler the one-class assembly is built with")
     args = parser.parse_args()
     cases = [(None, None), (ASSEMBLY, "garbled")] + [(name, damage) for name in FILES for damage in DAMAGES]
     cases += list(MISPLACED)
     cases += [(SCENE, damage) for damage in REFERENCES]
     failures = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
-        jobs = {pool.submit(run_case, args.bundle, args.runs, name or "good", damage, args.dump): (name, damage)
+        jobs = {pool.submit(run_case, args.bundle, args.runs, args.mcs, name or "good", damage, args.dump):
+                (name, damage)
                 for name, damage in cases}
         for job in concurrent.futures.as_completed(jobs):
             problem, out = job.result()

@@ -5,7 +5,8 @@
 
 classlibs  each class library the runtime loads (mscorlib from Data/Managed/mono/4.5, the others
            from Data/Managed) cut to half, with its headers garbled or with its metadata tables' row
-           counts garbled, in a home of its own: the
+           counts garbled, or one byte of its module version ID changed (the same library from
+           another build, which the player's compiled code was not made from), in a home of its own: the
            player ends with status 1 and one line 'Loading class library "<that file>" failed: ...',
            never a runtime abort naming another module. (Every logged line is printed to standard
            output, and mirrored to standard error as the system log: each stream is counted alone.)
@@ -47,9 +48,9 @@ def garble_headers(data):
     return data[:128] + bytes(b ^ 0x5A for b in data[128:1024]) + data[1024:]
 
 
-def garble_tables(data):
-    # The metadata table stream's row counts (after its 24-byte header), found through the
-    # metadata root ("BSJB") and its stream headers.
+def stream_offset(data, name):
+    # Where the metadata stream `name` starts, found through the metadata root ("BSJB") and its
+    # stream headers.
     root = data.find(b"BSJB")
     version = struct.unpack_from("<I", data, root + 12)[0]
     at = root + 16 + version
@@ -58,14 +59,26 @@ def garble_tables(data):
     for _ in range(streams):
         offset = struct.unpack_from("<I", data, at)[0]
         end = data.index(b"\0", at + 8)
-        if data[at + 8:end] == b"#~":
-            start = root + offset + 24
-            return data[:start] + bytes(b ^ 0x5A for b in data[start:start + 64]) + data[start + 64:]
+        if data[at + 8:end] == name:
+            return root + offset
         at = (end + 4) & ~3
-    raise ValueError("no table stream")
+    raise ValueError("no %s stream" % name.decode())
 
 
-DAMAGES = {"cut": cut_to_half, "garbled": garble_headers, "tables": garble_tables}
+def garble_tables(data):
+    # The metadata table stream's row counts (after its 24-byte header).
+    start = stream_offset(data, b"#~") + 24
+    return data[:start] + bytes(b ^ 0x5A for b in data[start:start + 64]) + data[start + 64:]
+
+
+def rebuild(data):
+    # The same library as if compiled again: one byte of its module version ID (the GUID heap's
+    # first entry, which the module row names) changed.
+    at = stream_offset(data, b"#GUID")
+    return data[:at] + bytes([data[at] ^ 0x01]) + data[at + 1:]
+
+
+DAMAGES = {"cut": cut_to_half, "garbled": garble_headers, "tables": garble_tables, "rebuilt": rebuild}
 # A whole library in another's file: (the file's library, the library it holds).
 MISNAMED = [("Mono.Security", "System.Numerics"), ("System.Xml", "System.Configuration"),
             ("QuarnEngine", "System.Numerics")]
@@ -112,6 +125,8 @@ def class_library_case(bundle, runs, name, damage):
         return "%s %s: expected one line naming %s, found %r" % (name, damage, path, named), text
     if "Native Crash Reporting" in text or "Failed to load AOT module" in text:
         return "%s %s: the runtime aborted" % (name, damage), text
+    if damage == "rebuilt" and 'failed: it is from another build: its module ID is ' not in out:
+        return "%s %s: the line does not say the library is from another build" % (name, damage), text
     return None, text
 
 
