@@ -27,7 +27,7 @@ stop_with() {
     --frames 100000000 >"$dir/out.txt" 2>"$dir/err.txt" &
   local pid=$!
   local waited=0
-  until grep -q "^LOG n=0 dir=- result=start " "$dir/out.txt"; do
+  until grep -qs "^LOG n=0 dir=- result=start " "$dir/out.txt"; do
     sleep 0.1
     waited=$((waited + 1))
     if [ $waited -ge 600 ] || ! kill -0 $pid 2>/dev/null; then
@@ -66,7 +66,12 @@ stop_with() {
 stop_with TERM process 143
 stop_with INT group 130
 
-# Nothing new or changed in the source tree (the build folder and git's own aside).
-written=$(find "$src" \( -path "$src/.git" -o -path "$(cd "$build" && pwd)" \) -prune -o -newer "$stamp" -print)
+# Nothing new or changed in the source tree (git's own folder and every build folder aside: this
+# one's, and any other a developer builds in beside it, which a build running meanwhile writes).
+prune=(-path "$src/.git" -o -path "$(cd "$build" && pwd)")
+for cache in "$src"/*/CMakeCache.txt; do
+  [ -f "$cache" ] && prune+=(-o -path "$(dirname "$cache")")
+done
+written=$(find "$src" \( "${prune[@]}" \) -prune -o -newer "$stamp" -print)
 [ -z "$written" ] || fail "./play wrote into the source tree: $written"
 echo "PASS"
