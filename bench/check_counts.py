@@ -219,20 +219,25 @@ def main():
     finally:
         if not args.keep:
             shutil.rmtree(scratch, ignore_errors=True)
-    for line in below:
-        print("below its figure (lower it in bench/counts.txt, saying why): " + line)
-    for line in over:
-        print("ABOVE ITS FIGURE: " + line)
-    for line in missing:
-        print("NO FIGURE (add it to bench/counts.txt, saying why): " + line)
     failed = bool(over or missing)
     if args.expect_over is not None:
+        # The planted data set: counts above their figures are what it is for, not a fault.
+        for line in over:
+            print("above its figure, as planted: " + line)
+        for line in missing:
+            print("without a figure: " + line)
         caught = any(line.startswith(args.expect_over + ":") for line in over)
         if not caught:
             fail("expected '%s' above its figure; the check %s" % (
                 args.expect_over, "failed on other counts only" if failed else "passed"))
         print("check_counts: '%s' is above its figure, as expected of this data set" % args.expect_over)
         return
+    for line in below:
+        print("below its figure (lower it in bench/counts.txt, saying why): " + line)
+    for line in over:
+        print("ABOVE ITS FIGURE: " + line)
+    for line in missing:
+        print("NO FIGURE (add it to bench/counts.txt, saying why): " + line)
     if failed:
         fail("%d counts above their figures, %d without one (bench/counts.txt)" % (len(over), len(missing)))
     print("check_counts: every count within its figure (%d figures)" % len(figures))
