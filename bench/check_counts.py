@@ -25,7 +25,8 @@ and the player's environment is the same few variables every time.
 
 --expect-over NAME turns the check around (CTest bench.CountsCatchExtraDraw, with --peers-bundle a
 data set that draws one more sprite): it passes only when the check fails and NAME ("peers draws")
-is among the counts above their figures.
+is among the counts above their figures. --without-figure NAME --expect-missing NAME (CTest
+bench.CountsNeedAFigure) leaves one figure out and passes only when that count fails for want of it.
 """
 import argparse
 import os
@@ -182,10 +183,16 @@ def main():
     parser.add_argument("--scenes", default="game,peers")
     parser.add_argument("--peers-bundle")
     parser.add_argument("--expect-over")
+    parser.add_argument("--expect-missing")
+    parser.add_argument("--without-figure", help="leave this figure out (\"peers glClear\"), as a tree without it would")
     parser.add_argument("--keep", help="keep the runs' homes and counts here (its path's length moves the bytes)")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     figures = read_figures(args.figures)
+    if args.without_figure is not None:
+        key = tuple(args.without_figure.split(" ", 1))
+        if figures.pop(key, None) is None:
+            fail("no figure '%s' in %s" % (args.without_figure, args.figures))
     # One length of folder every run: mkdtemp's name has a fixed number of random letters.
     scratch = args.keep or tempfile.mkdtemp(prefix="quarn-counts-", dir="/tmp")
     os.makedirs(scratch, exist_ok=True)
@@ -231,6 +238,12 @@ def main():
             fail("expected '%s' above its figure; the check %s" % (
                 args.expect_over, "failed on other counts only" if failed else "passed"))
         print("check_counts: '%s' is above its figure, as expected of this data set" % args.expect_over)
+        return
+    if args.expect_missing is not None:
+        if not any(line.rsplit(" ", 1)[0] == args.expect_missing for line in missing):
+            fail("expected '%s' without a figure to fail the check; it %s" % (
+                args.expect_missing, "failed on other counts only" if failed else "passed"))
+        print("check_counts: '%s' has no figure and fails the check, as expected" % args.expect_missing)
         return
     for line in below:
         print("below its figure (lower it in bench/counts.txt, saying why): " + line)
