@@ -521,12 +521,15 @@ void Texture2D::UploadQueuedTextures()
 {
     Mutex& mutex = PendingUploadMutex();
     mutex.Lock();
-    // Copied out, not swapped: the list keeps its own storage and label, which the loading thread
-    // grows (a swap would hand it this thread's temporary memory).
+    // Copied out, not swapped: the list keeps its own label, which the loading thread grows it
+    // under (a swap would hand it this thread's temporary memory). Its storage is freed once
+    // emptied: kept, it would hold as much as the largest batch the loader ever queued, which
+    // depends on how far the loading thread ran ahead, so the texture allocator's bytes after a
+    // load would differ from run to run.
     dynamic_array<Texture2D*>& pending = PendingUploads();
     dynamic_array<Texture2D*> taken(kMemTempAlloc);
     taken.assign(pending.begin(), pending.end());
-    pending.clear();
+    pending.clear_dealloc();
     size_t bytes = 0;
     for (Texture2D* texture : taken)
     {

@@ -112,6 +112,10 @@ void DeviceStateGLES20::Invalidate()
     offsetFactor = offsetUnits = -1000.0f;
     colorWriteMask = -1;
     color = kNotCachedColor;
+    clearColorKnown = clearDepthKnown = clearStencilKnown = false;
+    clearColor = kNotCachedColor;
+    clearDepth = -1.0f;
+    clearStencil = -1;
     for (TextureUnitStateGLES20& unit : textures)
         unit.Invalidate();
     textureCount = 0;
@@ -492,15 +496,31 @@ void GfxDeviceGLES20::Clear(UInt32 clearFlags, const ColorRGBAf& color, float de
             m_State.colorWriteMask = 15;
             m_CurrBlendState = nullptr;
         }
-        gGL.ClearColor(color.r, color.g, color.b, color.a);
+        // The clear values, like the masks, are GL state: issued only when they change.
+        if (!m_State.clearColorKnown || m_State.clearColor.r != color.r || m_State.clearColor.g != color.g ||
+            m_State.clearColor.b != color.b || m_State.clearColor.a != color.a)
+        {
+            gGL.ClearColor(color.r, color.g, color.b, color.a);
+            m_State.clearColor = color;
+            m_State.clearColorKnown = true;
+        }
         bits |= GL_COLOR_BUFFER_BIT;
     }
     if (clearFlags & kGfxClearDepth)
     {
-        gGL.DepthMask(GL_TRUE);
-        m_State.depthWrite = 1;
-        m_CurrDepthState = nullptr;
-        gGL.ClearDepthf(depth);
+        if (m_State.depthWrite != 1)
+        {
+            gGL.DepthMask(GL_TRUE);
+            m_State.depthWrite = 1;
+            // The depth state object may write no depth: the next one set is applied again.
+            m_CurrDepthState = nullptr;
+        }
+        if (!m_State.clearDepthKnown || m_State.clearDepth != depth)
+        {
+            gGL.ClearDepthf(depth);
+            m_State.clearDepth = depth;
+            m_State.clearDepthKnown = true;
+        }
         bits |= GL_DEPTH_BUFFER_BIT;
         // The clear reaches the whole target, or only the scissor rectangle; with the scissor
         // state unknown nothing is assumed.
@@ -510,7 +530,12 @@ void GfxDeviceGLES20::Clear(UInt32 clearFlags, const ColorRGBAf& color, float de
     }
     if (clearFlags & kGfxClearStencil)
     {
-        gGL.ClearStencil(stencil);
+        if (!m_State.clearStencilKnown || m_State.clearStencil != stencil)
+        {
+            gGL.ClearStencil(stencil);
+            m_State.clearStencil = stencil;
+            m_State.clearStencilKnown = true;
+        }
         bits |= GL_STENCIL_BUFFER_BIT;
     }
     gGL.Clear(bits);

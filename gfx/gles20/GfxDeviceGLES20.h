@@ -83,6 +83,11 @@ struct DeviceStateGLES20
     float offsetFactor, offsetUnits;
     int colorWriteMask;
     ColorRGBAf color;
+    // The clear values last issued, each valid while its flag says so (any value is a legal clear).
+    bool clearColorKnown, clearDepthKnown, clearStencilKnown;
+    ColorRGBAf clearColor;
+    float clearDepth;
+    int clearStencil;
 
     TextureUnitStateGLES20 textures[8];
     int textureCount;

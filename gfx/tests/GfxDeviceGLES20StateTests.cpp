@@ -1,4 +1,5 @@
 #include <functional>
+#include <string>
 
 #include "gfx/gles20/FixedFunctionGLES20.h"
 #include "gfx/gles20/GLDispatchTools.h"
@@ -47,6 +48,75 @@ TEST_F(GLES20State, ClearColorForcesFullColorMaskAndForgetsBlendObject)
     GLCallRecorder calls;
     m_Device->SetBlendState(redOnly, 0.0f);
     EXPECT_EQ(1, calls.Count("glColorMask")) << "the blend object must be re-applied after a clear";
+}
+
+// A camera clears every frame with the same values: only a value that changed reaches GL, and the
+// depth mask only when a depth state object turned depth writes off.
+TEST_F(GLES20State, ClearIssuesOnlyTheClearValuesThatChanged)
+{
+    GfxDepthState noWriteDesc;
+    noWriteDesc.depthWrite = 0;
+    DeviceDepthState* noWrite = m_Device->CreateDepthState(noWriteDesc);
+    const ColorRGBAf grey(0.5f, 0.5f, 0.5f, 1.0f), red(1.0f, 0.0f, 0.0f, 1.0f);
+    struct Case
+    {
+        const char* name;
+        std::function<void()> before;
+        UInt32 flags;
+        ColorRGBAf color;
+        float depth;
+        int stencil;
+        const char* issued;  // the calls besides glClear, in order
+    };
+    const Case cases[] = {
+        {"the same clear again", [] {}, kGfxClearAll, grey, 1.0f, 0, ""},
+        {"another colour", [] {}, kGfxClearAll, red, 1.0f, 0, "glClearColor"},
+        {"another depth", [] {}, kGfxClearAll, grey, 0.5f, 0, "glClearDepthf"},
+        {"another stencil", [] {}, kGfxClearAll, grey, 1.0f, 1, "glClearStencil"},
+        {"after a depth state writing no depth", [&] { m_Device->SetDepthState(noWrite); }, kGfxClearAll, grey, 1.0f,
+         0, "glDepthMask"},
+        {"colour only after a depth state writing no depth", [&] { m_Device->SetDepthState(noWrite); },
+         kGfxClearColor, grey, 1.0f, 0, ""},
+        {"after InvalidateState", [&] { m_Device->InvalidateState(); }, kGfxClearAll, grey, 1.0f, 0,
+         "glColorMask glClearColor glDepthMask glClearDepthf glClearStencil"},
+    };
+    m_Device->SetViewport(0, 0, 64, 64);
+    for (const Case& c : cases)
+    {
+        m_Device->Clear(kGfxClearAll, grey, 1.0f, 0);
+        c.before();
+        GLCallRecorder calls;
+        m_Device->Clear(c.flags, c.color, c.depth, c.stencil);
+        std::string issued;
+        for (int index : calls.Sequence())
+            if (std::string(GetGLFunctionName(index)) != "glClear")
+                issued += (issued.empty() ? "" : " ") + std::string(GetGLFunctionName(index));
+        EXPECT_EQ(issued, c.issued) << c.name;
+        EXPECT_EQ(1, calls.Count("glClear")) << c.name;
+    }
+    // The cached values are the ones GL holds.
+    m_Device->Clear(kGfxClearAll, red, 1.0f, 0);
+    m_Device->Clear(kGfxClearAll, red, 1.0f, 0);
+    UInt8 pixel[4] = {};
+    ASSERT_TRUE(m_Device->ReadPixelsRGBA(3, 3, 1, 1, pixel));
+    EXPECT_EQ(255, pixel[0]);
+    EXPECT_EQ(0, pixel[1]);
+}
+
+// After a clear the depth state object is applied again only when the clear turned depth writes on.
+TEST_F(GLES20State, ClearReappliesADepthStateThatWritesNoDepth)
+{
+    GfxDepthState noWriteDesc;
+    noWriteDesc.depthWrite = 0;
+    DeviceDepthState* noWrite = m_Device->CreateDepthState(noWriteDesc);
+    m_Device->SetDepthState(noWrite);
+    m_Device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    GLCallRecorder calls;
+    m_Device->SetDepthState(noWrite);
+    EXPECT_EQ(1, calls.Count("glDepthMask"));
+    GLboolean mask = GL_TRUE;
+    gGL.GetBooleanv(GL_DEPTH_WRITEMASK, &mask);
+    EXPECT_EQ(GL_FALSE, mask);
 }
 
 TEST_F(GLES20State, SecondIdenticalBlendStateIssuesNoCalls)

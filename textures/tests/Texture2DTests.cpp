@@ -11,7 +11,9 @@
 #include "core/PPtr.h"
 #include "core/serialize/PathNamePersistentManager.h"
 #include "core/serialize/SerializedFileWriter.h"
+#include "foundation/BaseAllocator.h"
 #include "foundation/File.h"
+#include "foundation/MemoryManager.h"
 #include "foundation/Thread.h"
 #include "foundation/tests/TempDirectory.h"
 #include "gfx/image/TextureFormat.h"
@@ -257,6 +259,31 @@ TEST_F(Texture2DTest, QueuedTexturesUploadOnTheMainThreadAndADestroyedOneLeavesT
     EXPECT_EQ(Texture2D::PendingUploadCount(), 0);
     ASSERT_EQ(TestDevice().uploads.size(), 1u);
     EXPECT_EQ(TestDevice().uploads[0].texture, kept->GetTextureID().m_ID);
+}
+
+// The queue's storage goes with its last entry: what the texture allocator holds after a load does
+// not depend on how many textures the loading thread had queued at once.
+TEST_F(Texture2DTest, DrainedUploadQueueHoldsNoStorage)
+{
+    BaseAllocator* allocator = GetMemoryManager().GetAllocator(kMemTexture);
+    ASSERT_NE(allocator, nullptr);
+    Texture2D::UploadQueuedTextures();
+    const size_t before = allocator->GetAllocatedBytes();
+    for (int batch : {1, 5, 2})
+    {
+        std::vector<TexturePtr> textures;
+        for (int i = 0; i < batch; ++i)
+        {
+            textures.push_back(NewTexture());
+            ASSERT_TRUE(textures.back()->InitTexture(4, 4, kTexFormatRGBA32, 0));
+        }
+        const size_t texturesBytes = allocator->GetAllocatedBytes();
+        for (TexturePtr& texture : textures)
+            texture->OnAfterLoadThreaded();
+        Texture2D::UploadQueuedTextures();
+        EXPECT_EQ(allocator->GetAllocatedBytes(), texturesBytes) << "after a batch of " << batch;
+    }
+    EXPECT_EQ(allocator->GetAllocatedBytes(), before);
 }
 
 TEST_F(Texture2DTest, CleanupDetachesEveryEnvironment)
