@@ -135,7 +135,7 @@ def count_game(runner, build):
     swipe = os.path.join(runner.scratch, "swipe.txt")
     with open(swipe, "w") as f:
         f.write("1.00 swipe 220 240 100 240 0.1\n")
-    argv = ["-start-game", "-game-board", ",".join(map(str, FULL_BOARD)), "--input", swipe, "--frames",
+    argv = ["-start-game", "-game-log", "-game-board", ",".join(map(str, FULL_BOARD)), "--input", swipe, "--frames",
             str(GAME_FRAMES)]
     out, presents, _ = runner.run("game", bundle, "320x480@2", argv)
     moved = re.search(r"TIME move t=\S+ frame=(\d+)", out)
