@@ -7,7 +7,8 @@
                                          scene), one a line; an
                                          unknown name: one line naming the nearest, status 2
   gallery.py tour BUILD SOURCE PLAY DIR  every showcase scene headless for its frames, its last frame
-                                         as DIR/<name>.png, then the contact sheet DIR/index.png;
+                                         as DIR/<name>.png, then the contact sheet DIR/index.png
+                                         and its captions as drawn, DIR/captions.txt;
                                          status 1 when a scene failed
   gallery.py check-catalogue SOURCE BUILD TARGETS
                                          the catalogue against the showcase's folders, the data
@@ -177,7 +178,7 @@ def command_tour(build, source, play, folder):
     os.makedirs(folder, exist_ok=True)
     runs = os.path.join(folder, ".runs")
     shutil.rmtree(runs, ignore_errors=True)
-    for stale in ["index.png", "tiles.txt"] + [s.name + ext for s in scenes for ext in (".png", ".log")]:
+    for stale in ["index.png", "tiles.txt", "captions.txt"] + [s.name + ext for s in scenes for ext in (".png", ".log")]:
         if os.path.isfile(os.path.join(folder, stale)):
             os.remove(os.path.join(folder, stale))
     tiles, failed = [], 0
@@ -204,7 +205,8 @@ def command_tour(build, source, play, folder):
     if failed:
         title += ", %d failed" % failed
     sheet = subprocess.run([sheet_tool, index, listing, "--columns", str(SHEET_COLUMNS),
-                            "--tile", "%dx%d" % SHEET_TILE, "--title", title])
+                            "--tile", "%dx%d" % SHEET_TILE, "--title", title,
+                            "--captions", os.path.join(folder, "captions.txt")])
     if sheet.returncode != 0:
         print("tour: the contact sheet was not drawn", file=sys.stderr)
         return 1

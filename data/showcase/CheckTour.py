@@ -2,8 +2,9 @@
 """CheckTour.py PLAY BUILD OUT PYTHONPATH: runs the showcase tour (PLAY --no-build --tour OUT, with
 BUILD as the build folder, headless) and checks what it left: a PNG for every scene of the
 catalogue (BUILD/showcase-scenes.tsv), each read back by its scene's own Check.py (the catalogue's
-source folder; quarn_checks from PYTHONPATH), and OUT/index.png, the contact sheet, of the grid's
-size for that many scenes. Exits 1 when the tour or any check failed."""
+source folder; quarn_checks from PYTHONPATH), OUT/index.png, the contact sheet, of the grid's
+size for that many scenes, and OUT/captions.txt, every scene's caption drawn whole on it. Exits 1
+when the tour or any check failed."""
 import importlib.util
 import os
 import struct
@@ -19,6 +20,32 @@ def png_size(path):
     if head[:8] != b"\x89PNG\r\n\x1a\n" or head[12:16] != b"IHDR":
         return None
     return struct.unpack(">II", head[16:24])
+
+
+def check_captions(path, scenes):
+    """The contact sheet's captions as drawn (captions.txt: a line of text a line, the tile's name,
+    the part, its size, its place, whole or cut, the text): each scene's name and what the
+    catalogue says it shows, whole, none of it cut to fit its tile."""
+    if not os.path.isfile(path):
+        return ["no %s" % path]
+    drawn = {}
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            fields = line.rstrip("\n").split("\t")
+            if line.startswith("#") or len(fields) != 9:
+                continue
+            drawn.setdefault((fields[0], fields[1]), []).append((int(fields[2]), fields[7], fields[8]))
+    problems = []
+    for scene in scenes:
+        for part, want in (("name", scene.name), ("about", " ".join(scene.about.split()))):
+            lines = drawn.get((scene.name, part), [])
+            text = " ".join(l[2] for l in lines)
+            print("caption %s %s: %s px, %d line%s%s" % (scene.name, part, lines[0][0] if lines else "-", len(lines),
+                                                        "" if len(lines) == 1 else "s",
+                                                        ", cut" if any(l[1] == "cut" for l in lines) else ""))
+            if any(l[1] != "whole" for l in lines) or text != want:
+                problems.append("%s: its %s is cut on the contact sheet (%r)" % (scene.name, part, text[-40:]))
+    return problems
 
 
 def main(play, build, out, pythonpath):
@@ -51,6 +78,7 @@ def main(play, build, out, pythonpath):
     print("index.png: %s, want %dx%d for %d scenes" % ("%dx%d" % got if got else "missing", want[0], want[1], len(scenes)))
     if got != want:
         problems.append("index.png is %s, not %dx%d" % ("%dx%d" % got if got else "missing", want[0], want[1]))
+    problems += check_captions(os.path.join(out, "captions.txt"), scenes)
     for p in problems:
         print("wrong: " + p)
     return 1 if problems else 0

@@ -2,7 +2,8 @@
 #       -DPYTHON=<python3> -DCHECK=<Check.py> -DPYTHONPATH=<the tree's scripts/> -P RunShowcaseScene.cmake
 # Runs a showcase scene headless (./play --no-build, the fixed 60 Hz clock) for FRAMES frames,
 # writes the last one as OUT/frame-<FRAMES>.png and hands it to the scene's Check.py (which imports
-# quarn_checks from PYTHONPATH). A managed exception in the log fails the run.
+# quarn_checks from PYTHONPATH). A managed exception in the log fails the run, as do a built-in
+# resource it cannot find and the puzzle game's shell services starting.
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/QuarnStatus.cmake)
 file(REMOVE_RECURSE ${OUT})
 quarn_headless_env(${BUILD_DIR})
@@ -17,6 +18,14 @@ string(REGEX MATCHALL "Exception[^\n]*" problems "${out}\n${err}")
 if(problems)
   message(FATAL_ERROR "the scene logged errors:\n${out}\n${err}")
 endif()
+# A scene carries the built-in resources it draws with, and its bundle starts none of the puzzle
+# game's shell services (the sign-in, the ads): neither leaves a line in its log.
+foreach(unwanted "could not be loaded from the resource file" "checkGameCenter" "extern_full_hide")
+  string(FIND "${out}\n${err}" "${unwanted}" at)
+  if(NOT at EQUAL -1)
+    message(FATAL_ERROR "the scene's log has a line with \"${unwanted}\":\n${out}\n${err}")
+  endif()
+endforeach()
 string(LENGTH "${FRAMES}" digits)
 math(EXPR pad "6 - ${digits}")
 string(SUBSTRING "000000" 0 ${pad} zeros)

@@ -1,12 +1,14 @@
 // quarn-contactsheet: draws a contact sheet, a grid of pictures scaled down with a caption under
 // each, into one PNG.
-//   quarn-contactsheet OUT.png LIST [--columns N] [--tile WxH] [--title TEXT]
+//   quarn-contactsheet OUT.png LIST [--columns N] [--tile WxH] [--title TEXT] [--captions FILE]
 // LIST holds one tile a line, four fields split by tabs: "ok" or what went wrong, the picture's
 // path (may be empty for a failure), the name, the line under the name. A tile whose first field
 // is not "ok", or whose picture cannot be read, is drawn as a failure: a dark red tile with a red
 // frame and "FAILED" and the reason in it. The layout (the README has the sizes): `columns` tiles
 // a row (default 4) of W x H pixels (default 320 x 213), each fitted into its tile keeping its
-// shape, a caption band below it, a gap around every cell and a title band across the top.
+// shape, a caption band below it, a gap around every cell and a title band across the top. Each
+// caption is drawn whole, in a smaller font where the band needs it; --captions writes each line
+// drawn and where it went.
 // Exits 1 on bad arguments, an unreadable list, a missing font or a file that cannot be written.
 #include <ft2build.h>
 #include <freetype/freetype.h>
@@ -31,10 +33,21 @@ namespace
 const int kGap = 16;
 const int kTitleHeight = 48;
 const int kCaptionHeight = 104;
-const int kNameSize = 16;
 const int kAboutSize = 12;
 const int kTitleSize = 22;
-const int kAboutLines = 5;
+
+// The sizes a caption's text tries, largest first, and how many lines of it the band holds: the
+// first size at which the text, broken at spaces, fits the tile's width in that many lines is
+// the one drawn. Only a text too long for the last size is cut, with "...".
+struct CaptionSize
+{
+    int size, leading, lines;
+};
+const CaptionSize kNameSizes[] = {{16, 0, 1}, {14, 0, 1}, {12, 0, 1}};
+const CaptionSize kAboutSizes[] = {{12, 15, 5}, {11, 14, 5}, {10, 12, 6}, {9, 11, 6}};
+// The name's baseline below the tile and the first line of the text's below that.
+const int kNameBaseline = 20;
+const int kAboutTop = 24;
 
 const char* const kRegularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* const kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
@@ -176,8 +189,9 @@ public:
             PopCharacter(cut);
         return cut + "...";
     }
-    // The text broken into lines at spaces to fit the width, at most `most` lines (the last cut).
-    std::vector<std::string> Wrap(const std::string& text, int size, float width, int most)
+    // The text broken into lines at spaces to fit the width (a word wider than the width alone
+    // on its line), as many as it takes.
+    std::vector<std::string> Wrap(const std::string& text, int size, float width)
     {
         std::vector<std::string> lines;
         std::string line;
@@ -200,6 +214,23 @@ public:
         }
         if (!line.empty())
             lines.push_back(line);
+        return lines;
+    }
+    // The text whole in at most `most` lines of the width, or false.
+    bool WrapWhole(const std::string& text, int size, float width, int most, std::vector<std::string>& lines)
+    {
+        lines = Wrap(text, size, width);
+        if ((int)lines.size() > most)
+            return false;
+        for (const std::string& l : lines)
+            if (Measure(l, size) > width)
+                return false;
+        return true;
+    }
+    // At most `most` lines, the last holding the rest cut with "...".
+    std::vector<std::string> WrapCut(const std::string& text, int size, float width, int most)
+    {
+        std::vector<std::string> lines = Wrap(text, size, width);
         if ((int)lines.size() > most)
         {
             std::string rest = lines[most - 1];
@@ -211,6 +242,13 @@ public:
         for (std::string& l : lines)
             l = Fit(l, size, width);
         return lines;
+    }
+    // The width of the text without its last character: where that character starts.
+    float LastCharacterLeft(const std::string& text, int size)
+    {
+        std::string head = text;
+        PopCharacter(head);
+        return Measure(head, size);
     }
 
 private:
@@ -269,8 +307,49 @@ private:
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: quarn-contactsheet OUT.png LIST [--columns N] [--tile WxH] [--title TEXT]\n");
+    std::fprintf(stderr,
+                 "usage: quarn-contactsheet OUT.png LIST [--columns N] [--tile WxH] [--title TEXT] [--captions FILE]\n");
     return 1;
+}
+
+// A caption's text laid out: its size, leading, lines, and whether it had to be cut.
+struct CaptionLayout
+{
+    int size = 0, leading = 0;
+    std::vector<std::string> lines;
+    bool cut = false;
+};
+
+template <size_t N>
+CaptionLayout LayOutCaption(Font& font, const std::string& text, float width, const CaptionSize (&sizes)[N])
+{
+    CaptionLayout layout;
+    for (const CaptionSize& s : sizes)
+        if (font.WrapWhole(text, s.size, width, s.lines, layout.lines))
+        {
+            layout.size = s.size;
+            layout.leading = s.leading;
+            return layout;
+        }
+    const CaptionSize& last = sizes[N - 1];
+    layout.size = last.size;
+    layout.leading = last.leading;
+    layout.lines = font.WrapCut(text, last.size, width, last.lines);
+    layout.cut = true;
+    return layout;
+}
+
+// One drawn caption line for --captions: the tile's name, which part ("name" or "about"), the
+// font's pixel size, the line's left edge, baseline and width, where its last character starts,
+// "whole" or "cut", and the text.
+void WriteCaptionLine(FILE* file, const std::string& tile, const char* part, int size, int x, int baseline,
+                      Font& font, const std::string& text, bool cut)
+{
+    if (file == nullptr)
+        return;
+    const float width = font.Measure(text, size);
+    std::fprintf(file, "%s\t%s\t%d\t%d\t%d\t%.1f\t%.1f\t%s\t%s\n", tile.c_str(), part, size, x, baseline, width,
+                 x + font.LastCharacterLeft(text, size), cut ? "cut" : "whole", text.c_str());
 }
 
 std::vector<std::string> SplitTabs(const std::string& line)
@@ -294,7 +373,7 @@ int main(int argc, char** argv)
         return Usage();
     const std::string out = argv[1], list = argv[2];
     int columns = 4, tileWidth = 320, tileHeight = 213;
-    std::string title;
+    std::string title, captionsPath;
     for (int i = 3; i < argc; ++i)
     {
         const std::string a = argv[i];
@@ -312,6 +391,8 @@ int main(int argc, char** argv)
         }
         else if (a == "--title" && i + 1 < argc)
             title = argv[++i];
+        else if (a == "--captions" && i + 1 < argc)
+            captionsPath = argv[++i];
         else
             return Usage();
     }
@@ -338,10 +419,24 @@ int main(int argc, char** argv)
         tiles.push_back({f[0], f[1], f[2], f[3]});
     }
 
+    FILE* captions = nullptr;
+    if (!captionsPath.empty())
+    {
+        captions = std::fopen(captionsPath.c_str(), "w");
+        if (captions == nullptr)
+        {
+            std::fprintf(stderr, "quarn-contactsheet: cannot write %s\n", captionsPath.c_str());
+            return 1;
+        }
+        std::fprintf(captions, "# tile\tpart\tpx\tx\tbaseline\twidth\tlast character's left\twhole|cut\ttext\n");
+    }
+
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) != 0)
     {
         std::fprintf(stderr, "quarn-contactsheet: FreeType did not start\n");
+        if (captions != nullptr)
+            std::fclose(captions);
         return 1;
     }
     int status = 0;
@@ -351,9 +446,12 @@ int main(int argc, char** argv)
         {
             std::fprintf(stderr, "quarn-contactsheet: the fonts %s and %s are needed (fonts-dejavu-core)\n", kRegularFont,
                          kBoldFont);
+            if (captions != nullptr)
+                std::fclose(captions);
             FT_Done_FreeType(library);
             return 1;
         }
+        int cut = 0;
         const int rows = std::max(1, ((int)tiles.size() + columns - 1) / columns);
         const int cellHeight = tileHeight + kCaptionHeight;
         const int width = columns * tileWidth + (columns + 1) * kGap;
@@ -400,20 +498,37 @@ int main(int argc, char** argv)
                 regular.Draw(canvas, shown, x + (tileWidth - rw) * 0.5f, y + tileHeight / 2 + kAboutSize + 8, kAboutSize,
                              kFailText);
             }
-            // The caption: the name, then what it shows in up to five lines.
+            // The caption: the name, then what it shows, each whole in the largest size that fits.
             const int captionTop = y + tileHeight;
-            bold.Draw(canvas, bold.Fit(tile.name, kNameSize, (float)tileWidth), (float)x, captionTop + 4 + kNameSize,
-                      kNameSize, ok ? kNameColour : kFailFrame);
-            const std::vector<std::string> lines = regular.Wrap(tile.about, kAboutSize, (float)tileWidth, kAboutLines);
-            for (size_t k = 0; k < lines.size(); ++k)
-                regular.Draw(canvas, lines[k], (float)x, captionTop + 8 + kNameSize + (int)(k + 1) * (kAboutSize + 3),
-                             kAboutSize, kAboutColour);
+            const CaptionLayout name = LayOutCaption(bold, tile.name, (float)tileWidth, kNameSizes);
+            const CaptionLayout about = LayOutCaption(regular, tile.about, (float)tileWidth, kAboutSizes);
+            cut += (name.cut ? 1 : 0) + (about.cut ? 1 : 0);
+            for (const std::string& line : name.lines)
+            {
+                bold.Draw(canvas, line, (float)x, captionTop + kNameBaseline, name.size, ok ? kNameColour : kFailFrame);
+                WriteCaptionLine(captions, tile.name, "name", name.size, x, captionTop + kNameBaseline, bold, line,
+                                 name.cut);
+            }
+            for (size_t k = 0; k < about.lines.size(); ++k)
+            {
+                const int baseline = captionTop + kAboutTop + (int)(k + 1) * about.leading;
+                regular.Draw(canvas, about.lines[k], (float)x, baseline, about.size, kAboutColour);
+                WriteCaptionLine(captions, tile.name, "about", about.size, x, baseline, regular, about.lines[k], about.cut);
+            }
+        }
+        if (captions != nullptr && std::fclose(captions) != 0)
+        {
+            std::fprintf(stderr, "quarn-contactsheet: cannot write %s\n", captionsPath.c_str());
+            status = 1;
         }
         if (!canvas.WritePNG(out))
         {
             std::fprintf(stderr, "quarn-contactsheet: cannot write %s\n", out.c_str());
             status = 1;
         }
+        else if (cut > 0)
+            std::printf("quarn-contactsheet: %s, %d x %d, %zu tiles (%d failed), %d caption%s cut to fit\n",
+                        out.c_str(), width, height, tiles.size(), failed, cut, cut == 1 ? "" : "s");
         else
             std::printf("quarn-contactsheet: %s, %d x %d, %zu tiles (%d failed)\n", out.c_str(), width, height,
                         tiles.size(), failed);

@@ -3,7 +3,10 @@
 two columns of 48 x 32 tiles, and reads it back: its size, every tile's colour at its place (the
 square picture fitted between bars of the tile's background, the transparent one in its colour),
 the gaps between the tiles, each
-name's text in the caption band under its own tile and nowhere beside it, the failure's frame."""
+name's text in the caption band under its own tile and nowhere beside it, the failure's frame.
+Then a sheet of captions of growing length, read back through its captions file: each caption's
+last character drawn inside its tile."""
+import math
 import os
 import struct
 import subprocess
@@ -105,10 +108,106 @@ def main(tool, out):
             print("about %-6s %d pixels" % (name, len(about)))
             if len(about) < 10:
                 failures.append("about text of " + name)
+    failures += check_captions(tool, out)
     if failures:
         print("wrong: " + ", ".join(failures))
         return 1
     return 0
+
+
+# Captions of growing length under 320-pixel tiles: each is drawn whole, in a smaller font where
+# the band needs it, except the last, too long for the band at any size, which is cut with "...".
+CAPTION_TILE_W, CAPTION_TILE_H = 320, 40
+LONG = ("Three GUI toolkits on one screen: an immediate-mode window (sliders, toggles, buttons, a text "
+        "field), a UI kit panel (tick boxes, a tinted slider, tweens) and sprite-kit widgets (sprites, "
+        "a flip-book coin, a sprite button, bitmap-font text), all driven by script")
+LONGER = ("Particles: a fountain of coloured sparks falling under gravity and bouncing off the ground, "
+          "pillars and blocks (world collision), splashing on each bounce and puffing out at death "
+          "(sub-emitters), rockets bursting into fireworks; every spark a stretched billboard streak; "
+          "coloured point lights, orbiting camera")
+CAPTIONS = [
+    ("short", "One line under the picture, ending with its last word"),
+    ("a-scene-name-rather-too-wide-for-bold-16", "Its name is drawn smaller, whole"),
+    ("long", LONG),
+    ("longer", LONGER),
+    ("endless", " ".join(["far more words than any band can hold"] * 12) + " END"),
+]
+
+
+def check_captions(tool, out):
+    """The sheet of CAPTIONS, its captions file read back: every line whole and inside its tile,
+    ink where the file says each line's last character is, none in the gaps beside and under the
+    captions; the one too long marked cut and ending with "..."."""
+    folder = os.path.join(out, "captions")
+    os.makedirs(folder, exist_ok=True)
+    picture = os.path.join(folder, "grey.png")
+    write_png(picture, 64, 8, (128, 128, 128))
+    listing = os.path.join(folder, "tiles.txt")
+    with open(listing, "w") as f:
+        f.write("".join("ok\t%s\t%s\t%s\n" % (picture, name, about) for name, about in CAPTIONS))
+    sheet, captions = os.path.join(folder, "index.png"), os.path.join(folder, "captions.txt")
+    run = subprocess.run([tool, sheet, listing, "--columns", "2", "--tile", "%dx%d" % (CAPTION_TILE_W, CAPTION_TILE_H),
+                          "--captions", captions], capture_output=True, text=True)
+    print(run.stdout + run.stderr, end="")
+    if run.returncode != 0 or not os.path.isfile(captions):
+        return ["the captions' sheet (status %d)" % run.returncode]
+    failures = []
+    if "1 caption cut to fit" not in run.stdout:
+        failures.append("the tool's line does not tell the one cut caption")
+    width, height, channels, rows = png_pixels.read_png(sheet)
+
+    def ink(x, y):
+        return 0 <= x < width and 0 <= y < height and sum(
+            abs(a - b) for a, b in zip(rows[y][x * channels:x * channels + 3], BACKGROUND)) > 60
+
+    drawn = {}
+    with open(captions, encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("#") or not line.strip():
+                continue
+            tile, part, px, x, baseline, w, last, whole, text = line.rstrip("\n").split("\t")
+            drawn.setdefault(tile, []).append((part, int(px), int(x), int(baseline), float(w), float(last), whole, text))
+
+    for n, (name, about) in enumerate(CAPTIONS):
+        left = GAP + (n % 2) * (CAPTION_TILE_W + GAP)
+        top = TITLE + GAP + (n // 2) * (CAPTION_TILE_H + CAPTION + GAP) + CAPTION_TILE_H
+        lines = drawn.get(name, [])
+        names = [l for l in lines if l[0] == "name"]
+        abouts = [l for l in lines if l[0] == "about"]
+        cut = name == "endless"
+        joined = " ".join(l[7] for l in abouts)
+        print("%-42s name %s px, about %s px in %d lines%s" % (name, names[0][1] if names else "-",
+              abouts[0][1] if abouts else "-", len(abouts), ", cut" if any(l[6] == "cut" for l in abouts) else ""))
+        if [l[7] for l in names] != [name]:
+            failures.append("%s: its name is not drawn whole" % name)
+        if not cut and (joined != about or any(l[6] != "whole" for l in abouts)):
+            failures.append("%s: its text is not drawn whole (%r)" % (name, joined))
+        if cut and (not abouts or abouts[-1][6] != "cut" or not abouts[-1][7].endswith("...")):
+            failures.append("%s: too long for the band, yet not cut with \"...\"" % name)
+        for part, px, x, baseline, w, last, _, text in lines:
+            right = x + w
+            # The last character's box: it lies inside the tile's column and its caption band,
+            # and holds ink.
+            box_x, box_y = range(int(last), int(math.ceil(right)) + 1), range(baseline - px, baseline + px // 3 + 1)
+            inside = x >= left and right <= left + CAPTION_TILE_W and box_y[-1] < top + CAPTION
+            inked = sum(1 for py in box_y for px_ in box_x if ink(px_, py))
+            if not inside or not inked:
+                failures.append("%s: the %s line %r ends at (%.1f, %d), %s, %d ink pixels in its last character" %
+                                (name, part, text[-12:], right, baseline, "inside" if inside else "outside its tile", inked))
+        # Nothing drawn in the gap right of the caption band, nor in the one under it.
+        beside = [(px_, py) for py in range(top, top + CAPTION) for px_ in range(left + CAPTION_TILE_W, left + CAPTION_TILE_W + GAP)
+                  if ink(px_, py)]
+        under = [(px_, py) for py in range(top + CAPTION, top + CAPTION + GAP) for px_ in range(left, left + CAPTION_TILE_W)
+                 if ink(px_, py)]
+        if beside or under:
+            failures.append("%s: %d ink pixels beside its caption, %d under it" % (name, len(beside), len(under)))
+    short = drawn.get("short", [])
+    if any(l[0] == "about" and l[1] != 12 for l in short) or any(l[0] == "name" and l[1] != 16 for l in short):
+        failures.append("short: a caption that fits is drawn at 16 and 12 px")
+    wide = [l[1] for l in drawn.get(CAPTIONS[1][0], []) if l[0] == "name"]
+    if not wide or wide[0] >= 16:
+        failures.append("the wide name is not drawn in a smaller size")
+    return failures
 
 
 if __name__ == "__main__":
