@@ -22,7 +22,10 @@ import threading
 import time
 
 STATUS = re.compile(r"^\[(\d+)/(\d+)\] ")
-AOT = re.compile(r"^AOT module (\S+)")
+# A class library's module (from the machine-wide cache, compiled on a miss), and any other
+# assembly's (the tree's own, such as a game's Assembly-CSharp).
+AOT = re.compile(r"^AOT module (\S+) \(cache: ")
+OWN_AOT = re.compile(r"^AOT module (\S+)$")
 REDRAW_SECONDS = 0.5
 
 
@@ -71,7 +74,8 @@ class Progress:
                 continue
             m = AOT.match(description)
             if not m:
-                return None
+                own = OWN_AOT.match(description)
+                return "compiling %s ahead of time" % own.group(1) if own else None
             index = self.modules.index(m.group(1)) + 1
             return "compiling the class libraries ahead of time: %s, %d of %d" % (m.group(1), index, len(self.modules))
         return None
