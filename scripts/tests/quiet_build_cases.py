@@ -12,8 +12,9 @@ advancing, naming the class library (or the tree's own assembly), the total unch
 
   quiet_build_cases.py ROOT BUILD
 
-./play itself over the built tree BUILD: a second run of the player with nothing to build says
-nothing of building (the class libraries' modules are not restored again), and ./play --game
+./play itself over the built tree BUILD: a second run of the player, or of a scene, with nothing to
+build says nothing of building (the class libraries' modules are not restored again, a
+showcase scene's player not linked into its home again), and ./play --game
 tells its build with the same progress line, none of ninja's own lines, and nothing the second
 time. Exits 1 when any case goes otherwise.
 """
@@ -123,6 +124,16 @@ def tree_cases(root, build):
             return
     told = building(lines)
     check("a second run with nothing to build says nothing of building", not told, "\n".join(told[:10]))
+    # A showcase scene: its player hard-linked into its home.
+    for scene in ("cloth",):
+        for attempt in ("first", "second"):
+            with tempfile.TemporaryDirectory() as frames:
+                done, lines = run("--scene", scene, "--headless", "--frames", "1", "--frames-out", frames)
+            if not check("./play --scene %s's %s run ends with 0" % (scene, attempt), done.returncode == 0,
+                         done.status + "\n" + "\n".join(lines[-30:])):
+                return
+        told = building(lines)
+        check("./play --scene %s with nothing to build says nothing of building" % scene, not told, "\n".join(told[:10]))
 
     name = "quiet-build-game"
     with tempfile.TemporaryDirectory() as work:
