@@ -182,23 +182,34 @@ function(quarn_add_assembly name)
 endfunction()
 
 # The build-tree object of a class library, copied (hard-linked when possible) from the machine-wide
-# cache. It runs on every build: the step itself is cheap when the cache holds the object, and it
-# leaves the object untouched when nothing changed, so nothing relinks. Running every time (rather
-# than trusting file times) matters here: package upgrades install files with old timestamps.
+# cache. The step leaves the object untouched when its key is unchanged, so nothing relinks; its
+# stamp is what tells the build the step is done, so a build with nothing to do runs none of these.
+# A package upgrade installs files with their old timestamps, so the step also depends on the
+# folders they are renamed into (the class-library folder and the one the library's file really
+# lives in), whose times an upgrade moves on, and on the runtime itself.
 function(_quarn_class_library_aot name out_object out_target)
   string(MAKE_C_IDENTIFIER ${name} _id)
   set(_target quarn_aot_${_id})
   set(_obj ${QUARN_AOT_DIR}/${name}.dll.o)
+  set(_stamp ${QUARN_AOT_DIR}/${name}.dll.o.stamp)
   if(NOT TARGET ${_target})
-    add_custom_target(${_target}
+    set(_dll ${QUARN_CLASS_LIBRARY_DIR}/${name}.dll)
+    get_filename_component(_dll_real ${_dll} REALPATH)
+    get_filename_component(_dll_folder ${_dll_real} DIRECTORY)
+    get_filename_component(_mono_real ${QUARN_MONO} REALPATH)
+    add_custom_command(
+      OUTPUT ${_stamp}
+      BYPRODUCTS ${_obj}
       COMMAND ${CMAKE_COMMAND} ${_QM_AOT_ARGS}
-              -DASSEMBLY=${QUARN_CLASS_LIBRARY_DIR}/${name}.dll
+              -DASSEMBLY=${_dll}
               -DOUTPUT=${_obj}
               -DCACHE_DIR=${QUARN_AOT_CACHE}/${QUARN_MONO_VERSION}
               -P ${_QM_AOT_SCRIPT}
-      BYPRODUCTS ${_obj}
+      COMMAND ${CMAKE_COMMAND} -E touch ${_stamp}
+      DEPENDS ${_dll} ${_dll_real} ${_dll_folder} ${QUARN_CLASS_LIBRARY_DIR} ${_mono_real} ${_QM_AOT_SCRIPT} ${_QM_AOT_FIXUP}
       COMMENT "AOT module ${name} (cache: ${QUARN_AOT_CACHE}/${QUARN_MONO_VERSION})"
       VERBATIM)
+    add_custom_target(${_target} DEPENDS ${_stamp})
   endif()
   set(${out_object} ${_obj} PARENT_SCOPE)
   set(${out_target} ${_target} PARENT_SCOPE)

@@ -32,9 +32,11 @@
                         its level again (SIGUSR1, same process and window), new scripts start the
                         player again, a failed build is told and the game goes on. Ends with the
                         player's status.
-  game.py scripts BUILD the build step of the target managed_game_Assembly-CSharp: compiles the
+  game.py scripts BUILD [DEPFILE OUTPUT]
+                        the build step of the target managed_game_Assembly-CSharp: compiles the
                         scripts of the folder in BUILD/games/slot/source.txt into the game's
-                        Assembly-CSharp, only when they (or the engine assembly) changed.
+                        Assembly-CSharp, only when they (or the engine assembly) changed. With
+                        DEPFILE, writes there what it read, as the dependencies of OUTPUT.
 
 Every command ends an OSError that reaches it in one line naming the path (entry_point.py).
 
@@ -143,7 +145,20 @@ def script_sources(folder):
     return sources
 
 
-def command_scripts(build):
+def write_depfile(depfile, output, paths):
+    """The files and folders the scripts' step read, for the build: it runs the step again only
+    when one of them changes (a folder's time moves on when a file is added, removed or renamed)."""
+    def escaped(path):
+        return re.sub(r"([ #])", r"\\\1", path).replace("$", "$$")
+
+    partial = depfile + ".partial"
+    with open(partial, "w", encoding="utf-8") as f:
+        f.write(escaped(output) + ":" + "".join(" \\\n  " + escaped(p) for p in paths) + "\n")
+    os.replace(partial, depfile)
+
+
+def command_scripts(build, depfile=None, output=None):
+    """depfile and output (the step's stamp): where to tell the build what the step read."""
     k = kit(build)
     slot = os.path.join(build, GAMES, "slot")
     try:
@@ -177,6 +192,13 @@ def command_scripts(build):
         digest.update(b"\0")
     stamp = os.path.join(slot, "scripts.sha256")
     out = k["scripts"]
+    if depfile:
+        # The choice of folder, its build.yaml (the kits), every source, the engine, and the folders
+        # a new script would appear in (the folder itself while it has no scripts/).
+        scripts = os.path.join(folder, "scripts")
+        folders = [root for root, _, _ in os.walk(scripts)] if os.path.isdir(scripts) else [folder]
+        write_depfile(depfile, output, [os.path.join(slot, "source.txt"), os.path.join(folder, "build.yaml"),
+                                        k["engine"]] + sources + folders)
     if os.path.isfile(out) and os.path.isfile(stamp):
         with open(stamp) as f:
             if f.read().strip() == digest.hexdigest():
@@ -381,12 +403,22 @@ def command_prepare(build, folder, no_build, check_home=True):
     os.makedirs(slot, exist_ok=True)
     with open(os.path.join(slot, "lock"), "w") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
-        with open(os.path.join(slot, "source.txt"), "w", encoding="utf-8") as f:
-            f.write(folder + "\n")
-        # The build's lines go to the terminal (stdout is the answer to ./play); a C# mistake is
-        # told there with its file and line.
+        # Written only when the game changes: the scripts' step runs again when this file does.
+        choice = os.path.join(slot, "source.txt")
+        try:
+            with open(choice, encoding="utf-8") as f:
+                chosen = f.read()
+        except FileNotFoundError:
+            chosen = None
+        if chosen != folder + "\n":
+            with open(choice, "w", encoding="utf-8") as f:
+                f.write(folder + "\n")
+        # The build told as ./play tells its own (scripts/quiet_build.py: the progress line, nothing
+        # when there is nothing to build) on the terminal, as stdout is the answer to ./play; when
+        # it fails, the failed steps' lines, a C# mistake with its file and line.
         sys.stderr.flush()
-        run = subprocess.run(["cmake", "--build", build, "--target", "game_player", "game_tools"],
+        quiet = os.path.join(os.path.dirname(os.path.abspath(__file__)), "quiet_build.py")
+        run = subprocess.run([sys.executable, quiet, "the game " + name, build, "game_player", "game_tools"],
                              stdout=sys.stderr)
         if run.returncode != 0:
             print("play: the scripts of %s did not build" % name, file=sys.stderr)
@@ -627,8 +659,8 @@ def main(argv):
         return command_watch(argv[1], argv[2], argv[3], argv[4:])
     if len(argv) >= 4 and argv[0] == "export":
         return command_export(argv[1], argv[2], argv[3], "--no-build" in argv[4:])
-    if len(argv) == 2 and argv[0] == "scripts":
-        return command_scripts(argv[1])
+    if len(argv) in (2, 4) and argv[0] == "scripts":
+        return command_scripts(*argv[1:])
     print(__doc__, file=sys.stderr)
     return 2
 

@@ -10,8 +10,8 @@ the build (ninja's dry run over the build file by its absolute path, so the run 
 the build file's own check), so the total stays put while the build runs. On a terminal a timer
 thread redraws the line every 0.5 s, its clock running while a long step runs, and while the class
 libraries compile ahead of time the line names the one compiling ("compiling the class libraries
-ahead of time: mscorlib, 2 of 8"). The compiler's own lines are
-kept back: when the build fails they are printed, the failed steps' output first (at most 200
+ahead of time: mscorlib, 2 of 8"; one of the tree's own assemblies: "compiling Assembly-CSharp
+ahead of time"). With nothing to build it says nothing. The compiler's own lines are kept back: when the build fails they are printed, the failed steps' output first (at most 200
 lines; the whole log stays in BUILD_DIR/play-build.log), and the status is the build's.
 """
 import os
@@ -22,7 +22,10 @@ import threading
 import time
 
 STATUS = re.compile(r"^\[(\d+)/(\d+)\] ")
-AOT = re.compile(r"^AOT module (\S+)")
+# A class library's module (from the machine-wide cache, compiled on a miss), and any other
+# assembly's (the tree's own, such as a game's Assembly-CSharp).
+AOT = re.compile(r"^AOT module (\S+) \(cache: ")
+OWN_AOT = re.compile(r"^AOT module (\S+)$")
 REDRAW_SECONDS = 0.5
 
 
@@ -64,14 +67,15 @@ class Progress:
             self.finished.add(description)
 
     def compiling(self):
-        """The class library compiling ahead of time: the first unfinished module, once every step
-        planned before it has finished (the steps before a module are what it waits for)."""
+        """The module compiling ahead of time: the first unfinished step when it is a module (every
+        step planned before it has finished, and the steps before a module are what it waits for)."""
         for i, description in enumerate(self.planned):
             if description in self.finished:
                 continue
             m = AOT.match(description)
             if not m:
-                return None
+                own = OWN_AOT.match(description)
+                return "compiling %s ahead of time" % own.group(1) if own else None
             index = self.modules.index(m.group(1)) + 1
             return "compiling the class libraries ahead of time: %s, %d of %d" % (m.group(1), index, len(self.modules))
         return None

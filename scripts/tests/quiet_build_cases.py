@@ -8,12 +8,21 @@ lines, its steps counted before it starts; a build with nothing to do says nothi
 build ends with the build's status and prints the failed step's error (and not the steps that
 worked). On a terminal, a step that runs long (a stand-in for a class library compiled ahead of
 time, which waits until the test has seen what it needs) has the line redrawn with its clock
-advancing, naming the class library, the total unchanged. Exits 1 when any case goes otherwise.
+advancing, naming the class library (or the tree's own assembly), the total unchanged.
+
+  quiet_build_cases.py ROOT BUILD
+
+./play itself over the built tree BUILD: a second run of the player, or of a scene, with nothing to
+build says nothing of building (the class libraries' modules are not restored again, a
+showcase scene's player not linked into its home again), and ./play --game
+tells its build with the same progress line, none of ninja's own lines, and nothing the second
+time. Exits 1 when any case goes otherwise.
 """
 import os
 import pty
 import re
 import select
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -29,11 +38,20 @@ def check(what, ok, detail=""):
     print(("ok   " if ok else "FAIL ") + what + (": " + detail if detail and not ok else ""))
     if not ok:
         FAILURES.append(what)
+    return ok
 
 
-def slow_step(tool, work):
-    """A build whose second step, described as a class library's ahead-of-time module, runs until
-    the test has seen its line redrawn twice with the clock moving on: the line is the timer's."""
+# The slow step's description as the build gives it, and what the progress line names meanwhile.
+SLOW_STEPS = (
+    ("AOT module mscorlib (cache: /the/cache)", "compiling the class libraries ahead of time: mscorlib, 1 of 1"),
+    ("AOT module Assembly-CSharp", "compiling Assembly-CSharp ahead of time"),
+)
+
+
+def slow_step(tool, work, description, naming):
+    """A build whose second step, described as an ahead-of-time module, runs until the test has
+    seen its line redrawn twice with the clock moving on: the line is the timer's."""
+    work = os.path.join(work, re.sub(r"\W", "-", description))
     source, build = os.path.join(work, "slow-src"), os.path.join(work, "slow-build")
     release = os.path.join(work, "release")
     os.makedirs(source)
@@ -41,8 +59,8 @@ def slow_step(tool, work):
         f.write("cmake_minimum_required(VERSION 3.25)\nproject(s NONE)\n"
                 "add_custom_command(OUTPUT first.txt COMMAND ${CMAKE_COMMAND} -E touch first.txt COMMENT \"a quick step\")\n"
                 "add_custom_command(OUTPUT slow.txt DEPENDS first.txt COMMAND sh ${CMAKE_SOURCE_DIR}/wait.sh %s\n"
-                "                   COMMAND ${CMAKE_COMMAND} -E touch slow.txt COMMENT \"AOT module mscorlib\")\n"
-                "add_custom_target(slow ALL DEPENDS slow.txt)\n" % release)
+                "                   COMMAND ${CMAKE_COMMAND} -E touch slow.txt COMMENT \"%s\")\n"
+                "add_custom_target(slow ALL DEPENDS slow.txt)\n" % (release, description))
     with open(os.path.join(source, "wait.sh"), "w") as f:
         f.write('while [ ! -f "$1" ]; do sleep 0.05; done\n')
     subprocess.run(["cmake", "-S", source, "-B", build, "-G", "Ninja"], check=True, capture_output=True)
@@ -62,8 +80,7 @@ def slow_step(tool, work):
                 break
             text += chunk.decode("utf-8", "replace")
         # Each redraw of the line while the slow step runs: its clock, and what it names.
-        clocks = re.findall(r"\rplay:   1/2 steps \(50 %\), (\d+):(\d\d), compiling the class libraries ahead of time: "
-                            r"mscorlib, 1 of 1", text)
+        clocks = re.findall(r"\rplay:   1/2 steps \(50 %\), (\d+):(\d\d), " + re.escape(naming) + r" *(?:\r|$)", text)
         seconds = sorted({int(m) * 60 + int(s) for m, s in clocks})
         if len(seconds) >= 3 and not os.path.exists(release):
             open(release, "w").close()
@@ -73,13 +90,85 @@ def slow_step(tool, work):
     os.close(master)
     seconds = sorted({int(m) * 60 + int(s) for m, s in clocks})
     check("the build's steps are counted before it runs", "play: building the slow thing: 2 steps" in text, text[-500:])
-    check("while a long step runs its line is redrawn with the clock advancing and the class library named",
+    check("while '%s' runs its line is redrawn with the clock advancing and '%s'" % (description, naming),
           len(seconds) >= 3 and status == 0, "clocks %s, status %d, %r" % (seconds, status, text[-500:]))
     check("the total stays as counted", not re.search(r"\d+/(?!2 )\d+ steps", text), text[-500:])
 
 
+BUILD_LINE = re.compile(r"^play: (building|built) |^play:   \d+/\d+ steps")
+NINJA_LINE = re.compile(r"^\[\d+/\d+\] |^ninja: ")
+
+
+def building(lines):
+    """The lines of a run that tell of a build: ./play's own, or the build tool's."""
+    return [line for line in lines if BUILD_LINE.match(line) or NINJA_LINE.match(line)]
+
+
+def tree_cases(root, build):
+    """./play over the built tree: what a second run says of building, and --game's build."""
+    sys.path.insert(0, os.path.join(root, "scripts"))
+    from quarn_checks.player import headless_env, run_player
+    env = headless_env(build)
+    env.setdefault("MONO_CRASH_NOFILE", "1")
+    play = os.path.join(root, "play")
+
+    def run(*args):
+        done = run_player([play, *args], cwd=root, env=env, capture_output=True, text=True, errors="replace",
+                          timeout=HANG_GUARD_SECONDS * 10)
+        return done, [line.rstrip() for line in (done.stdout + done.stderr).splitlines()]
+
+    for attempt in ("first", "second"):
+        done, lines = run("--headless", "--frames", "1")
+        if not check("the player's %s run ends with 0" % attempt, done.returncode == 0, done.status + "\n" +
+                     "\n".join(lines[-30:])):
+            return
+    told = building(lines)
+    check("a second run with nothing to build says nothing of building", not told, "\n".join(told[:10]))
+    # A showcase scene: its player hard-linked into its home.
+    for scene in ("cloth",):
+        for attempt in ("first", "second"):
+            with tempfile.TemporaryDirectory() as frames:
+                done, lines = run("--scene", scene, "--headless", "--frames", "1", "--frames-out", frames)
+            if not check("./play --scene %s's %s run ends with 0" % (scene, attempt), done.returncode == 0,
+                         done.status + "\n" + "\n".join(lines[-30:])):
+                return
+        told = building(lines)
+        check("./play --scene %s with nothing to build says nothing of building" % scene, not told, "\n".join(told[:10]))
+
+    name = "quiet-build-game"
+    with tempfile.TemporaryDirectory() as work:
+        folder = os.path.join(work, name)
+        shutil.copytree(os.path.join(root, "data", "examples", "first-game"), folder)
+        try:
+            # A game the build's one game slot did not hold last: its scripts are compiled and linked.
+            runs = []
+            for _ in range(2):
+                done, lines = run("--game", folder, "--headless", "--frames", "1")
+                runs.append(lines)
+                if not check("./play --game ends with 0", done.returncode == 0,
+                             done.status + "\n" + "\n".join(lines[-30:])):
+                    return
+            first, second = runs
+            check("./play --game tells its build with the progress line",
+                  any(re.match(r"play: building the game %s: \d+ steps$" % name, line) for line in first)
+                  and any(line.startswith("play:   ") for line in first)
+                  and any(line.startswith("play: built the game %s in " % name) for line in first), "\n".join(first[:10]))
+            raw = [line for line in first if NINJA_LINE.match(line) or "Linking" in line]
+            check("./play --game shows none of the build's own lines", not raw, "\n".join(raw[:10]))
+            told = building(second)
+            check("./play --game with nothing to build says nothing of building", not told, "\n".join(told[:10]))
+        finally:
+            shutil.rmtree(os.path.join(build, "games", name), ignore_errors=True)
+
+
 def main():
     root = os.path.abspath(sys.argv[1])
+    if len(sys.argv) > 2:
+        tree_cases(root, os.path.abspath(sys.argv[2]))
+        if FAILURES:
+            print("%d failed" % len(FAILURES))
+            return 1
+        return 0
     tool = os.path.join(root, "scripts", "quiet_build.py")
     with tempfile.TemporaryDirectory() as work:
         source, build = os.path.join(work, "src"), os.path.join(work, "build")
@@ -111,7 +200,8 @@ def main():
               bad.returncode != 0 and "building the thing failed" in bad.stderr and "broken.c" in bad.stderr
               and "error" in bad.stderr, bad.stderr)
         check("the log of the whole build stays in the build folder", os.path.isfile(os.path.join(build, "play-build.log")))
-        slow_step(tool, work)
+        for description, naming in SLOW_STEPS:
+            slow_step(tool, work, description, naming)
     if FAILURES:
         print("%d failed" % len(FAILURES))
         return 1
