@@ -26,9 +26,18 @@ Mutex& PendingUploadMutex()
     return *mutex;
 }
 
+// Room for this many queued textures is taken when the queue is first used: a level's batches up
+// to that size never grow it, so the texture allocator's bytes after a load do not depend on how
+// far the loading thread ran ahead of the uploads.
+constexpr size_t kPendingUploadRoom = 64;
+
 dynamic_array<Texture2D*>& PendingUploads()
 {
-    static dynamic_array<Texture2D*>* list = new dynamic_array<Texture2D*>(kMemTexture);
+    static dynamic_array<Texture2D*>* list = [] {
+        auto* made = new dynamic_array<Texture2D*>(kMemTexture);
+        made->reserve(kPendingUploadRoom);
+        return made;
+    }();
     return *list;
 }
 
@@ -521,15 +530,13 @@ void Texture2D::UploadQueuedTextures()
 {
     Mutex& mutex = PendingUploadMutex();
     mutex.Lock();
-    // Copied out, not swapped: the list keeps its own label, which the loading thread grows it
-    // under (a swap would hand it this thread's temporary memory). Its storage is freed once
-    // emptied: kept, it would hold as much as the largest batch the loader ever queued, which
-    // depends on how far the loading thread ran ahead, so the texture allocator's bytes after a
-    // load would differ from run to run.
+    // Copied out, not swapped: the list keeps its own storage and label, which the loading thread
+    // grows (a swap would hand it this thread's temporary memory). Its storage is the room taken
+    // at its first use (kPendingUploadRoom) unless one batch ever held more.
     dynamic_array<Texture2D*>& pending = PendingUploads();
     dynamic_array<Texture2D*> taken(kMemTempAlloc);
     taken.assign(pending.begin(), pending.end());
-    pending.clear_dealloc();
+    pending.clear();
     size_t bytes = 0;
     for (Texture2D* texture : taken)
     {

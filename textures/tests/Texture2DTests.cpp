@@ -263,13 +263,13 @@ TEST_F(Texture2DTest, QueuedTexturesUploadOnTheMainThreadAndADestroyedOneLeavesT
 
 // The queue's storage goes with its last entry: what the texture allocator holds after a load does
 // not depend on how many textures the loading thread had queued at once.
-TEST_F(Texture2DTest, DrainedUploadQueueHoldsNoStorage)
+TEST_F(Texture2DTest, TheUploadQueuesStorageStaysOneSizeWhateverItsBatches)
 {
     BaseAllocator* allocator = GetMemoryManager().GetAllocator(kMemTexture);
     ASSERT_NE(allocator, nullptr);
     Texture2D::UploadQueuedTextures();
     const size_t before = allocator->GetAllocatedBytes();
-    for (int batch : {1, 5, 2})
+    for (int batch : {1, 5, 2, 40})
     {
         std::vector<TexturePtr> textures;
         for (int i = 0; i < batch; ++i)
