@@ -342,7 +342,7 @@ game = ["# Written by game/make_scenes.py. The game scene (level 1): the camera 
         # Start messages run in the order of the scene's objects: the pause screen first (the state
         # becomes playing, the scores' key is read), then the score label (the score becomes 0) and
         # the best label, then the board, whose start line reports both.
-        plain_object("Screens", extra=["      - script: PauseMenu", "        fields: {gameOverPanel: GameOver, pausePanel: PausePanel}"]),
+        plain_object("Screens", extra=["      - script: PauseMenu", "        fields: {gameOverPanel: GameOver, pausePanel: PausePanel, pauseButton: PauseButton}"]),
         # The header: the score's box and the best's, each with its number display in front of it;
         # the best display follows the score once the score passes it.
         sprite_object("ScoreHead", score_head, (-246, 820), 0.6),

@@ -8,6 +8,9 @@ public class PauseMenu : MonoBehaviour
 {
     public GameObject gameOverPanel;
     public GameObject pausePanel;
+    // Hidden under the game-over banner (the cover dims it there and it does nothing), shown again
+    // as the next game starts.
+    public GameObject pauseButton;
 
     public static PauseMenu instance;
 
@@ -23,11 +26,19 @@ public class PauseMenu : MonoBehaviour
 
     void Start()
     {
-        GameGlobals.state = GameGlobals.StatePlaying;
+        StartPlaying();
         XcodeCall.showKelbo();
         // The scores' key is checked as a game starts, so a lost key is told (and replaced) then,
         // not only when a game ends.
         SecurePrefs.Open();
+    }
+
+    // A game begins (the scene's start, and so each restart): playing, the pause button shown.
+    public void StartPlaying()
+    {
+        GameGlobals.state = GameGlobals.StatePlaying;
+        if (pauseButton != null)
+            pauseButton.SetActive(true);
     }
 
     void Update()
@@ -127,6 +138,8 @@ public class PauseMenu : MonoBehaviour
 
     public void ShowGameOver()
     {
+        if (pauseButton != null)
+            pauseButton.SetActive(false);
         gameOverPanel.SetActive(true);
     }
 

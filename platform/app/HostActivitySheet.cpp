@@ -95,3 +95,14 @@ std::string HostActivityViewController::LastShareFolder()
 {
     return g_LastShareFolder;
 }
+
+HostPageSheetViewController::HostPageSheetViewController(std::string title, std::string message, std::string address)
+    : m_Title(std::move(title)), m_Message(std::move(message)), m_Address(std::move(address))
+{
+}
+
+bool HostPageSheetViewController::DidPresent(HostViewController*)
+{
+    // In a window the sheet stays up until its Close button.
+    return !HostServiceOverlays::IsEnabled();
+}

@@ -51,3 +51,25 @@ private:
     std::vector<Item> m_Items;
     std::vector<std::string> m_Excluded;
 };
+
+// Stands for a page the platform would open in front of the application (the store's review page):
+// nothing is opened; in a window a sheet shows its title, a line saying what would open and the
+// page's address, with a Close button that dismisses it (HostServiceOverlays.h). Headless it is
+// dismissed right after it was presented. The presentation is logged (service "view").
+// Main thread only.
+class HostPageSheetViewController : public HostViewController, public HostPresentationObserver
+{
+public:
+    HostPageSheetViewController(std::string title, std::string message, std::string address);
+
+    const std::string& Title() const { return m_Title; }
+    const std::string& Message() const { return m_Message; }
+    const std::string& Address() const { return m_Address; }
+
+    bool DidPresent(HostViewController* presenter) override;
+
+private:
+    std::string m_Title;
+    std::string m_Message;
+    std::string m_Address;
+};

@@ -15,7 +15,7 @@ class HostViewController;
 // controller destroyed), as the platform refuses it. Every presentation, refusal and dismissal
 // is logged (HostServiceLog.h, service "view").
 // Limitations: no transition runs; "animated" is only logged. Of the presented controllers, in a
-// window the leaderboard and the activity sheet are drawn (HostServiceOverlays.h), the others
+// window the leaderboard, the activity sheet and the page sheet are drawn (HostServiceOverlays.h), the others
 // show nothing. Animation blocks apply their changes at once. Main thread only.
 
 // Controllers that act once shown (an activity sheet hands over its items) implement this.

@@ -158,6 +158,15 @@ struct HostServiceOverlayState
             view.m_ButtonTitles = {"Close"};
             break;
         }
+        case HostServiceOverlayView::kPage:
+        {
+            const auto* sheet = static_cast<const HostPageSheetViewController*>(controller);
+            view.m_Title = sheet->Title();
+            view.m_ShareItems.push_back({(int)HostActivityViewController::Item::kText, sheet->Message(), nullptr});
+            view.m_ShareItems.push_back({(int)HostActivityViewController::Item::kURL, sheet->Address(), nullptr});
+            view.m_ButtonTitles = {"Close"};
+            break;
+        }
         }
     }
 };
@@ -195,6 +204,7 @@ void HostServiceOverlayView::PressButton(int index)
             static_cast<HostLeaderboardViewController*>(m_Controller)->PressDone();
         break;
     case kShare:
+    case kPage:
         if (IsPresented(m_Presenter, m_Controller))
             HostDismissViewController(m_Presenter, true);
         break;
@@ -359,7 +369,7 @@ void HostServiceOverlayView::Render()
         float top = y + 16.0f;
         text(m_Title, x, top, width, 20, true, kText, true);
         top += lineHeight(20);
-        for (const std::string& line : wrap(m_Subtitle, 13, false, inner))
+        for (const std::string& line : m_Subtitle.empty() ? std::vector<std::string>() : wrap(m_Subtitle, 13, false, inner))
         {
             text(line, x, top, width, 13, false, kMuted, true);
             top += lineHeight(13);
@@ -499,6 +509,8 @@ void HostServiceOverlays::Update()
                     kind = HostServiceOverlayView::kLeaderboard;
                 else if (dynamic_cast<HostActivityViewController*>(shown) != nullptr)
                     kind = HostServiceOverlayView::kShare;
+                else if (dynamic_cast<HostPageSheetViewController*>(shown) != nullptr)
+                    kind = HostServiceOverlayView::kPage;
                 else
                     continue;
                 presenter = from;

@@ -25,6 +25,8 @@ class HostImage;
 //     (its delegate dismisses it). Escape and Return press Done.
 //   - the activity sheet (HostActivitySheet.h): what was handed over, its texts, addresses and
 //     picture, with a Close button that dismisses the sheet. Escape and Return press Close.
+//   - a page sheet (HostActivitySheet.h): the page's title, what would open and its address,
+//     drawn as the activity sheet is, with its Close button.
 // While an overlay is up it takes every touch that begins (it covers the window) and every key
 // press and typed text; key releases still reach the application's handler. A button acts when
 // the touch that pressed it ends inside it.
@@ -58,6 +60,7 @@ public:
         kAlert,
         kLeaderboard,
         kShare,
+        kPage,
     };
     struct Button
     {

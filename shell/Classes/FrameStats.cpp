@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -105,6 +106,10 @@ double g_NextRefresh = 0.0;
 constexpr double kRefreshSeconds = 0.25;
 // The median and the worst are over this much run-loop time.
 constexpr double kWindowSeconds = 1.0;
+// The overlay's band: the bottom eighth of the screen, less a little (the puzzle's board ends
+// above it), and the smallest text it shrinks to.
+constexpr float kOverlayBand = 0.12f;
+constexpr int kOverlaySmallestText = 8;
 
 bool Active()
 {
@@ -226,18 +231,28 @@ void DrawOverlay()
     state->enabled = 1;
     state->clipStack.ResetForEvent(event);
 
-    // The text's size follows the screen's (20 pixels on a 960-pixel-high screen).
-    const int fontSize = std::max(12, std::min(screen->GetWidth(), screen->GetHeight() * 2 / 3) / 32);
+    // The box sits in the band at the bottom of the screen, below the game's board, so that it
+    // covers none of the figures a game shows at the top (a score, a best). Its text starts at the
+    // screen's size (20 pixels on a 960-pixel-high screen) and gets smaller until the box fits in
+    // the band and across the screen.
+    const float width = (float)screen->GetWidth(), height = (float)screen->GetHeight();
+    const float margin = std::max(2.0f, std::floor(height / 160.0f));
+    const float band = std::floor(height * kOverlayBand);
     GUIStyle style;
     style.m_States[0].textColor = ColorRGBAf(0.93f, 0.96f, 0.90f, 1.0f);
-    style.m_FontSize = fontSize;
     style.m_RichText = false;
-    style.m_Padding = RectOffset{fontSize / 2, fontSize / 2, fontSize / 3, fontSize / 3};
     GUIContent text;
     text.text.View(g_OverlayText.Units(), g_OverlayText.Length());
-    const Vector2f size = style.CalcSize(text);
-    const float margin = (float)(fontSize / 2);
-    const Rectf box(margin, margin, size.x, size.y);
+    Vector2f size;
+    for (int fontSize = std::max(kOverlaySmallestText, (int)std::min(width, height * 2 / 3) / 32);; --fontSize)
+    {
+        style.m_FontSize = fontSize;
+        style.m_Padding = RectOffset{fontSize / 2, fontSize / 2, fontSize / 4, fontSize / 4};
+        size = style.CalcSize(text);
+        if (fontSize <= kOverlaySmallestText || (size.y <= band - margin && size.x <= width - 2.0f * margin))
+            break;
+    }
+    const Rectf box(margin, std::max(0.0f, height - margin - size.y), size.x, size.y);
     LoadClipTextureRect(state->clipStack.GetVisibleRect());
     DrawClippedGUITexture(box, GetGUIWhiteTexture(), Rectf(0, 0, 1, 1), 0, 0, 0, 0,
                           ColorRGBAf(0.04f, 0.05f, 0.08f, 0.78f), blend);

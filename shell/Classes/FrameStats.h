@@ -16,7 +16,8 @@
 // `--stats [N]` prints one line every Nth drawn frame on standard output (headless or not):
 //   stats frame=60 frameMs=0.412 medianMs=0.398 worstMs=1.204 drawCalls=12 glCalls=143
 //   triangles=24 voices=2 managed=1234567 managedHeap=4194304 resident=89128960 total=12345678 NAME=bytes ...
-// In a window F3 shows and hides the overlay: a dark box top left with the same figures, refreshed
+// In a window F3 shows and hides the overlay: a dark box in the band at the bottom of the screen
+// (below the game's board, its text made smaller until it fits there) with the same figures, refreshed
 // four times a second (--stats starts it shown). Headless nothing is drawn: the frames stay the
 // same with and without --stats.
 //

@@ -10,10 +10,13 @@
 
 #include "game/native/NativePlugins.h"
 #include "platform/host/HostFolders.h"
+#include "platform/host/HostURLOpener.h"
 #include "platform/host/HostUserDefaults.h"
+#include "platform/app/HostActivitySheet.h"
 #include "platform/app/HostAds.h"
 #include "platform/app/HostPresentation.h"
 #include "platform/app/HostServiceLog.h"
+#include "platform/app/HostServiceOverlays.h"
 #include "platform/app/tests/ReadFileText.h"
 #include "shell/Classes/GameShell/GameCenterManager.h"
 #include "shell/Classes/ProgramStart.h"
@@ -139,4 +142,34 @@ TEST_F(HeadlessShellTest, TheNativeFunctionsReachTheRootViewController)
     ClearHostServiceJournal();
     shareGame();
     EXPECT_TRUE(HostServiceJournal().empty());
+}
+
+TEST_F(HeadlessShellTest, ReviewShowsTheStoresAddressOnASheetInAWindowOnly)
+{
+    const FreshHome fresh;
+    QuarnAppController controller;
+    ASSERT_FALSE(controller.DidFinishLaunchingWithOptions(nullptr, HostLaunchOptions{}));
+    HostViewController* root = GetRootViewController();
+    ASSERT_NE(root, nullptr);
+    const std::string address = "itms-apps://store.example/app/id900000042";
+
+    // Headless: the address is printed and recorded, nothing is presented.
+    ConsoleCapture console;
+    ClearHostOpenedURLs();
+    openReview();
+    EXPECT_EQ(console.Count(address + "\n"), 1u);
+    EXPECT_EQ(GetHostOpenedURLs(), std::vector<std::string>{address});
+    EXPECT_EQ(HostPresentedViewController(root), nullptr);
+
+    // In a window: the page sheet over the root view controller until it is dismissed.
+    HostServiceOverlays::SetEnabledForTesting(1);
+    openReview();
+    auto* sheet = dynamic_cast<HostPageSheetViewController*>(HostPresentedViewController(root));
+    HostServiceOverlays::SetEnabledForTesting(-1);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->Title(), "Review");
+    EXPECT_EQ(sheet->Message(), "The store's review page would open here:");
+    EXPECT_EQ(sheet->Address(), address);
+    HostDismissViewController(root, false);
+    EXPECT_EQ(HostPresentedViewController(root), nullptr);
 }

@@ -573,6 +573,59 @@ TEST_F(ServiceOverlays, ShareSheetShowsWhatWasSharedUntilClosed)
     EXPECT_TRUE(std::filesystem::exists(home + "/Share/2/1-text.txt"));
 }
 
+TEST_F(ServiceOverlays, PageSheetShowsTheAddressUntilClosed)
+{
+    HostViewController presenter;
+    const std::string address = "itms-apps://store.example/app/id900000042";
+    ASSERT_TRUE(HostPresentViewController(
+        &presenter,
+        std::make_unique<HostPageSheetViewController>("Review", "The store's review page would open here:", address),
+        "review page sheet", true));
+    EXPECT_NE(HostPresentedViewController(&presenter), nullptr) << "in a window the sheet stays up";
+    HostServiceOverlayView& view = Overlay();
+    WriteOverlay("page", view);
+    ASSERT_EQ(view.GetKind(), HostServiceOverlayView::kPage);
+    // The title, the message and the address (each wrapped to the panel's width), the button.
+    const std::vector<std::string>& lines = view.TextLines();
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines.front(), "Review");
+    EXPECT_EQ(lines.back(), "Close");
+    auto withoutSpaces = [](std::string text) {
+        text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+        return text;
+    };
+    std::string body;
+    for (size_t i = 1; i + 1 < lines.size(); ++i)
+        body += lines[i];
+    EXPECT_EQ(withoutSpaces(body), withoutSpaces("The store's review page would open here:" + address));
+    const HostRect close = view.Buttons().at(0).frame;
+    EXPECT_TRUE(Inside(close, AccentInk(view, close)));
+
+    // Escape presses Close as a click does.
+    ClearHostServiceJournal();
+    HostKeyEvent escape;
+    escape.down = true;
+    escape.name = "Escape";
+    EXPECT_TRUE(HostServiceOverlays::TakeKeyEvent(escape));
+    EXPECT_EQ(HostPresentedViewController(&presenter), nullptr);
+    EXPECT_EQ(HostServiceJournal(), (std::vector<std::string>{"host view: review page sheet dismissed (animated)"}));
+    EXPECT_EQ(HostServiceOverlays::Shown(), nullptr);
+
+    ASSERT_TRUE(HostPresentViewController(
+        &presenter, std::make_unique<HostPageSheetViewController>("Review", "The store's review page would open here:", address),
+        "review page sheet", true));
+    HostServiceOverlayView& again = Overlay();
+    again.PressButton(again.ButtonAt(Centre(again.Buttons().at(0).frame)));
+    EXPECT_EQ(HostPresentedViewController(&presenter), nullptr);
+
+    // Headless: dismissed at once.
+    HostServiceOverlays::SetEnabledForTesting(0);
+    ASSERT_TRUE(HostPresentViewController(
+        &presenter, std::make_unique<HostPageSheetViewController>("Review", "The store's review page would open here:", address),
+        "review page sheet", true));
+    EXPECT_EQ(HostPresentedViewController(&presenter), nullptr);
+}
+
 namespace
 {
 // The window path on SDL's offscreen driver: a GL game view presenting a flat colour every frame,

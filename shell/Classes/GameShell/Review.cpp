@@ -7,7 +7,11 @@
 #include "foundation/Log.h"
 #include "platform/host/HostURLOpener.h"
 #include "platform/host/HostUserDefaults.h"
+#include "platform/app/HostActivitySheet.h"
 #include "platform/app/HostDevice.h"
+#include "platform/app/HostPresentation.h"
+#include "platform/app/HostServiceOverlays.h"
+#include "shell/Classes/QuarnAppController.h"
 #include "shell/Classes/GameShell/GameShellSettings.h"
 
 namespace
@@ -97,4 +101,12 @@ void Review::doReview()
                        : std::string("itms-apps://") + kStoreHost + "/app/id" + id;
     PrintConsole("%s\n", address.c_str());
     HostOpenURL(address);
+    // Nothing opens on this machine: in a window a sheet says what would, until its Close button
+    // (headless the address above is the whole answer).
+    if (HostServiceOverlays::IsEnabled())
+        if (HostViewController* root = GetRootViewController())
+            HostPresentViewController(root,
+                                      std::make_unique<HostPageSheetViewController>(
+                                          "Review", "The store's review page would open here:", address),
+                                      "review page sheet", true);
 }

@@ -17,7 +17,8 @@ public:
     void askForReview();
     // 1 ("不评价") starts the count over; 0 ("评价") opens the review page.
     void alertViewClickedButtonAtIndex(HostAlertView* alert, int buttonIndex) override;
-    // Marks the review done and opens the store's review address (never asks).
+    // Marks the review done and opens the store's review address (never asks); in a window the
+    // root view controller presents a sheet with that address and a Close button.
     void doReview();
 
 private:

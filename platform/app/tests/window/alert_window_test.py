@@ -13,7 +13,8 @@ found on the screen by its colour, answers the alert, and the run's "host alert:
 of the headless run. Resized to 1000 x 700 (letterboxed): Rank shows the leaderboard over the
 picture, the player once with the best of the stored scores, and its Done label closes it; a game is started, paused and shared
 (the sheet shows while the game stays paused), then resumed; the share sheet shows the screenshot
-between its text and address until its Close label closes it. Closing the window ends the player with status 0. The screenshots land in
+between its text and address until its Close label closes it, and Review shows the store's address on a
+sheet of its own until its Close label closes it. Closing the window ends the player with status 0. The screenshots land in
 --shots as PNG.
 """
 import os
@@ -216,9 +217,23 @@ def run(screen, proc, out, reference, shots):
     win.click(*centre(close))
     out.wait_for(r"^host view: activity sheet dismissed", sheet)
     settled(win, no_labels, "the share sheet leaving the screen", shot("6-share-closed"), out.path)
+
+    # Review on the same pause panel: a sheet with the store's address (in the labels' blue, in
+    # the sheet's upper part) and its Close label at the bottom, which closes it.
+    win.click(*at(215, 295))
+    review, _ = out.wait_for(r"^host view: review page sheet presented", sheet)
+    bottom = (0, int(at(0, 410)[1]), w, h - int(at(0, 410)[1]))
+    reviewed = settled(win, shown_labels(bottom), "the review sheet on the screen", shot("7-review-sheet"), out.path)
+    address = labels(reviewed, (0, int(at(0, 60)[1]), w, int(at(0, 200)[1] - at(0, 60)[1])))
+    if len(address) < 100:
+        fail("the review sheet shows no address (%d label pixels in its upper part)" % len(address), out.path)
+    win.click(*centre(labels(reviewed, bottom)))
+    out.wait_for(r"^host view: review page sheet dismissed", review)
+    settled(win, no_labels, "the review sheet leaving the screen", shot("8-review-closed"), out.path)
+
     win.click(*at(160, 125))
-    out.wait_for(r"^TIME resume ", sheet)
-    print("the share sheet showed while paused")
+    out.wait_for(r"^TIME resume ", review)
+    print("the share sheet and the review sheet showed while paused")
 
     win.close()
     try:

@@ -5,25 +5,30 @@
 
 A fresh home whose first launch (headless, 60 frames) has passed the help, so the window opens on
 the title screen: a bright cream picture with the yellow title box. F3 (a real key event through
-xdotool) shows the overlay: at the named pixels in its top left corner, where the title picture is
-bright, a dark box, and light text pixels inside it; the title below the box is untouched. F3 again
-hides it: those pixels are the title's again. The window run without --stats prints no statistics
-lines. Then a window run with --stats 30 starts with the overlay shown and prints its lines. The
-screenshots land in --shots as PNG.
+xdotool) shows the overlay in the band at the bottom of the screen: at the named pixels of its
+left padding, where the title picture is cream, a dark box, and light text pixels inside it; every
+pixel above the band is the title's. F3 again hides it: the band is the title's again. Return
+starts a game; F3 over the board shows the box in the band and leaves every pixel above it (the
+score, the best, the pause button, the board) as the game drew them. The window run without
+--stats prints no statistics lines. Then a window run with --stats 30 starts with the overlay
+shown and prints its lines. The screenshots land in --shots as PNG.
 """
 import os
 import subprocess
 
 import xwindow
 from quarn_checks.player import run_player
-from window_test import POINTS, SCALE, Output, differing, fail, start_test
+from window_test import POINTS, SCALE, Output, differing, fail, settled, start_test
 
-# Window pixels (640 x 960) inside the overlay's box where no text is: its left padding at three
-# heights and its top padding; the title picture is cream there.
-BOX_PIXELS = [(14, 14), (14, 80), (14, 150), (120, 13), (300, 13)]
+# The band the overlay keeps to: the window's (640 x 960) rows from BAND_TOP down, below the
+# game's board, which ends at row 837.
+BAND_TOP = 845
+# Window pixels inside the overlay's box where no text is: its left padding at three heights; the
+# title picture is cream there.
+BOX_PIXELS = [(8, 870), (8, 905), (8, 940)]
 # Where the box's text lines are (the first four lines' left part).
-TEXT_AREA = (18, 18, 300, 90)
-# The title box's yellow, below the overlay.
+TEXT_AREA = (12, 852, 200, 56)
+# The title box's yellow, above the band.
 TITLE_PIXEL = (320, 240)
 
 
@@ -48,23 +53,35 @@ def title_problem(image):
     return "%s at %s, %s at %s" % ([image.pixel(x, y) for x, y in BOX_PIXELS], BOX_PIXELS, (r, g, b), TITLE_PIXEL)
 
 
-def overlay_problem(title):
-    """None when the overlay is drawn over the title, else what is not."""
+def unlike_above_band(a, b):
+    """The pixels above the band that differ between a and b in any channel, and the first of them."""
+    n, first = 0, None
+    for y in range(BAND_TOP):
+        for x in range(a.width):
+            if a.pixel(x, y) != b.pixel(x, y):
+                n += 1
+                first = first or (x, y)
+    return n, first
+
+
+def overlay_problem(under):
+    """None when the overlay is drawn in the band with every pixel above it as in `under`."""
     def problem(image):
         corners = [image.pixel(x, y) for x, y in BOX_PIXELS]
         if not all(dark(p) for p in corners):
             return "no dark box at %s: %s" % (BOX_PIXELS, corners)
         text = light_text(image)
-        if text < 300:
+        if text < 150:
             return "only %d light text pixels in the box's text area %s" % (text, TEXT_AREA)
-        if image.pixel(*TITLE_PIXEL) != title.pixel(*TITLE_PIXEL):
-            return "the title below the box changed: %s at %s" % (image.pixel(*TITLE_PIXEL), TITLE_PIXEL)
+        changed, first = unlike_above_band(under, image)
+        if changed:
+            return "%d pixels above the band (row %d) changed, the first at %s" % (changed, BAND_TOP, first)
         return None
     return problem
 
 
-def wait_for_overlay(win, title, what, png_path, path):
-    image = win.wait_for_picture(overlay_problem(title), what + ": the overlay over the title", png_path,
+def wait_for_overlay(win, under, what, png_path, path):
+    image = win.wait_for_picture(overlay_problem(under), what + ": the overlay in the band", png_path,
                                  fail=lambda m: fail(m, path))
     return light_text(image)
 
@@ -98,8 +115,7 @@ def main():
             _, _, w, h = win.geometry()
             if (w, h) != (POINTS[0] * SCALE, POINTS[1] * SCALE):
                 fail("the window is %d x %d, expected %d x %d" % (w, h, POINTS[0] * SCALE, POINTS[1] * SCALE))
-            title = win.wait_for_picture(title_problem, "the title screen", os.path.join(args.shots, "1-title.png"),
-                                         fail=lambda m: fail(m, out_path))
+            title = settled(win, title_problem, "the title screen", os.path.join(args.shots, "1-title.png"), out_path)
 
             win.key("F3")
             text = wait_for_overlay(win, title, "after F3", os.path.join(args.shots, "2-overlay.png"), out_path)
@@ -108,16 +124,29 @@ def main():
 
             def hidden(image):
                 corners = [image.pixel(x, y) for x, y in BOX_PIXELS]
-                changed = differing(title, image, (0, 0, w, 200))
+                changed = differing(title, image, (0, BAND_TOP, w, h - BAND_TOP))
                 if not all(bright(p) for p in corners) or changed > 0:
-                    return "%s at %s, %d pixels of the title's top unlike it" % (corners, BOX_PIXELS, changed)
+                    return "%s at %s, %d pixels of the title's band unlike it" % (corners, BOX_PIXELS, changed)
                 return None
 
             win.wait_for_picture(hidden, "after F3 again: the box gone", os.path.join(args.shots, "3-hidden.png"),
                                  fail=lambda m: fail(m, out_path))
+
+            # A game: its score, best and board stay uncovered.
+            win.key("Return")
+
+            def game_drawn(image):
+                changed = differing(title, image, (0, 0, w, BAND_TOP))
+                return None if changed >= 2000 else "%d pixels changed from the title" % changed
+
+            game = settled(win, game_drawn, "Return: the game's board on the screen",
+                           os.path.join(args.shots, "4-game.png"), out_path)
+            win.key("F3")
+            wait_for_overlay(win, game, "F3 over the game", os.path.join(args.shots, "5-game-overlay.png"), out_path)
             if any(l.startswith("stats ") for l in Output(out_path, proc).lines()):
                 fail("a window run without --stats printed statistics lines", out_path)
-            print("overlay: dark at %s, %d light text pixels; gone after F3 again" % (BOX_PIXELS, text))
+            print("overlay: dark at %s, %d light text pixels; gone after F3 again; over the game nothing above row %d "
+                  "changed" % (BOX_PIXELS, text, BAND_TOP))
         finally:
             stop(proc)
 
@@ -128,7 +157,7 @@ def main():
             out = Output(out_path, proc)
             win = screen.find_window(proc.pid)
             out.wait_for(r"^stats frame=60 ", timeout=60)
-            wait_for_overlay(win, title, "with --stats", os.path.join(args.shots, "4-stats-from-start.png"), out_path)
+            wait_for_overlay(win, title, "with --stats", os.path.join(args.shots, "6-stats-from-start.png"), out_path)
         finally:
             stop(proc)
     print("PASS")
