@@ -8,7 +8,8 @@
 #   is not a warning; a malformed one is.
 #   SYMBOLS also writes the debug symbols to <Name>.dll.mdb beside it (mcs -debug; target property
 #   QUARN_ASSEMBLY_SYMBOLS): the runtime reads them from beside the assembly to name a method's
-#   source file and line (a script's wrong message signature, say). For script assemblies.
+#   source file and line (a script's wrong message signature, say), a source of the tree as
+#   quarn/<path from the tree's top>. For script assemblies.
 #   With SET the assembly belongs to a separate set of assemblies (a test data set's own
 #   Assembly-CSharp, say): ${QUARN_MANAGED_DIR}/<set>/<Name>.dll, target managed_<set>_<Name>, so it
 #   may share its name with an assembly outside the set.
@@ -174,7 +175,8 @@ function(quarn_add_assembly name)
   set(_symbols "")
   if(QA_SYMBOLS)
     set(_symbols ${_out}.mdb)
-    set(_symbol_options -debug)
+    # Sources named from the tree's top as quarn/<path> (a bundle holds no path of this machine).
+    set(_symbol_options -debug -pathmap:${PROJECT_SOURCE_DIR}=quarn)
   endif()
   add_custom_command(
     OUTPUT ${_out} ${_doc} ${_symbols}

@@ -44,13 +44,14 @@ std::string ScriptErrorLine(const std::string& message)
     return ConsoleCapture::LogLine(message, 0);
 }
 
-// The fixture script source and the line in it of the method declared by `declaration` (each
-// fixture method with a body has the body on its declaration's line).
+// The fixture script source, by the name its symbol file gives it (from the tree's top), and the
+// line in it of the method declared by `declaration` (each fixture method with a body has the body
+// on its declaration's line).
 struct FixtureSource
 {
-    explicit FixtureSource(const std::string& declaration) : file(QUARN_SCRIPTING_FIXTURE_SOURCE)
+    explicit FixtureSource(const std::string& declaration) : file("quarn/scripting/tests/fixture/FixtureScripts.cs")
     {
-        std::ifstream source(file);
+        std::ifstream source(QUARN_SCRIPTING_FIXTURE_SOURCE);
         std::string text;
         for (int number = 1; std::getline(source, text); ++number)
             if (text.find(declaration) != std::string::npos)
