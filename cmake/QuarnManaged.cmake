@@ -1,11 +1,15 @@
 # The managed toolchain: C# assemblies compiled with mcs, and full ahead-of-time compilation of
 # assemblies into static objects linked into an executable.
 #
-# quarn_add_assembly(<Name> [SET <set>] [SOURCES <files>...] [GLOB] [DOC] [REFERENCES <assemblies>...] [OPTIONS <flags>...])
+# quarn_add_assembly(<Name> [SET <set>] [SOURCES <files>...] [GLOB] [DOC] [SYMBOLS] [REFERENCES <assemblies>...] [OPTIONS <flags>...])
 #   Compiles C# sources with mcs into ${QUARN_MANAGED_DIR}/<Name>.dll (target managed_<Name>).
 #   DOC also writes the sources' /// comments to <Name>.xml beside it (mcs -doc; target property
 #   QUARN_ASSEMBLY_DOC), which the API reference reads (tools/apiref/). A public member without one
 #   is not a warning; a malformed one is.
+#   SYMBOLS also writes the debug symbols to <Name>.dll.mdb beside it (mcs -debug; target property
+#   QUARN_ASSEMBLY_SYMBOLS): the runtime reads them from beside the assembly to name a method's
+#   source file and line (a script's wrong message signature, say), a source of the tree as
+#   quarn/<path from the tree's top>. For script assemblies.
 #   With SET the assembly belongs to a separate set of assemblies (a test data set's own
 #   Assembly-CSharp, say): ${QUARN_MANAGED_DIR}/<set>/<Name>.dll, target managed_<set>_<Name>, so it
 #   may share its name with an assembly outside the set.
@@ -108,7 +112,7 @@ function(_quarn_is_class_library name out)
 endfunction()
 
 function(quarn_add_assembly name)
-  cmake_parse_arguments(QA "GLOB;DOC" "SET" "SOURCES;REFERENCES;OPTIONS" ${ARGN})
+  cmake_parse_arguments(QA "GLOB;DOC;SYMBOLS" "SET" "SOURCES;REFERENCES;OPTIONS" ${ARGN})
   set(_srcs "")
   foreach(_s ${QA_SOURCES})
     get_filename_component(_abs ${_s} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
@@ -167,17 +171,25 @@ function(quarn_add_assembly name)
     # CS1591: a public member without a /// comment.
     set(_doc_options -doc:${_doc} -nowarn:1591)
   endif()
+  set(_symbol_options "")
+  set(_symbols "")
+  if(QA_SYMBOLS)
+    set(_symbols ${_out}.mdb)
+    # Sources named from the tree's top as quarn/<path> (a bundle holds no path of this machine).
+    set(_symbol_options -debug -pathmap:${PROJECT_SOURCE_DIR}=quarn)
+  endif()
   add_custom_command(
-    OUTPUT ${_out} ${_doc}
-    COMMAND ${QUARN_MCS} -target:library -optimize+ ${QUARN_MCS_WARNING_OPTIONS} ${_doc_options} ${QA_OPTIONS}
+    OUTPUT ${_out} ${_doc} ${_symbols}
+    COMMAND ${QUARN_MCS} -target:library -optimize+ ${QUARN_MCS_WARNING_OPTIONS} ${_doc_options} ${_symbol_options} ${QA_OPTIONS}
             ${_refs} -out:${_out} ${_srcs}
     DEPENDS ${_srcs} ${_deps} ${_targets}
     COMMENT "Compiling C# assembly ${name}.dll"
     VERBATIM)
-  add_custom_target(${_asm_target} ALL DEPENDS ${_out} ${_doc})
+  add_custom_target(${_asm_target} ALL DEPENDS ${_out} ${_doc} ${_symbols})
   set_target_properties(${_asm_target} PROPERTIES
     QUARN_ASSEMBLY_FILE ${_out}
     QUARN_ASSEMBLY_DOC "${_doc}"
+    QUARN_ASSEMBLY_SYMBOLS "${_symbols}"
     QUARN_ASSEMBLY_CLOSURE "${_closure}")
 endfunction()
 

@@ -191,6 +191,12 @@ bool InitializeMono(const std::vector<EngineString>& paths, const EngineString& 
 
     // A fault in native code reports its stack (the runtime's own report says nothing of it).
     InstallNativeCrashReport();
+    // Source locations of script methods (the file and line a wrong message signature names), read
+    // from the symbol files beside the assemblies. Started before the first assembly loads: the
+    // symbols of an assembly are opened as it loads (an assembly without a symbol file costs nothing
+    // more). The runtime's shutdown frees them.
+    if (!mono_debug_enabled())
+        mono_debug_init(MONO_DEBUG_FORMAT_MONO);
     // The only runtime version this runtime build provides.
     MonoDomain* domain = mono_jit_init_version("Quarn Root Domain", "v4.0.30319");
     if (domain == nullptr)

@@ -72,13 +72,52 @@ ScriptingMethod* MonoScriptCache::FindMethod(const char* name) const
 
 namespace
 {
+// Where a method's source begins, as the compiler recorded it in the assembly's symbol file: its
+// first sequence point. Empty without a symbol file; a method without sequence points (an empty
+// body) has no line, and then no file either.
+struct MethodSource
+{
+    EngineString file;
+    int line = 0;
+
+    // " in <file>:<line>", or nothing when the location is unknown.
+    EngineString Text() const
+    {
+        if (file.empty())
+            return EngineString();
+        char number[16];
+        std::snprintf(number, sizeof(number), ":%i", line);
+        return EngineString(" in ") + file + number;
+    }
+};
+
+MethodSource FindMethodSource(const ScriptingMethod* method)
+{
+    MethodSource source;
+    if (method == nullptr || method->method == nullptr || !mono_debug_enabled())
+        return source;
+    MonoDebugMethodInfo* info = mono_debug_lookup_method(method->method);
+    if (info == nullptr)
+        return source;
+    MonoDebugSourceLocation* location = mono_debug_method_lookup_location(info, 0);
+    if (location == nullptr)
+        return source;
+    if (location->source_file != nullptr && location->source_file[0] != '\0' && location->row > 0)
+    {
+        source.file = location->source_file;
+        source.line = (int)location->row;
+    }
+    mono_debug_free_source_location(location);
+    return source;
+}
+
 // Messages about script classes: errors with the script as context and the scripting manager as
-// identifier.
-void LogScriptError(const EngineString& text, MonoScript* script)
+// identifier; `source` is the file and line of the method the message is about, where known.
+void LogScriptError(const EngineString& text, MonoScript* script, const MethodSource& source = MethodSource())
 {
     MonoManager* manager = GetMonoManagerIfExists();
-    LogMessage(text.c_str(), 0, "", 0, kLogModeScriptClassLog, script != nullptr ? script->GetInstanceID() : 0,
-               manager != nullptr ? manager->GetInstanceID() : 0);
+    LogMessage(text.c_str(), 0, source.file.c_str(), source.line, kLogModeScriptClassLog,
+               script != nullptr ? script->GetInstanceID() : 0, manager != nullptr ? manager->GetInstanceID() : 0);
 }
 
 bool IsGenericClass(ScriptingClassPtr klass)
@@ -166,25 +205,24 @@ ScriptingMethod* CheckEngineMessageMethod(const EngineMessageEntry& message, Scr
                                           const CommonScriptingClasses& common, MonoManager& manager,
                                           MonoScript* script, const char* className)
 {
-    const EngineString head = EngineString("Script error (") + className + "): " + message.name + "\n";
-    const char* tail = "The message will be ignored.";
     const int parameters = GetMethodParameterCount(method);
-    if (parameters >= 2)
-    {
-        LogScriptError(head + "The message must have 0 or 1 parameters.\n" + tail, script);
-        return nullptr;
-    }
     if (parameters == 0)
         return method;
-    if (message.parameterKind == kMessageParameterNone)
-    {
-        LogScriptError(head + "The message may not have any parameters.\n" + tail, script);
-        return nullptr;
-    }
-    if (AcceptsMessageParameter(message, method, common, manager))
+    if (parameters == 1 && message.parameterKind != kMessageParameterNone &&
+        AcceptsMessageParameter(message, method, common, manager))
         return method;
-    LogScriptError(head + "This message parameter has to be of type: " + MessageParameterTypeName(message) + "\n" + tail,
-                   script);
+
+    const MethodSource source = FindMethodSource(method);
+    const EngineString head = EngineString("Script error (") + className + "): " + message.name + source.Text() + "\n";
+    const char* tail = "The message will be ignored.";
+    if (parameters >= 2)
+        LogScriptError(head + "The message must have 0 or 1 parameters.\n" + tail, script, source);
+    else if (message.parameterKind == kMessageParameterNone)
+        LogScriptError(head + "The message may not have any parameters.\n" + tail, script, source);
+    else
+        LogScriptError(head + "This message parameter has to be of type: " + MessageParameterTypeName(message) + "\n" +
+                           tail,
+                       script, source);
     return nullptr;
 }
 }
@@ -197,9 +235,10 @@ bool CheckScriptMethodParameters(ScriptingMethod* method, ScriptingClassPtr klas
     char head[1024];
     if (GetMethodParameterCount(method) != count)
     {
-        std::snprintf(head, sizeof(head), "Script error (%s): %s.\nThe function must have exactly %i parameters.\n",
-                      className, methodName, count);
-        LogScriptError(EngineString(head) + "The function will be ignored.", script);
+        const MethodSource source = FindMethodSource(method);
+        std::snprintf(head, sizeof(head), "Script error (%s): %s%s.\nThe function must have exactly %i parameters.\n",
+                      className, methodName, source.Text().c_str(), count);
+        LogScriptError(EngineString(head) + "The function will be ignored.", script, source);
         return false;
     }
     for (int i = 0; i < count; ++i)
@@ -207,7 +246,8 @@ bool CheckScriptMethodParameters(ScriptingMethod* method, ScriptingClassPtr klas
         ScriptingClassPtr parameter = GetMethodParameterClass(method, i);
         if (IsSystemObject(parameter) || ScriptingClassIsSubclassOf(expectedClasses[i], parameter))
             continue;
-        std::snprintf(head, sizeof(head), "Script error(%s): %s.\n", className, methodName);
+        const MethodSource source = FindMethodSource(method);
+        std::snprintf(head, sizeof(head), "Script error(%s): %s%s.\n", className, methodName, source.Text().c_str());
         EngineString text = head;
         text += "The function parameters have to be of type: ";
         for (int j = 0; j < count; ++j)
@@ -217,7 +257,7 @@ bool CheckScriptMethodParameters(ScriptingMethod* method, ScriptingClassPtr klas
             text += GetScriptingClassName(expectedClasses[j]);
         }
         text += ".\nThe function will be ignored.";
-        LogScriptError(text, script);
+        LogScriptError(text, script, source);
         return false;
     }
     return true;
@@ -302,9 +342,10 @@ MonoScriptCache* BuildMonoScriptCache(ScriptingClassPtr klass, bool isEditorScri
         {
             if (GetMethodParameterCount(method) != 0)
             {
-                LogScriptError(EngineString("Script error (") + className + "): " + messageName +
-                                   "() can not take parameters.",
-                               script);
+                const MethodSource source = FindMethodSource(method);
+                LogScriptError(EngineString("Script error (") + className + "): " + messageName + "()" + source.Text() +
+                                   " can not take parameters.",
+                               script, source);
                 break;
             }
             ScriptingClassPtr returned = GetMethodReturnClass(method);
@@ -312,9 +353,12 @@ MonoScriptCache* BuildMonoScriptCache(ScriptingClassPtr klass, bool isEditorScri
             if (!isCoroutine || slot == kScriptCoroutineStart || slot == kScriptCoroutineMain)
                 accepted = true;
             else if (slot != kScriptStart && slot != kScriptMain)
-                LogScriptError(EngineString("Script error (") + className + "): " + messageName +
-                                   "() can not be a coroutine.",
-                               script);
+            {
+                const MethodSource source = FindMethodSource(method);
+                LogScriptError(EngineString("Script error (") + className + "): " + messageName + "()" + source.Text() +
+                                   " can not be a coroutine.",
+                               script, source);
+            }
             break;
         }
         }

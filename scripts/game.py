@@ -35,8 +35,10 @@
   game.py scripts BUILD [DEPFILE OUTPUT]
                         the build step of the target managed_game_Assembly-CSharp: compiles the
                         scripts of the folder in BUILD/games/slot/source.txt into the game's
-                        Assembly-CSharp, only when they (or the engine assembly) changed. With
-                        DEPFILE, writes there what it read, as the dependencies of OUTPUT.
+                        Assembly-CSharp, with its symbol file Assembly-CSharp.dll.mdb beside it
+                        (a script error names a method's file and line from it), only when they
+                        (or the engine assembly) changed. With DEPFILE, writes there what it read,
+                        as the dependencies of OUTPUT.
 
 Every command ends an OSError that reaches it in one line naming the path (entry_point.py).
 
@@ -183,6 +185,13 @@ def command_scripts(build, depfile=None, output=None):
     # when this changed (then the module is compiled again and the player relinked).
     digest = hashlib.sha256()
     sources += kit_sources
+    # The symbol file names the sources by the game folder's name and, for the kits', the engine's
+    # ("mygame/Scripts/Coin.cs", "quarn/managed/ui/..."): it ships in the export, which holds no path
+    # of this machine. The compiler's own messages keep the full paths.
+    tree = os.path.dirname(os.path.dirname(k["info"]))
+    game = os.path.basename(os.path.normpath(folder))
+    pathmap = "-pathmap:%s=%s,%s=%s,%s=quarn" % (os.path.normpath(folder), game, slot, game, tree)
+    digest.update(pathmap.encode() + b"\0")
     for path in [k["engine"]] + sources:
         name = ("engine" if path == k["engine"] else
                 "kit " + path if path in kit_sources else os.path.relpath(path, folder))
@@ -199,7 +208,8 @@ def command_scripts(build, depfile=None, output=None):
         folders = [root for root, _, _ in os.walk(scripts)] if os.path.isdir(scripts) else [folder]
         write_depfile(depfile, output, [os.path.join(slot, "source.txt"), os.path.join(folder, "build.yaml"),
                                         k["engine"]] + sources + folders)
-    if os.path.isfile(out) and os.path.isfile(stamp):
+    symbols = out + ".mdb"
+    if os.path.isfile(out) and os.path.isfile(symbols) and os.path.isfile(stamp):
         with open(stamp) as f:
             if f.read().strip() == digest.hexdigest():
                 return 0
@@ -207,12 +217,14 @@ def command_scripts(build, depfile=None, output=None):
     # in: a failed compile leaves the last good assembly.
     partial = os.path.join(slot, "compiling", os.path.basename(out))
     os.makedirs(os.path.dirname(partial), exist_ok=True)
-    run = subprocess.run([k["mcs"], "-target:library", "-optimize+"] +
+    run = subprocess.run([k["mcs"], "-target:library", "-optimize+", "-debug", pathmap] +
                          ["-r:" + r for r in split(k["references"])] + ["-out:" + partial] + sources)
     if run.returncode != 0:
-        if os.path.exists(partial):
-            os.remove(partial)
+        for path in (partial, partial + ".mdb"):
+            if os.path.exists(path):
+                os.remove(path)
         return 1
+    os.replace(partial + ".mdb", symbols)
     os.replace(partial, out)
     with open(stamp, "w") as f:
         f.write(digest.hexdigest() + "\n")
@@ -425,7 +437,9 @@ def command_prepare(build, folder, no_build, check_home=True):
             return 1
         lay_out_home(k, folder, home, names)
         link(k["player"], player)
-        shutil.copyfile(k["scripts"], os.path.join(home, "Quarn.app", "Data", "Managed", "Assembly-CSharp.dll"))
+        managed = os.path.join(home, "Quarn.app", "Data", "Managed")
+        shutil.copyfile(k["scripts"], os.path.join(managed, "Assembly-CSharp.dll"))
+        shutil.copyfile(k["scripts"] + ".mdb", os.path.join(managed, "Assembly-CSharp.dll.mdb"))
     # The data: every file built first and moved in together, so Data/ keeps the old build when a
     # source has a mistake.
     # A global manager the folder's main data leaves out is written with its defaults

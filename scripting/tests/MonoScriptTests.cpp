@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "foundation/tests/ConsoleCapture.h"
@@ -42,6 +43,32 @@ std::string ScriptErrorLine(const std::string& message)
 {
     return ConsoleCapture::LogLine(message, 0);
 }
+
+// The fixture script source, by the name its symbol file gives it (from the tree's top), and the
+// line in it of the method declared by `declaration` (each fixture method with a body has the body
+// on its declaration's line).
+struct FixtureSource
+{
+    explicit FixtureSource(const std::string& declaration) : file("quarn/scripting/tests/fixture/FixtureScripts.cs")
+    {
+        std::ifstream source(QUARN_SCRIPTING_FIXTURE_SOURCE);
+        std::string text;
+        for (int number = 1; std::getline(source, text); ++number)
+            if (text.find(declaration) != std::string::npos)
+                line = number;
+    }
+    // " in <file>:<line>", as an error names the method's source.
+    std::string Text() const { return " in " + file + ":" + std::to_string(line); }
+
+    std::string file;
+    int line = 0;
+};
+
+// The console text of a script error about a method at `source`.
+std::string ScriptErrorLineAt(const std::string& message, const FixtureSource& source)
+{
+    return message + "\n \n(Filename: " + source.file + " Line: " + std::to_string(source.line) + ")\n\n";
+}
 }
 
 TEST(MonoScriptCache, CoroutineStartFillsTheCoroutineSlotOnlyAndLogsNothing)
@@ -59,7 +86,13 @@ TEST(MonoScriptCache, UpdateWithAParameterIsLoggedAndLeftOut)
     BuiltCache built("UpdateWithParameter");
     EXPECT_EQ(built.Slot(kScriptUpdate), nullptr);
     ASSERT_EQ(built.console.size(), 1u);
-    EXPECT_EQ(built.Count(ScriptErrorLine("Script error (UpdateWithParameter): Update() can not take parameters.")), 1u);
+    const FixtureSource update("void Update(int frame)");
+    ASSERT_GT(update.line, 0);
+    EXPECT_EQ(built.Count(ScriptErrorLineAt("Script error (UpdateWithParameter): Update()" + update.Text() +
+                                                " can not take parameters.",
+                                            update)),
+              1u)
+        << built.console[0].text;
 }
 
 TEST(MonoScriptCache, UpdateAsCoroutineIsLoggedAndLeftOut)
@@ -113,10 +146,16 @@ TEST(MonoScriptCache, NetworkViewParameterTypesAreChecked)
         BuiltCache built("NetworkViewWrongType");
         EXPECT_EQ(built.Slot(kScriptOnSerializeNetworkView), nullptr);
         ASSERT_EQ(built.console.size(), 1u);
-        EXPECT_EQ(built.Count(ScriptErrorLine("Script error(NetworkViewWrongType): OnSerializeNetworkView.\n"
-                                              "The function parameters have to be of type: BitStream.\n"
-                                              "The function will be ignored.")),
-                  1u);
+        const FixtureSource method("void OnSerializeNetworkView(int stream)");
+        ASSERT_GT(method.line, 0);
+        EXPECT_EQ(built.Count(ScriptErrorLineAt("Script error(NetworkViewWrongType): OnSerializeNetworkView" +
+                                                    method.Text() +
+                                                    ".\n"
+                                                    "The function parameters have to be of type: BitStream.\n"
+                                                    "The function will be ignored.",
+                                                method)),
+                  1u)
+            << built.console[0].text;
     }
 }
 
@@ -186,16 +225,29 @@ TEST(MonoScriptCache, EngineMessagesAreCheckedAgainstTheirDeclaredParameters)
     EXPECT_NE(slot("OnPlayerConnected"), nullptr);     // the message's script parameter type
     EXPECT_EQ(slot("OnTransformChanged"), nullptr);    // not delivered to scripts: not looked up
 
+    // The errors name the method's file and line; a method with an empty body has no line, and
+    // then its error names neither.
+    const FixtureSource visible("void OnBecameVisible(int unexpected)");
+    const FixtureSource pause("void OnApplicationPause(string wrongType)");
+    ASSERT_GT(visible.line, 0);
+    ASSERT_GT(pause.line, 0);
     EXPECT_EQ(built.console.size(), 3u);
-    EXPECT_EQ(built.Count(ScriptErrorLine("Script error (MessageReceiver): OnBecameVisible\nThe message may not have any parameters.\n"
-                                          "The message will be ignored.")),
+    EXPECT_EQ(built.Count(ScriptErrorLineAt("Script error (MessageReceiver): OnBecameVisible" + visible.Text() +
+                                                "\nThe message may not have any parameters.\n"
+                                                "The message will be ignored.",
+                                            visible)),
               1u);
-    EXPECT_EQ(built.Count(ScriptErrorLine("Script error (MessageReceiver): OnApplicationPause\nThis message parameter has to be of type: bool\n"
-                                          "The message will be ignored.")),
+    EXPECT_EQ(built.Count(ScriptErrorLineAt("Script error (MessageReceiver): OnApplicationPause" + pause.Text() +
+                                                "\nThis message parameter has to be of type: bool\n"
+                                                "The message will be ignored.",
+                                            pause)),
               1u);
     EXPECT_EQ(built.Count(ScriptErrorLine("Script error (MessageReceiver): OnApplicationFocus\nThe message must have 0 or 1 parameters.\n"
                                           "The message will be ignored.")),
               1u);
+    if (::testing::Test::HasFailure())
+        for (const ConsoleCapture::Entry& entry : built.console)
+            ADD_FAILURE() << entry.text;
 }
 
 TEST(MonoScriptCache, ReferenceCountFreesOnLastRelease)

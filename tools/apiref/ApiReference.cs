@@ -869,7 +869,7 @@ public static class ApiReference
         text.Append("The methods a script (a class from `MonoBehaviour`) declares for the engine to call: the engine ")
             .Append("finds them by name when the script is loaded, whatever their access (`void Update()` and ")
             .Append("`public void Update()` alike). A misspelt name is never called and nothing says so; a method of ")
-            .Append("a message's name with a wrong parameter is refused with a \"Script error\" line naming the script. ")
+            .Append("a message's name with a wrong parameter is refused with a \"Script error\" line naming the script, and the method's source file and line when the method has a body. ")
             .Append("The engine's lists give these tables (`databuild --messages`), so they hold every message there is. ")
             .Append("[Index](README.md)\n\n");
         text.Append("## Script calls\n\n");
