@@ -2,7 +2,9 @@
 #       -DPYTHON=<python3> -DCHECK=<Check.py> -DPYTHONPATH=<the tree's scripts/> -P RunShowcaseScene.cmake
 # Runs a showcase scene headless (./play --no-build, the fixed 60 Hz clock) for FRAMES frames,
 # writes the last one as OUT/frame-<FRAMES>.png and hands it to the scene's Check.py (which imports
-# quarn_checks from PYTHONPATH). A managed exception in the log fails the run, as do a built-in
+# quarn_checks from PYTHONPATH); the run's log lies beside it as OUT/frame-<FRAMES>.log (as the
+# tour's DIR/<name>.log beside DIR/<name>.png), for a check that reads what the scene's scripts
+# logged. A managed exception in the log fails the run, as do a built-in
 # resource it cannot find and the puzzle game's shell services starting.
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/QuarnStatus.cmake)
 file(REMOVE_RECURSE ${OUT})
@@ -30,6 +32,7 @@ string(LENGTH "${FRAMES}" digits)
 math(EXPR pad "6 - ${digits}")
 string(SUBSTRING "000000" 0 ${pad} zeros)
 set(frame ${OUT}/frame-${zeros}${FRAMES}.png)
+file(WRITE ${OUT}/frame-${zeros}${FRAMES}.log "${out}\n${err}")
 if(NOT EXISTS ${frame})
   message(FATAL_ERROR "no frame ${frame}:\n${out}\n${err}")
 endif()

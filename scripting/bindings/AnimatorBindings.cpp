@@ -4,6 +4,8 @@
 // managed instances.
 #include "animation/Animator.h"
 #include "animation/GenericAnimationBindingCache.h"
+#include "animation/kinerva/ControllerConstant.h"
+#include "animation/kinerva/ControllerRuntime.h"
 #include "core/ClassIDs.h"
 #include "core/ClassRegistry.h"
 #include "core/GameObject.h"
@@ -11,6 +13,9 @@
 #include "scripting/MonoBehaviour.h"
 #include "scripting/MonoScript.h"
 #include "scripting/detail/Mono.h"
+
+#include <cmath>
+#include <cstdint>
 
 namespace
 {
@@ -27,6 +32,96 @@ Animator* SelfAnimator(ScriptingObjectPtr self)
 int32_t Hash(ScriptingStringPtr name)
 {
     return static_cast<int32_t>(ManagedStringToHash(name));
+}
+
+// The layout of the managed AnimatorStateInfo and AnimatorTransitionInfo.
+struct StateInfoRecord
+{
+    int32_t fullPath;
+    int32_t name;
+    float normalizedTime;
+    float length;
+    int32_t tag;
+    int32_t loop;
+};
+
+struct TransitionInfoRecord
+{
+    int32_t name;
+    int32_t altName;
+    float normalizedTime;
+};
+
+// A layer's state machine: its constant and its memory; both null for an animator that is not
+// bound yet, has no controller or has no such layer.
+struct LayerMachine
+{
+    const kinerva::StateMachineConstant* constant = nullptr;
+    const kinerva::StateMachineMemory* memory = nullptr;
+};
+
+LayerMachine FindLayerMachine(ScriptingObjectPtr self, int layer)
+{
+    LayerMachine found;
+    Animator* animator = SelfAnimator(self);
+    if (animator == nullptr || !animator->IsReady())
+        return found;
+    const AnimatorBindings& b = animator->GetBindings();
+    if (b.controller == nullptr || b.controllerMemory == nullptr || layer < 0 ||
+        uint32_t(layer) >= b.controller->m_LayerArray.m_Count)
+        return found;
+    const uint32_t machine = b.controller->m_LayerArray[size_t(layer)].Get()->m_StateMachineIndex;
+    if (machine >= b.controller->m_StateMachineArray.m_Count || machine >= b.controllerMemory->m_StateMachineCount)
+        return found;
+    found.constant = b.controller->m_StateMachineArray[machine].Get();
+    found.memory = b.controllerMemory->m_StateMachineMemory.Get()[machine].Get();
+    return found;
+}
+
+void FillStateInfo(const LayerMachine& layer, uint32_t index, StateInfoRecord* info)
+{
+    *info = StateInfoRecord{};
+    if (layer.constant == nullptr || index >= layer.constant->m_StateConstantArray.m_Count ||
+        index >= layer.memory->m_StateMemoryCount)
+        return;
+    const kinerva::StateConstant& state = *layer.constant->m_StateConstantArray[index].Get();
+    const kinerva::StateMemory& memory = *layer.memory->m_StateMemoryArray.Get()[index].Get();
+    info->fullPath = int32_t(state.m_PathID);
+    info->name = int32_t(state.m_NameID);
+    info->tag = int32_t(state.m_TagID);
+    info->length = memory.m_Duration;
+    info->normalizedTime = memory.m_PreviousTime;
+    info->loop = state.m_Loop ? 1 : 0;
+}
+
+void Animator_CUSTOM_GetCurrentStateInfo(ScriptingObjectPtr self, int layer, StateInfoRecord* info)
+{
+    LayerMachine machine = FindLayerMachine(self, layer);
+    FillStateInfo(machine, machine.memory != nullptr ? machine.memory->m_CurrentStateIndex : 0, info);
+}
+
+void Animator_CUSTOM_GetNextStateInfo(ScriptingObjectPtr self, int layer, StateInfoRecord* info)
+{
+    LayerMachine machine = FindLayerMachine(self, layer);
+    if (machine.memory == nullptr || !machine.memory->m_InTransition)
+        machine = LayerMachine();
+    FillStateInfo(machine, machine.memory != nullptr ? machine.memory->m_NextStateIndex : 0, info);
+}
+
+bool Animator_CUSTOM_IsInTransition(ScriptingObjectPtr self, int layer)
+{
+    LayerMachine machine = FindLayerMachine(self, layer);
+    return machine.memory != nullptr && machine.memory->m_InTransition;
+}
+
+void Animator_CUSTOM_GetTransitionInfo(ScriptingObjectPtr self, int layer, TransitionInfoRecord* info)
+{
+    *info = TransitionInfoRecord{};
+    LayerMachine machine = FindLayerMachine(self, layer);
+    if (machine.memory == nullptr || !machine.memory->m_InTransition)
+        return;
+    info->name = int32_t(machine.memory->m_TransitionId);
+    info->normalizedTime = std::fmin(1.0f, std::fmax(0.0f, machine.memory->m_TransitionTime));
 }
 
 void Animator_CUSTOM_SetFloatString(ScriptingObjectPtr self, ScriptingStringPtr name, float value)
@@ -172,4 +267,8 @@ void RegisterAnimatorBindings()
     RegisterInternalCall("QuarnEngine.Animator::SetTriggerID", &Animator_CUSTOM_SetTriggerID);
     RegisterInternalCall("QuarnEngine.Animator::ResetTriggerString", &Animator_CUSTOM_ResetTriggerString);
     RegisterInternalCall("QuarnEngine.Animator::ResetTriggerID", &Animator_CUSTOM_ResetTriggerID);
+    RegisterInternalCall("QuarnEngine.Animator::GetCurrentStateInfo", &Animator_CUSTOM_GetCurrentStateInfo);
+    RegisterInternalCall("QuarnEngine.Animator::GetNextStateInfo", &Animator_CUSTOM_GetNextStateInfo);
+    RegisterInternalCall("QuarnEngine.Animator::IsInTransitionNative", &Animator_CUSTOM_IsInTransition);
+    RegisterInternalCall("QuarnEngine.Animator::GetTransitionInfo", &Animator_CUSTOM_GetTransitionInfo);
 }

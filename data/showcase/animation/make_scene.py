@@ -4,10 +4,11 @@
 - a limbed figure skinned to eleven bones (one mesh, four materials; knees and elbows bend the
   limb between two bones), whose generic avatar carries root motion on "Hips";
 - its clips Idle, Walk, TurnLeft and TurnRight (one second a cycle; the turns walk an arc of 60
-  degrees a cycle through their motion curves), blended by the controller "Locomotion": a 1D tree
-  on Speed between Idle and a 1D tree on Turn over TurnLeft, Walk and TurnRight;
-- a beacon on a plinth whose legacy Animation holds Hover (bobbing, amber) and Spin (turning,
-  violet), cross-faded in turn by its script;
+  degrees a cycle through their motion curves), played by the controller "Locomotion": the
+  states Idle and Walk (a 1D tree on Turn over TurnLeft, Walk and TurnRight), cross-faded into
+  each other when Speed crosses one half;
+- two beacons on plinths whose legacy Animations play Hover (bobbing, amber) and Spin (turning,
+  violet) side by side;
 - a checkered floor, posts marking the figure's route, a directional light with hard shadows, a
   fixed camera and a read-out of the parameters and of what the beacon plays.
 """
@@ -30,7 +31,10 @@ CAMERA_FOV = 50.0
 # The route the director walks the figure round (x, z), and where the figure starts.
 ROUTE = [(-3.0, -1.0), (2.5, -1.5), (3.0, 3.5), (-2.5, 4.0)]
 START = (-3.5, 2.0)
-BEACON = (5.0, 1.5)
+# The beacons: Hover's, then Spin's.
+BEACONS = [(5.0, 0.4), (5.2, 3.4)]
+# The animator's cross-fade between Idle and Walk, as a share of the state it leaves (one second).
+FADE = 0.6
 
 
 def qz(deg):
@@ -325,9 +329,10 @@ def floor_mesh(half):
 def main():
     out = []
     out.append("""# Written by make_scene.py (edit that, then run it): the animation showcase. A limbed figure
-# skinned to eleven bones walks a route of four posts by root motion, its animator blending Idle,
-# Walk, TurnLeft and TurnRight by the parameters Speed and Turn that AnimationWalkDirector sets;
-# beside it a beacon's legacy Animation cross-fades Hover (amber) and Spin (violet).
+# skinned to eleven bones walks a route of four posts by root motion, its animator cross-fading
+# its states Idle and Walk by Speed and blending TurnLeft, Walk and TurnRight by Turn (both set by
+# AnimationWalkDirector); beside it two beacons' legacy Animations play Hover (amber) and Spin
+# (violet).
 objects:
 """ + showcase.settings_text("Animation", render={"m_AmbientLight": [0.36, 0.38, 0.45, 1]},
                                quality=showcase.quality_level("Shadows", shadowResolution=2, shadowDistance=30,
@@ -377,21 +382,22 @@ objects:
       - {name: Turn, type: float}
     layers:
       - name: Base
+        defaultState: Idle
         states:
-          - name: Locomotion
+          - name: Idle
+            motion: Idle
+            transitions:
+              - {to: Walk, duration: %(fade)s, conditions: [{mode: Greater, parameter: Speed, threshold: 0.5}]}
+          - name: Walk
             motion:
               blend: 1D
-              parameter: Speed
+              parameter: Turn
               children:
-                - {motion: Idle, threshold: 0}
-                - motion:
-                    blend: 1D
-                    parameter: Turn
-                    children:
-                      - {motion: TurnLeft, threshold: -1}
-                      - {motion: Walk, threshold: 0}
-                      - {motion: TurnRight, threshold: 1}
-                  threshold: 1""")
+                - {motion: TurnLeft, threshold: -1}
+                - {motion: Walk, threshold: 0}
+                - {motion: TurnRight, threshold: 1}
+            transitions:
+              - {to: Idle, duration: %(fade)s, conditions: [{mode: Less, parameter: Speed, threshold: 0.5}]}""" % {"fade": fmt(FADE)})
 
     # Legacy clips of the beacon: Hover bobs it and glows amber; Spin turns it and glows violet.
     def hover_keys():
@@ -456,17 +462,18 @@ objects:
                                               "class: MeshRenderer\n        fields: {m_Materials: [Post], m_CastShadows: true}"],
                                position=(x, 0, z)))
 
-    # The beacon: the plinth holds the Animation; its clips move the child "Diamond".
-    out.append(game_object("Beacon", [
-        "class: MeshFilter\n        fields: {m_Mesh: PlinthMesh}",
-        "class: MeshRenderer\n        fields: {m_Materials: [Plinth], m_CastShadows: true, m_ReceiveShadows: true}",
-        "class: Animation\n        fields: {m_Animation: Hover, m_Animations: [Hover, Spin], m_PlayAutomatically: true, m_WrapMode: 2}",
-        "script: AnimationBeaconCrossFade\n        fields: {first: Hover, second: Spin, hold: 2.2, fade: 1.2}"],
-        oid="BeaconObject", tid="BeaconTransform", position=(BEACON[0], 0, BEACON[1])))
-    out.append(game_object("Diamond", [
-        "class: MeshFilter\n        fields: {m_Mesh: DiamondMesh}",
-        "class: MeshRenderer\n        fields: {m_Materials: [Beacon], m_CastShadows: true}"],
-        parent="BeaconObject", position=(0, 1.55, 0)))
+    # The beacons: each plinth holds an Animation playing one clip, which moves its child "Diamond".
+    for clip, (x, z) in zip(["Hover", "Spin"], BEACONS):
+        out.append(game_object(clip + "Beacon", [
+            "class: MeshFilter\n        fields: {m_Mesh: PlinthMesh}",
+            "class: MeshRenderer\n        fields: {m_Materials: [Plinth], m_CastShadows: true, m_ReceiveShadows: true}",
+            "class: Animation\n        fields: {m_Animation: %s, m_Animations: [%s], m_PlayAutomatically: true, m_WrapMode: 2}"
+            % (clip, clip)],
+            oid=clip + "BeaconObject", tid=clip + "BeaconTransform", position=(x, 0, z)))
+        out.append(game_object("Diamond", [
+            "class: MeshFilter\n        fields: {m_Mesh: DiamondMesh}",
+            "class: MeshRenderer\n        fields: {m_Materials: [Beacon], m_CastShadows: true}"],
+            oid=clip + "DiamondObject", tid=clip + "DiamondTransform", parent=clip + "BeaconObject", position=(0, 1.55, 0)))
 
     # The walker: the animator on the root, the skinned figure on a child, the bones below the root.
     route = fmt([[x, 0, z] for x, z in ROUTE])
@@ -486,7 +493,7 @@ objects:
         % ", ".join(bone_ids)], parent="WalkerObject"))
 
     out.append(game_object("Readout", [
-        "script: AnimationReadout\n        fields: {walker: WalkerObject/AnimationWalkDirector, beacon: BeaconObject/AnimationBeaconCrossFade}"]))
+        "script: AnimationReadout\n        fields: {walker: WalkerObject/AnimationWalkDirector}"]))
 
     with open(os.path.join(HERE, "mainData.yaml"), "w") as f:
         f.write("\n\n".join(out) + "\n")

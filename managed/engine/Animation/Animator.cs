@@ -47,6 +47,33 @@ namespace QuarnEngine
         /// Clears the trigger of that name hash.
         public void ResetTrigger(int id) { ResetTriggerID(id); }
 
+        // What a layer plays. A layer the controller does not have, or an animator with no
+        // controller yet: an empty record (no name, time 0) and no transition.
+        /// The state the layer plays now (during a transition, the one it leaves).
+        public AnimatorStateInfo GetCurrentAnimatorStateInfo(int layerIndex)
+        {
+            AnimatorStateInfo info;
+            GetCurrentStateInfo(layerIndex, out info);
+            return info;
+        }
+        /// The state the layer's transition goes to; an empty record when it is in none.
+        public AnimatorStateInfo GetNextAnimatorStateInfo(int layerIndex)
+        {
+            AnimatorStateInfo info;
+            GetNextStateInfo(layerIndex, out info);
+            return info;
+        }
+        /// True while the layer cross-fades from one state to the next.
+        public bool IsInTransition(int layerIndex) { return IsInTransitionNative(layerIndex); }
+        /// The layer's transition; its normalizedTime is the share of the next state in the blend
+        /// (0 to 1). An empty record when the layer is in none.
+        public AnimatorTransitionInfo GetAnimatorTransitionInfo(int layerIndex)
+        {
+            AnimatorTransitionInfo info;
+            GetTransitionInfo(layerIndex, out info);
+            return info;
+        }
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern float GetFloatString(string name);
         [MethodImpl(MethodImplOptions.InternalCall)]
@@ -79,5 +106,13 @@ namespace QuarnEngine
         extern void ResetTriggerString(string name);
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void ResetTriggerID(int id);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void GetCurrentStateInfo(int layerIndex, out AnimatorStateInfo info);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void GetNextStateInfo(int layerIndex, out AnimatorStateInfo info);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern bool IsInTransitionNative(int layerIndex);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void GetTransitionInfo(int layerIndex, out AnimatorTransitionInfo info);
     }
 }

@@ -190,8 +190,9 @@ namespace QuarnEngine.Tests
             Check.True(new AnimationInfo().clip == null, "no clip for instance ID 0");
         }
 
-        // An animator without a controller has no parameters: every setter leaves it as it was
-        // and logs nothing, every getter gives the type's default; once destroyed, it refuses them.
+        // An animator without a controller has no parameters and no states: every setter leaves it
+        // as it was and logs nothing, every getter gives the type's default; once destroyed, it
+        // refuses them.
         [Test]
         public void AnimatorWithoutControllerHasNoParameters()
         {
@@ -219,6 +220,13 @@ namespace QuarnEngine.Tests
             Check.Equal(0, animator.GetInteger("Speed"), "int by name");
             Check.Equal(0, animator.GetInteger(speed), "int by hash");
             Check.Equal(0.0f, animator.GetFloat((string)null), "null name");
+            // Nor states: no layer plays one, none cross-fades.
+            AnimatorStateInfo current = animator.GetCurrentAnimatorStateInfo(0);
+            Check.Equal(0, current.nameHash, "no current state");
+            Check.Equal(0.0f, current.length, "of no length");
+            Check.Equal(0, animator.GetNextAnimatorStateInfo(0).nameHash, "no next state");
+            Check.False(animator.IsInTransition(0) || animator.IsInTransition(-1), "no transition");
+            Check.Equal(0.0f, animator.GetAnimatorTransitionInfo(0).normalizedTime, "no transition time");
             Native.DestroyGameObject(animator);
             Check.Throws<NullReferenceException>(() => animator.SetFloat("Speed", 1), "a destroyed animator's setter");
             Check.Throws<NullReferenceException>(() => animator.GetInteger(speed), "and getter");

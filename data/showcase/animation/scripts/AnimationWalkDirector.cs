@@ -2,10 +2,12 @@ using System;
 using QuarnEngine;
 
 // Walks the figure round its route by setting its animator's parameters: Speed (0 stands idle,
-// 1 walks) and Turn (-1 turns left, 1 right). The animator blends Idle, Walk, TurnLeft and
-// TurnRight by them, and its root motion carries the figure; this script never moves it. It
-// stands for the first second, walks, and rests for a second and a half at the third post of
-// each lap. Turn steers towards the next post, eased so the blend changes smoothly.
+// 1 walks) and Turn (-1 turns left, 1 right). The animator cross-fades its states Idle and Walk
+// when Speed crosses one half and blends Walk's clips (TurnLeft, Walk, TurnRight) by Turn; its
+// root motion carries the figure, this script never moves it. It stands for the first second,
+// walks, and rests for a second and a half at the first and the third post of each lap. Turn
+// steers towards the next post, eased so the blend changes smoothly. Each change of the
+// animator's state (a cross-fade starting, a state reached) goes to the log once.
 public class AnimationWalkDirector : MonoBehaviour
 {
     // The posts, walked in order, round and round.
@@ -20,6 +22,7 @@ public class AnimationWalkDirector : MonoBehaviour
     // The values last handed to the animator (the read-out shows them).
     public float Speed { get { return speed; } }
     public float Turn { get { return turn; } }
+    public Animator Animator { get { return animator; } }
 
     Animator animator;
     int speedId;
@@ -28,6 +31,7 @@ public class AnimationWalkDirector : MonoBehaviour
     float speed;
     float turn;
     float restUntil = -1f;
+    string told = "";
 
     void Awake()
     {
@@ -56,7 +60,7 @@ public class AnimationWalkDirector : MonoBehaviour
         float dx = goal.x - at.x, dz = goal.z - at.z;
         if (dx * dx + dz * dz < 0.8f * 0.8f)
         {
-            if (next == 2)
+            if (next % 2 == 0)
                 restUntil = now + restFor;
             next = (next + 1) % route.Length;
             goal = route[next];
@@ -76,9 +80,16 @@ public class AnimationWalkDirector : MonoBehaviour
 
         bool walking = now >= startAfter && now >= restUntil;
         float step = ease * Time.deltaTime;
-        speed = Toward(speed, walking ? 1f : 0f, step * 0.8f);
+        speed = walking ? 1f : 0f;
         turn = Toward(turn, walking ? (float)Math.Max(-1.0, Math.Min(1.0, off / fullTurnAngle)) : 0f, step);
         animator.SetFloat(speedId, speed);
         animator.SetFloat(turnId, turn);
+
+        string state = AnimationReadout.Describe(animator, false);
+        if (state != told)
+        {
+            told = state;
+            Debug.Log("Animator: " + state + " at " + now.ToString("F2"));
+        }
     }
 }
