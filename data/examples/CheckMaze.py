@@ -19,7 +19,7 @@ import sys
 import tempfile
 
 from quarn_checks import png
-from quarn_checks.player import headless_env, run_player
+from quarn_checks.player import game_folder_player
 
 EXAMPLE = os.path.join("data", "examples", "maze")
 NAME = "maze-check"
@@ -59,17 +59,7 @@ def main(argv):
         return ok
 
     temp = tempfile.mkdtemp(prefix="maze-")
-    env = headless_env()
-    if os.path.realpath(build) != os.path.realpath(os.path.join(source, "build")):
-        env["QUARN_BUILD_DIR"] = build
-    env.setdefault("MONO_CRASH_NOFILE", "1")
-
-    def play(folder, *more):
-        command = [os.path.join(source, "play"), "--game", folder, "--headless"] + list(more)
-        print("$ " + " ".join(command), flush=True)
-        run = run_player(command, cwd=source, env=env, capture_output=True, text=True, errors="replace",
-                         timeout=900)
-        return run, [l.rstrip() for l in (run.stdout + run.stderr).splitlines()]
+    play = game_folder_player(source, build)
 
     names = [NAME, NAME + "-no-collider"]
     try:

@@ -22,7 +22,7 @@ import sys
 import tempfile
 
 from quarn_checks import png
-from quarn_checks.player import headless_env, run_player
+from quarn_checks.player import game_folder_player
 
 EXAMPLE = os.path.join("data", "examples", "ui-kit")
 GUIDE = os.path.join("docs", "making-a-game.md")
@@ -102,19 +102,13 @@ def main(argv):
 
     check_guide(source, expect)
     temp = tempfile.mkdtemp(prefix="ui-kit-")
-    env = headless_env()
-    if os.path.realpath(build) != os.path.realpath(os.path.join(source, "build")):
-        env["QUARN_BUILD_DIR"] = build
-    env.setdefault("MONO_CRASH_NOFILE", "1")
+    play = game_folder_player(source, build)
     try:
         folder = os.path.join(temp, NAME)
         shutil.copytree(os.path.join(source, EXAMPLE), folder)
         frames = os.path.join(temp, "frames")
-        command = [os.path.join(source, "play"), "--game", folder, "--headless", "--input",
-                   os.path.join(folder, "input.txt"), "--frames", "60", "--frames-out", frames, "--frame-every", "12"]
-        print("$ " + " ".join(command), flush=True)
-        run = run_player(command, cwd=source, env=env, capture_output=True, text=True, errors="replace", timeout=900)
-        lines = [l.rstrip() for l in (run.stdout + run.stderr).splitlines()]
+        run, lines = play(folder, "--input", os.path.join(folder, "input.txt"), "--frames", "60",
+                          "--frames-out", frames, "--frame-every", "12")
         if not expect(run.returncode == 0, "the folder builds and runs (%s)" % run.status):
             print("\n".join(lines[-60:]))
             return 1

@@ -28,6 +28,11 @@
                                 Returns (the output on its pipe, the status in describe_status's words or
                                 "did not end within N s of SIGTERM; killed").
   kill_group(proc)              SIGKILL to proc, and to its whole process group when it leads one.
+  game_folder_player(source, build, timeout=900)
+                                play(folder, *more) running "./play --game folder --headless more..." of the
+                                tree `source` on the build `build` (QUARN_BUILD_DIR when it is not the tree's
+                                own build/), each command printed first; returns (the run_player result, its
+                                output's lines, stdout and stderr together, right-stripped).
 """
 import os
 import shutil
@@ -125,3 +130,19 @@ def stop_player(proc, timeout, sig=signal.SIGTERM):
         out, _ = proc.communicate()
         return out, "did not end within %g s of %s; killed" % (timeout, signal_name(sig))
     return out, describe_status(proc.returncode)
+
+
+def game_folder_player(source, build, timeout=900):
+    env = headless_env()
+    if os.path.realpath(build) != os.path.realpath(os.path.join(source, "build")):
+        env["QUARN_BUILD_DIR"] = build
+    env.setdefault("MONO_CRASH_NOFILE", "1")
+
+    def play(folder, *more):
+        command = [os.path.join(source, "play"), "--game", folder, "--headless"] + list(more)
+        print("$ " + " ".join(command), flush=True)
+        run = run_player(command, cwd=source, env=env, capture_output=True, text=True, errors="replace",
+                         timeout=timeout)
+        return run, [l.rstrip() for l in (run.stdout + run.stderr).splitlines()]
+
+    return play
