@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "core/serialize/PathNamePersistentManager.h"
 #include "core/serialize/SerializedFileWriter.h"
 #include "foundation/BaseAllocator.h"
+#include "foundation/DynamicArray.h"
 #include "foundation/File.h"
 #include "foundation/MemoryManager.h"
 #include "foundation/Thread.h"
@@ -361,10 +363,19 @@ TEST_F(Texture2DTest, ALevelsTexturesAreUploadedByThePreloadStepBeforeItActivate
         int count;
         bool lockHeld;
     };
+    // The textures a level brought are the ones in the object map after its load that were not
+    // there before it. A level file is read under a preallocated ID range, so its objects cannot be
+    // found again by path and file ID: asking for one reads a second copy on the main thread,
+    // which uploads itself as it wakes and would leave the level's own textures in the map.
+    auto textureIDs = [] {
+        dynamic_array<int32_t> ids(kMemTempAlloc);
+        Object::FindAllDerivedObjects(Texture2D::kClassID, &ids, true);
+        return std::vector<int32_t>(ids.begin(), ids.end());
+    };
+    const std::vector<int32_t> before = textureIDs();
     for (const Case& c : {Case{"ten.level", 10, true}, Case{"five.level", 5, false}})
     {
         SCOPED_TRACE(c.file);
-        std::vector<int> ids;
         {
             SerializedFileWriter writer;
             std::vector<TexturePtr> sources;
@@ -409,15 +420,21 @@ TEST_F(Texture2DTest, ALevelsTexturesAreUploadedByThePreloadStepBeforeItActivate
         ASSERT_TRUE(operation->IsDone());
         operation->Release();
         EXPECT_EQ(c.count, (int)TestDevice().uploads.size()) << "activation uploads nothing again";
-        for (int i = 1; i <= c.count; ++i)
+        // The range hands out IDs in path ID order, so the level's textures sort as they were written.
+        std::vector<int32_t> loaded;
+        for (int32_t id : textureIDs())
+            if (std::find(before.begin(), before.end(), id) == before.end())
+                loaded.push_back(id);
+        ASSERT_EQ(c.count, (int)loaded.size()) << "the level's textures, each once, are in the object map";
+        for (int i = 0; i < c.count; ++i)
         {
-            Texture2D* loaded =
-                PPtr<Texture2D>(GetPersistentManager()->GetInstanceIDFromPathAndFileID(folder / c.file, i)).Dereference();
-            ASSERT_NE(nullptr, loaded);
-            EXPECT_TRUE(loaded->IsUploaded());
-            EXPECT_EQ(0x40 + i - 1, loaded->GetRawImageData()[0]);
-            DeleteObject(loaded);
+            Texture2D* texture = PPtr<Texture2D>(loaded[(size_t)i]).Dereference();
+            ASSERT_NE(nullptr, texture);
+            EXPECT_TRUE(texture->IsUploaded());
+            EXPECT_EQ(0x40 + i, texture->GetRawImageData()[0]);
+            DeleteObject(texture);
         }
+        EXPECT_EQ(before, textureIDs()) << "the test leaves no texture of the level behind";
     }
     ReleasePreloadManager();
     EXPECT_EQ(0, log.Count("Could not free memory")) << "the queue's storage stays the queue's";
