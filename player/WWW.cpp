@@ -152,8 +152,10 @@ size_t WWW::GetExpectedSize()
     const int64_t expected = GetExpectedLength();
     if (expected > 0)
         return (size_t)expected;
+    // A container's own claim is a hint as the announced length is: a request never takes more
+    // than its largest response, whatever the header says.
     if (m_Stream != nullptr && m_Stream->IsHeaderParsed())
-        return m_Stream->GetCompleteFileSize();
+        return (size_t)std::min<uint64_t>(m_Stream->GetCompleteFileSize(), (uint64_t)GetMaxResponseBytes());
     return 0;
 }
 
@@ -467,6 +469,7 @@ public:
 
 protected:
     int64_t GetExpectedLength() override { return m_ExpectedLength; }
+    int64_t GetMaxResponseBytes() override { return m_MaxResponseBytes; }
 
 private:
     // Ends the request here with `error` (a bound it broke): the connection calls nothing more.

@@ -69,6 +69,8 @@ protected:
     virtual ~WWW();
     // The announced length, 0 when none; a hint at most the largest response a request takes.
     virtual int64_t GetExpectedLength() = 0;
+    // The largest response the request takes (its limits' maxResponseBytes).
+    virtual int64_t GetMaxResponseBytes() = 0;
 
     WebStream* m_Stream;
     bool m_StreamExamined;

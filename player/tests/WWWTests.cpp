@@ -229,6 +229,7 @@ TEST(WWW, HostileResponsesEndWithAnError)
         {"/short", LoopbackServer::Raw(Announcing("100", ten))},
         {"/unannounced", LoopbackServer::Raw("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(5000, 'x'))},
         {"/zeros", LoopbackServer::Answer(200, "OK", zeros)},
+        {"/zeros-unannounced", LoopbackServer::Raw("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + zeros)},
         {"/file-past-payload", LoopbackServer::Answer(200, "OK", filePast)},
         {"/level-past-payload", LoopbackServer::Answer(200, "OK", levelPast)},
         // 100 bytes a second, for ten seconds.
@@ -266,6 +267,9 @@ TEST(WWW, HostileResponsesEndWithAnError)
         // A payload past what a stream may unpack is refused at its header: nothing of the 1 GiB
         // is decoded or held.
         {"/zeros", 0, "bytes is larger than the 268435456 bytes a web stream may unpack", (int64_t)zeros.size()},
+        // A container that announces nothing: its header's claim past the largest response is no
+        // expected size past it either.
+        {"/zeros-unannounced", 100000, "larger than the 100000 bytes a request may receive", 100000},
         // A directory or a level past the payload: refused as soon as the first block is decoded,
         // or the payload's size is read, not after 200 MiB are held.
         {"/file-past-payload", 0,
