@@ -3,8 +3,8 @@
 // driver's, so the player's own dispatch table (filled from the core symbols at load) and the host's
 // direct calls all land here.
 //
-// A present is the host's headless hand-over: a glGetIntegerv(GL_RENDERBUFFER_BINDING) followed by
-// glFlush. At each one the monotonic time and the calls since the last one are kept; they are
+// A present is the host's hand-over: a glGetIntegerv(GL_RENDERBUFFER_BINDING) followed by glFlush,
+// or headless by glFinish. At each one the monotonic time and the calls since the last one are kept; they are
 // written at exit to $QUARN_GLCOUNT_OUT/frames.txt ("<present> <ns> <calls> <flush ns> <thread ns>": the
 // time after the present, its calls, the time at its glFlush and the presenting thread's processor
 // time there), together with "first_present_ns <ns>"; the captured frame (below) also gets calls.txt, its calls per entry. With QUARN_GLCOUNT_FINISH set each present also waits for the frame

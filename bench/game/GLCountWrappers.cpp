@@ -232,11 +232,10 @@ void CaptureDraw(GLsizei count, GLenum indexType, const void* indices, GLint fir
 }
 }
 
-extern "C" {
-
-void glFlush()
+// The host's hand-over ends in glFlush, or headless in glFinish (the present waits for its frame
+// there); either after glGetIntegerv(GL_RENDERBUFFER_BINDING) is a present.
+static void HandOver(void (*real)(), bool finishes)
 {
-    QUARN_REAL(glFlush);
     State& s = S();
     const bool present = s.renderbufferAsked;
     const long long flushNs = present ? NowNs() : 0, threadNs = present ? ThreadCpuNs() : 0;
@@ -246,7 +245,7 @@ void glFlush()
         s.renderbufferAsked = false;
         // Waiting for the frame's rasterisation makes the time between presents the frame's whole
         // cost (llvmpipe otherwise overlaps it with the next frame); not counted as a call.
-        if (s.finishPresents)
+        if (s.finishPresents && !finishes)
         {
             static const auto finish = Real<decltype(&::glFinish)>("glFinish");
             finish();
@@ -267,6 +266,20 @@ void glFlush()
         if ((int)s.presents.size() + 1 == s.captureFrame)
             s.entryCountsAtFrameStart.assign(g_GLCountPerEntry, g_GLCountPerEntry + n);
     }
+}
+
+extern "C" {
+
+void glFlush()
+{
+    QUARN_REAL(glFlush);
+    HandOver(real, false);
+}
+
+void glFinish()
+{
+    QUARN_REAL(glFinish);
+    HandOver(real, true);
 }
 
 void glGetIntegerv(GLenum pname, GLint* data)

@@ -4,7 +4,7 @@
 // level-0 uploads of those textures) and draws the same triangles with the same textures the
 // plainest way: one program, one vertex buffer refilled each frame, a texture bind and a blend
 // change only where they change, one glDrawArrays per run of draws sharing them, and glFlush as the
-// frame's end (the host's headless present is a glFlush too), then an uncounted glFinish. It also
+// frame's end, then an uncounted glFinish (the host's headless present waits for its frame too). It also
 // times the creation of the headless GL context, the GL half of the start-up baseline.
 //
 //   bench_gamequads CAPTURE_DIR [FRAMES [PICTURE]]

@@ -138,7 +138,14 @@ bool HostGLContext::PresentRenderbuffer(unsigned target)
     if (++g_PresentCount == 1)
         g_FirstPresentTime =
             std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-    glFlush();
+    // Headless, nothing paces the frames: a software driver's rasteriser threads would take a new
+    // frame's scene (its bins and their 64 KiB data blocks) while the last ones are still drawn, up
+    // to about 15 MiB of scenes in flight on the demo game. Waiting for the frame here, as a swap
+    // with vertical sync does, keeps one; the pictures are the same.
+    if (HostPlatform::IsHeadless())
+        glFinish();
+    else
+        glFlush();
     HostLayer* layer = it->second;
     HostWindow* window = layer->View()->Window();
     const bool onScreen = !HostPlatform::IsHeadless() && window != nullptr && !window->IsHidden() &&
