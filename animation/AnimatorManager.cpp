@@ -7,6 +7,7 @@
 #include "core/GameObject.h"
 #include "core/LiveObject.h"
 #include "foundation/JobScheduler.h"
+#include "foundation/SystemInfo.h"
 #include "player/PlayerLoop.h"
 #include "player/TimeManager.h"
 
@@ -270,13 +271,25 @@ void LearnPace(const AnimatorShare* shares, size_t shareCount, size_t count)
         s_Pace.part[s] += kPaceLearnRate * (float(shares[s].stepped) / float(count) - s_Pace.part[s]);
 }
 
+// The processors the process may run on, less the main thread's: the most workers a group's
+// shares may go to; at least one, so that a group still fans out on a single processor (its
+// waits give up their time slices there). Read once.
+size_t ProcessorsBesideMain()
+{
+    static const size_t processors = size_t(GetAllowedProcessorCount());
+    return processors > 2 ? processors - 1 : 1;
+}
+
 // How many of the scheduler's workers take a share of `count` animators besides the main thread
-// (0: every job runs inline).
+// (0: every job runs inline). The takers spin while they wait for each other's last animators,
+// so there are never more of them, the main thread included, than processors the process may run
+// on: one more would be preempted in the middle of its animators for a whole time slice, and the
+// group with it (a scheduler of 4 workers on 4 processors lets 3 of them take shares).
 size_t TakersFor(const JobScheduler* scheduler, size_t count)
 {
     const size_t workers = scheduler != nullptr && scheduler->GetWorkerCount() > 0 ? size_t(scheduler->GetWorkerCount()) : 0;
     // A single animator needs no job.
-    return count > 1 ? std::min(count - 1, workers) : 0;
+    return count > 1 ? std::min({count - 1, workers, ProcessorsBesideMain()}) : 0;
 }
 
 // Each animator's job step, then each animator's main-thread step in animator order. A step the

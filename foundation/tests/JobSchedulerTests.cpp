@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -359,4 +360,35 @@ TEST(JobScheduler, WorkerCountIsClampedTo128)
 TEST(SystemInfo, ProcessorCountIsAtLeastOne)
 {
     EXPECT_GE(GetProcessorCount(), 1);
+}
+
+// The count follows the affinity mask (a launcher's narrowing of it), not the machine's count of
+// online processors: the thread's mask is narrowed to the first 1, 2 and all of its processors in
+// turn, and given back as it was.
+TEST(SystemInfo, AllowedProcessorCountFollowsTheAffinityMask)
+{
+    cpu_set_t original;
+    CPU_ZERO(&original);
+    ASSERT_EQ(0, sched_getaffinity(0, sizeof(original), &original));
+    const int allowed = CPU_COUNT(&original);
+    EXPECT_EQ(allowed, GetAllowedProcessorCount());
+    EXPECT_LE(GetAllowedProcessorCount(), GetProcessorCount());
+    for (const int narrowed : {1, 2, allowed})
+    {
+        if (narrowed > allowed)
+            continue;
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        int taken = 0;
+        for (int cpu = 0; cpu < CPU_SETSIZE && taken < narrowed; ++cpu)
+            if (CPU_ISSET(cpu, &original))
+            {
+                CPU_SET(cpu, &set);
+                ++taken;
+            }
+        ASSERT_EQ(0, sched_setaffinity(0, sizeof(set), &set));
+        EXPECT_EQ(narrowed, GetAllowedProcessorCount()) << "narrowed to " << narrowed;
+    }
+    ASSERT_EQ(0, sched_setaffinity(0, sizeof(original), &original));
+    EXPECT_EQ(allowed, GetAllowedProcessorCount());
 }
