@@ -2,7 +2,8 @@
 """Runs the engine's hot-path benchmark pairs once each and prints them as one table.
 
 Each row is one process of a bench binary with a filter that picks both sides of the pair (ours
-and its baseline), so both sides share the machine's state of that moment. The figure of a side
+and its baseline), their repetitions taking turns, so both sides share the machine's state of
+that moment. The figure of a side
 is the median over --repetitions of its CPU time, its real time for rows marked wall, or the
 named counter for rows that time a step or a frame inside the benchmark.
 
@@ -63,6 +64,10 @@ def run_row(build, row, repetitions):
         "--benchmark_filter=" + exact(ours) + "|" + exact(base),
         "--benchmark_repetitions=%d" % repetitions,
         "--benchmark_report_aggregates_only=true",
+        # The two sides take turns, one repetition each, so that both meet the same moments of
+        # the machine: run one after the other, a change of load between them (another job
+        # starting on the cores, a processor changing speed) went into the ratio whole.
+        "--benchmark_enable_random_interleaving=true",
     ]
     # Some binaries print a line of their own first, so the figures go to a file of their own.
     with tempfile.NamedTemporaryFile(suffix=".json") as out:
