@@ -326,10 +326,11 @@ void TerrainPatchRenderer::SelectNode(PatchNode& node)
     if ((double)d2 > e * e || node.level == m_MaxLevel)
     {
         MakeDrawn(node, d2);
-        m_Selected.push_back(SelectedNode{(int)(&node - m_Nodes.data()), node.x, node.y, node.level});
+        m_Selected.push_back(SelectedNode{(int)(&node - m_Nodes.data()), node.x, node.y, (short)node.level, false});
         return;
     }
     SetState(node, PatchNode::kSplit);
+    m_Selected.push_back(SelectedNode{(int)(&node - m_Nodes.data()), node.x, node.y, (short)node.level, true});
     if (node.level == 0 || node.level > m_Levels)
         return;
     // The four children (GetChild's order) side by side in two rows of the finer level.
@@ -394,7 +395,8 @@ const int kSideDY[4] = {0, 0, 1, -1};
 
 void TerrainPatchRenderer::EnforceNeighborLevels()
 {
-    // The nodes selection drew, in the order a walk of the tree meets them. A node drawn by a
+    // The nodes selection drew (the split ones are passed over by their state), in the order a
+    // walk of the tree meets them. A node drawn by a
     // forced split was enforced there (enforcing it again finds nothing to do: enforcement only
     // turns inactive nodes into drawn ones and drawn ones into split ones), and the drawn nodes
     // below one split since were too.
@@ -696,38 +698,66 @@ void TerrainPatchRenderer::Submit(Camera* camera, int layer, bool castShadows, M
     placement.lightmapInRange = m_LightmapIndex >= -1 && m_LightmapIndex <= 255;
     placement.lightmapByte = m_LightmapIndex == -1 ? 255 : (uint8_t)m_LightmapIndex;
     m_NextNodeRenderer = 0;
-    if (PatchNode* root = GetRoot())
-        SubmitNode(*root);
+    if (!m_SelectionValid)
+    {
+        if (PatchNode* root = GetRoot())
+            SubmitNode(*root);
+        return;
+    }
+    // SubmitNode's walk from the root, made over the selection's list, which holds the nodes in
+    // the walk's order: the split ones are still split (enforcement only splits drawn nodes and
+    // draws inactive ones) and their children follow them, so each is handled alone; a node the
+    // selection drew and enforcement split since is walked from there.
+    for (const SelectedNode& selected : m_Selected)
+    {
+        PatchNode& node = m_Nodes[(size_t)selected.index];
+        if (selected.split)
+        {
+            if (node.lastState == PatchNode::kDrawn)
+                ReleasePatchBuffer(node);
+            node.lastState = PatchNode::kSplit;
+        }
+        else if (node.state == PatchNode::kDrawn)
+        {
+            SubmitDrawn(node);
+            node.lastState = PatchNode::kDrawn;
+        }
+        else
+            SubmitNode(node);
+    }
+}
+
+__attribute__((always_inline)) inline void TerrainPatchRenderer::SubmitDrawn(PatchNode& node)
+{
+    const int mask = ComputeDrawnStitchMask(node);
+    if (node.lastState != PatchNode::kDrawn)
+    {
+        RefreshNodeBounds(node);
+        node.edgeMask = mask;
+    }
+    else if (node.maxHeightError == std::numeric_limits<float>::infinity())
+    {
+        node.flags |= PatchNode::kVerticesDirty;
+        if (mask != node.edgeMask)
+        {
+            node.flags |= PatchNode::kIndicesDirty;
+            node.edgeMask = mask;
+        }
+    }
+    else if (mask != node.edgeMask)
+    {
+        node.flags |= PatchNode::kIndicesDirty;
+        node.edgeMask = mask;
+    }
+    AddNodeRenderers(node);
+    if (node.lastState == PatchNode::kSplit)
+        ReleaseSubtree(node);
 }
 
 void TerrainPatchRenderer::SubmitNode(PatchNode& node)
 {
     if (node.state == PatchNode::kDrawn)
-    {
-        const int mask = ComputeDrawnStitchMask(node);
-        if (node.lastState != PatchNode::kDrawn)
-        {
-            RefreshNodeBounds(node);
-            node.edgeMask = mask;
-        }
-        else if (node.maxHeightError == std::numeric_limits<float>::infinity())
-        {
-            node.flags |= PatchNode::kVerticesDirty;
-            if (mask != node.edgeMask)
-            {
-                node.flags |= PatchNode::kIndicesDirty;
-                node.edgeMask = mask;
-            }
-        }
-        else if (mask != node.edgeMask)
-        {
-            node.flags |= PatchNode::kIndicesDirty;
-            node.edgeMask = mask;
-        }
-        AddNodeRenderers(node);
-        if (node.lastState == PatchNode::kSplit)
-            ReleaseSubtree(node);
-    }
+        SubmitDrawn(node);
     else if (node.state == PatchNode::kSplit)
     {
         if (node.lastState == PatchNode::kDrawn)

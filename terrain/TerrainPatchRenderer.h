@@ -233,6 +233,9 @@ private:
     void MakeDrawn(PatchNode& node) { MakeDrawn(node, SquaredDistanceToNode(node)); }
     void MakeDrawn(PatchNode& node, float squaredDistance);
     void SubmitNode(PatchNode& node);
+    // SubmitNode for a drawn node: its edge mask and buffer state, its renderers, and the release
+    // of what it drew below it before.
+    inline void SubmitDrawn(PatchNode& node);
     void AddNodeRenderers(PatchNode& node);
     // One renderer of the node for the material (none for a null one), reused when one is free.
     inline void AddNodeRenderer(PatchNode& node, Material* material);
@@ -291,14 +294,18 @@ private:
     PPtr<TerrainData> m_TerrainData;
     int m_LightmapIndex = -1;
     std::vector<VBO*> m_BufferPool;
-    // A node the last selection drew: its index and place, which enforcement reads instead of
-    // the node.
+    // A node the last selection drew or split: its index and place, which enforcement reads
+    // instead of the node.
     struct SelectedNode
     {
         int index;
-        int x, y, level;
+        int x, y;
+        short level;
+        bool split;
     };
-    std::vector<SelectedNode> m_Selected;  // the nodes the last selection drew, in tree order
+    // The nodes the last selection drew or split, in the order a walk of the tree meets them
+    // (a split node before its children).
+    std::vector<SelectedNode> m_Selected;
     bool m_SelectionValid = false;          // no tree rebuilt since that selection
     uint32_t m_SelectionStamp = 1;          // counts selections (m_FullSides)
     // Every one made, owned. A submission takes them in this order from the first, passing over
