@@ -311,10 +311,7 @@ __attribute__((always_inline)) inline void TerrainPatchRenderer::MakeDrawn(Patch
     // Only a split node has anything but inactive nodes below it.
     const bool wasSplit = node.state == PatchNode::kSplit;
     SetState(node, PatchNode::kDrawn);
-    if (squaredDistance < m_SqrBaseMapDistance)
-        node.flags |= PatchNode::kNear;
-    else
-        node.flags &= ~PatchNode::kNear;
+    node.flags = (node.flags & ~PatchNode::kNear) | (squaredDistance < m_SqrBaseMapDistance ? PatchNode::kNear : 0);
     if (wasSplit)
         SetSubtreeState(node, PatchNode::kInactive);
 }
@@ -580,14 +577,14 @@ int TerrainPatchRenderer::ComputeStitchMask(const PatchNode& node)
     return mask;
 }
 
-__attribute__((always_inline)) inline int TerrainPatchRenderer::ComputeDrawnStitchMask(const PatchNode& node)
+__attribute__((always_inline)) inline int TerrainPatchRenderer::ComputeDrawnStitchMask(const PatchNode& node, long index)
 {
     // The sides facing siblings are full: a drawn node's siblings are drawn or split. So are
     // those enforcement found full since this selection; the others are looked at now.
     const int outer = OuterSides(node);
     int mask = 15 & ~outer;
     int open = outer;
-    if (const FullSides& full = m_FullSides[(size_t)(&node - m_Nodes.data())]; full.stamp == m_SelectionStamp)
+    if (const FullSides& full = m_FullSides[(size_t)index]; full.stamp == m_SelectionStamp)
     {
         mask |= (int)full.sides;
         open &= ~(int)full.sides;
@@ -615,7 +612,7 @@ __attribute__((always_inline)) inline int TerrainPatchRenderer::ComputeDrawnStit
     if (node.level < m_Levels)
     {
         const int d = 1 << (m_Levels - node.level);
-        const long at = (long)m_LevelOffsets[(size_t)node.level] + node.x + (long)node.y * d;
+        const long at = index;
         const int sx = node.x & 1, sy = node.y & 1;
         if ((open & 3) != 0)
         {
@@ -719,7 +716,7 @@ void TerrainPatchRenderer::Submit(Camera* camera, int layer, bool castShadows, M
         }
         else if (node.state == PatchNode::kDrawn)
         {
-            SubmitDrawn(node);
+            SubmitDrawn(node, selected.index);
             node.lastState = PatchNode::kDrawn;
         }
         else
@@ -727,9 +724,9 @@ void TerrainPatchRenderer::Submit(Camera* camera, int layer, bool castShadows, M
     }
 }
 
-__attribute__((always_inline)) inline void TerrainPatchRenderer::SubmitDrawn(PatchNode& node)
+__attribute__((always_inline)) inline void TerrainPatchRenderer::SubmitDrawn(PatchNode& node, long index)
 {
-    const int mask = ComputeDrawnStitchMask(node);
+    const int mask = ComputeDrawnStitchMask(node, index);
     if (node.lastState != PatchNode::kDrawn)
     {
         RefreshNodeBounds(node);
@@ -757,7 +754,7 @@ __attribute__((always_inline)) inline void TerrainPatchRenderer::SubmitDrawn(Pat
 void TerrainPatchRenderer::SubmitNode(PatchNode& node)
 {
     if (node.state == PatchNode::kDrawn)
-        SubmitDrawn(node);
+        SubmitDrawn(node, &node - m_Nodes.data());
     else if (node.state == PatchNode::kSplit)
     {
         if (node.lastState == PatchNode::kDrawn)
@@ -815,8 +812,11 @@ __attribute__((always_inline)) inline void TerrainPatchRenderer::AddNodeRenderer
 {
     if ((node.flags & PatchNode::kNear) != 0)
     {
-        for (int p = 0; p < m_PassCount; ++p)
-            AddNodeRenderer(node, m_PassMaterials[p]);
+        // Placing a renderer writes bytes, which could alias the members: the passes are read once.
+        Material* const* passes = m_PassMaterials;
+        const int passCount = m_PassCount;
+        for (int p = 0; p < passCount; ++p)
+            AddNodeRenderer(node, passes[p]);
     }
     else
         AddNodeRenderer(node, m_BaseMapMaterial);

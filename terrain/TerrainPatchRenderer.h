@@ -171,7 +171,7 @@ private:
         return node.level >= m_Levels ? 15 : (1 << (node.x & 1)) | (8 >> (node.y & 1));
     }
     // ComputeStitchMask for a drawn node.
-    int ComputeDrawnStitchMask(const PatchNode& node);
+    int ComputeDrawnStitchMask(const PatchNode& node, long index);
     PatchNode* FindNodeAcrossBorders(int x, int y, int level, TerrainPatchRenderer*& owner);
     // Where FindNodeAcrossBorders looks for (x, y) of the level first: this terrain for a
     // position inside it, else the side neighbour across the border the position lies on. Null
@@ -235,7 +235,7 @@ private:
     void SubmitNode(PatchNode& node);
     // SubmitNode for a drawn node: its edge mask and buffer state, its renderers, and the release
     // of what it drew below it before.
-    inline void SubmitDrawn(PatchNode& node);
+    inline void SubmitDrawn(PatchNode& node, long index);
     void AddNodeRenderers(PatchNode& node);
     // One renderer of the node for the material (none for a null one), reused when one is free.
     inline void AddNodeRenderer(PatchNode& node, Material* material);
