@@ -145,7 +145,6 @@ void QuadTreeNodeRenderer::ReleaseFromIntermediateList()
         return;
     }
     m_Node = nullptr;
-    m_PatchRenderer->RecycleNodeRenderer(this);
 }
 
 void QuadTreeNodeRenderer::Render(int subsetIndex, const ChannelAssigns& channels)
@@ -220,6 +219,7 @@ void TerrainPatchRenderer::BuildPatchTree()
     m_SelectionValid = false;
     m_Nodes.clear();
     m_States.clear();
+    m_FullSides.clear();
     m_LevelOffsets.clear();
     const Heightmap* heightmap = GetHeightmap();
     // A map whose arrays do not hold what its sizes claim gets no patches (the asset reported it).
@@ -228,6 +228,7 @@ void TerrainPatchRenderer::BuildPatchTree()
     m_Levels = heightmap->GetLevels();
     m_Nodes.resize((size_t)Heightmap::GetTotalPatchCount(m_Levels));
     m_States.assign(m_Nodes.size(), StateByte::kInactive);
+    m_FullSides.assign(m_Nodes.size(), FullSides{});
     m_LevelOffsets.assign((size_t)m_Levels + 1, 0);
     for (int level = 1; level <= m_Levels; ++level)
         m_LevelOffsets[(size_t)level] = m_LevelOffsets[(size_t)level - 1] + (1 << (2 * (m_Levels - level + 1)));
@@ -277,7 +278,12 @@ void TerrainPatchRenderer::SelectLevels(const Vector3f& cameraPosition, float fo
     m_CameraPosition = cameraPosition;
     m_SqrBaseMapDistance = baseMapDistance * baseMapDistance;
     m_Selected.clear();
-    ++m_SelectionStamp;
+    // A stamp that came round to 0 would match the sides of nodes never enforced.
+    if (++m_SelectionStamp == 0)
+    {
+        m_FullSides.assign(m_FullSides.size(), FullSides{});
+        m_SelectionStamp = 1;
+    }
     if (PatchNode* root = GetRoot())
         SelectNode(*root);
     m_SelectionValid = true;
@@ -305,10 +311,7 @@ __attribute__((always_inline)) inline void TerrainPatchRenderer::MakeDrawn(Patch
     // Only a split node has anything but inactive nodes below it.
     const bool wasSplit = node.state == PatchNode::kSplit;
     SetState(node, PatchNode::kDrawn);
-    if (squaredDistance < m_SqrBaseMapDistance)
-        node.flags |= PatchNode::kNear;
-    else
-        node.flags &= ~PatchNode::kNear;
+    node.flags = (node.flags & ~PatchNode::kNear) | (squaredDistance < m_SqrBaseMapDistance ? PatchNode::kNear : 0);
     if (wasSplit)
         SetSubtreeState(node, PatchNode::kInactive);
 }
@@ -320,10 +323,11 @@ void TerrainPatchRenderer::SelectNode(PatchNode& node)
     if ((double)d2 > e * e || node.level == m_MaxLevel)
     {
         MakeDrawn(node, d2);
-        m_Selected.push_back(&node);
+        m_Selected.push_back(SelectedNode{(int)(&node - m_Nodes.data()), node.x, node.y, (short)node.level, false});
         return;
     }
     SetState(node, PatchNode::kSplit);
+    m_Selected.push_back(SelectedNode{(int)(&node - m_Nodes.data()), node.x, node.y, (short)node.level, true});
     if (node.level == 0 || node.level > m_Levels)
         return;
     // The four children (GetChild's order) side by side in two rows of the finer level.
@@ -388,7 +392,8 @@ const int kSideDY[4] = {0, 0, 1, -1};
 
 void TerrainPatchRenderer::EnforceNeighborLevels()
 {
-    // The nodes selection drew, in the order a walk of the tree meets them. A node drawn by a
+    // The nodes selection drew (the split ones are passed over by their state), in the order a
+    // walk of the tree meets them. A node drawn by a
     // forced split was enforced there (enforcing it again finds nothing to do: enforcement only
     // turns inactive nodes into drawn ones and drawn ones into split ones), and the drawn nodes
     // below one split since were too.
@@ -399,38 +404,41 @@ void TerrainPatchRenderer::EnforceNeighborLevels()
         return;
     }
     // Enforcement does not add to the list (forced splits draw nodes of their own), and the
-    // arrays keep their places.
-    PatchNode* const* selected = m_Selected.data();
+    // arrays keep their places. The loop reads the selection's own records, the states and the
+    // offsets, and writes the sides found full beside the nodes: it reads a node only for a
+    // forced split or a side across a border.
+    const SelectedNode* selected = m_Selected.data();
     const size_t count = m_Selected.size();
     const int levels = m_Levels;
-    const int stamp = m_SelectionStamp;
+    const uint32_t stamp = m_SelectionStamp;
     const int* offsets = m_LevelOffsets.data();
     const StateByte* states = m_States.data();
+    FullSides* sides = m_FullSides.data();
     for (size_t i = 0; i < count; ++i)
     {
-        PatchNode& node = *selected[i];
-        if (node.state != PatchNode::kDrawn)
+        const SelectedNode& drawn = selected[i];
+        const long at = drawn.index;
+        if (states[at] != (StateByte)PatchNode::kDrawn)
             continue;
         // EnforceDrawn for a node below the root: each outer side's neighbour inside this terrain
         // and, when it is inactive, its parent, by their states; a side across the border only
         // when a neighbour terrain lies there (EnforceSide finds no node otherwise).
-        const int level = node.level, x = node.x, y = node.y;
+        const int level = drawn.level, x = drawn.x, y = drawn.y;
         if (level >= levels)
         {
-            EnforceDrawn(node);
+            EnforceDrawn(m_Nodes[(size_t)at]);
             continue;
         }
         const int d = 1 << (levels - level);
         const int sx = x & 1, sy = y & 1;
         const int nx = x + 2 * sx - 1, ny = y + 2 * sy - 1;
-        const long at = (long)offsets[level] + x + (long)y * d;
         const long parents = (long)offsets[level + 1];
         const int pd = d >> 1;
         int full = 0;
         if ((unsigned)nx >= (unsigned)d)
         {
             if ((sx != 0 ? m_Right : m_Left) != nullptr)
-                full = EnforceSide(node, sx, nx, y, -1);
+                full = EnforceSide(m_Nodes[(size_t)at], sx, nx, y, -1);
         }
         else if (states[at + 2 * sx - 1] != StateByte::kInactive)
             full = 1 << sx;
@@ -439,14 +447,13 @@ void TerrainPatchRenderer::EnforceNeighborLevels()
         if ((unsigned)ny >= (unsigned)d)
         {
             if ((sy != 0 ? m_Top : m_Bottom) != nullptr)
-                full |= EnforceSide(node, sy != 0 ? 2 : 3, x, ny, -1);
+                full |= EnforceSide(m_Nodes[(size_t)at], sy != 0 ? 2 : 3, x, ny, -1);
         }
         else if (states[at + (sy != 0 ? d : -d)] != StateByte::kInactive)
             full |= sy != 0 ? 4 : 8;
         else if (const long parent = parents + (x >> 1) + (long)(ny >> 1) * pd; states[parent] == StateByte::kInactive)
             ForceSplit(*this, m_Nodes[(size_t)parent]);
-        node.fullSides = full;
-        node.sidesStamp = stamp;
+        sides[at] = FullSides{stamp, (uint32_t)full};
     }
 }
 
@@ -502,8 +509,7 @@ void TerrainPatchRenderer::EnforceDrawn(PatchNode& node)
             full |= EnforceSide(node, side, nx, ny, LocalIndex(nx, ny, node.level));
         }
     }
-    node.fullSides = full;
-    node.sidesStamp = m_SelectionStamp;
+    SetFullSides(node, full);
 }
 
 int TerrainPatchRenderer::EnforceSide(const PatchNode& node, int side, int nx, int ny, long inside)
@@ -571,17 +577,17 @@ int TerrainPatchRenderer::ComputeStitchMask(const PatchNode& node)
     return mask;
 }
 
-__attribute__((always_inline)) inline int TerrainPatchRenderer::ComputeDrawnStitchMask(const PatchNode& node)
+__attribute__((always_inline)) inline int TerrainPatchRenderer::ComputeDrawnStitchMask(const PatchNode& node, long index)
 {
     // The sides facing siblings are full: a drawn node's siblings are drawn or split. So are
     // those enforcement found full since this selection; the others are looked at now.
     const int outer = OuterSides(node);
     int mask = 15 & ~outer;
     int open = outer;
-    if (node.sidesStamp == m_SelectionStamp)
+    if (const FullSides& full = m_FullSides[(size_t)index]; full.stamp == m_SelectionStamp)
     {
-        mask |= node.fullSides;
-        open &= ~node.fullSides;
+        mask |= (int)full.sides;
+        open &= ~(int)full.sides;
     }
     if (open == 0)
         return mask;
@@ -606,7 +612,7 @@ __attribute__((always_inline)) inline int TerrainPatchRenderer::ComputeDrawnStit
     if (node.level < m_Levels)
     {
         const int d = 1 << (m_Levels - node.level);
-        const long at = (long)m_LevelOffsets[(size_t)node.level] + node.x + (long)node.y * d;
+        const long at = index;
         const int sx = node.x & 1, sy = node.y & 1;
         if ((open & 3) != 0)
         {
@@ -688,38 +694,67 @@ void TerrainPatchRenderer::Submit(Camera* camera, int layer, bool castShadows, M
     placement.lightmapIndex = m_LightmapIndex;
     placement.lightmapInRange = m_LightmapIndex >= -1 && m_LightmapIndex <= 255;
     placement.lightmapByte = m_LightmapIndex == -1 ? 255 : (uint8_t)m_LightmapIndex;
-    if (PatchNode* root = GetRoot())
-        SubmitNode(*root);
+    m_NextNodeRenderer = 0;
+    if (!m_SelectionValid)
+    {
+        if (PatchNode* root = GetRoot())
+            SubmitNode(*root);
+        return;
+    }
+    // SubmitNode's walk from the root, made over the selection's list, which holds the nodes in
+    // the walk's order: the split ones are still split (enforcement only splits drawn nodes and
+    // draws inactive ones) and their children follow them, so each is handled alone; a node the
+    // selection drew and enforcement split since is walked from there.
+    for (const SelectedNode& selected : m_Selected)
+    {
+        PatchNode& node = m_Nodes[(size_t)selected.index];
+        if (selected.split)
+        {
+            if (node.lastState == PatchNode::kDrawn)
+                ReleasePatchBuffer(node);
+            node.lastState = PatchNode::kSplit;
+        }
+        else if (node.state == PatchNode::kDrawn)
+        {
+            SubmitDrawn(node, selected.index);
+            node.lastState = PatchNode::kDrawn;
+        }
+        else
+            SubmitNode(node);
+    }
+}
+
+__attribute__((always_inline)) inline void TerrainPatchRenderer::SubmitDrawn(PatchNode& node, long index)
+{
+    const int mask = ComputeDrawnStitchMask(node, index);
+    if (node.lastState != PatchNode::kDrawn)
+    {
+        RefreshNodeBounds(node);
+        node.edgeMask = mask;
+    }
+    else if (node.maxHeightError == std::numeric_limits<float>::infinity())
+    {
+        node.flags |= PatchNode::kVerticesDirty;
+        if (mask != node.edgeMask)
+        {
+            node.flags |= PatchNode::kIndicesDirty;
+            node.edgeMask = mask;
+        }
+    }
+    else if (mask != node.edgeMask)
+    {
+        node.flags |= PatchNode::kIndicesDirty;
+        node.edgeMask = mask;
+    }
+    AddNodeRenderers(node);
+    if (node.lastState == PatchNode::kSplit)
+        ReleaseSubtree(node);
 }
 
 void TerrainPatchRenderer::SubmitNode(PatchNode& node)
 {
     if (node.state == PatchNode::kDrawn)
-    {
-        const int mask = ComputeDrawnStitchMask(node);
-        if (node.lastState != PatchNode::kDrawn)
-        {
-            RefreshNodeBounds(node);
-            node.edgeMask = mask;
-        }
-        else if (node.maxHeightError == std::numeric_limits<float>::infinity())
-        {
-            node.flags |= PatchNode::kVerticesDirty;
-            if (mask != node.edgeMask)
-            {
-                node.flags |= PatchNode::kIndicesDirty;
-                node.edgeMask = mask;
-            }
-        }
-        else if (mask != node.edgeMask)
-        {
-            node.flags |= PatchNode::kIndicesDirty;
-            node.edgeMask = mask;
-        }
-        AddNodeRenderers(node);
-        if (node.lastState == PatchNode::kSplit)
-            ReleaseSubtree(node);
-    }
+        SubmitDrawn(node, &node - m_Nodes.data());
     else if (node.state == PatchNode::kSplit)
     {
         if (node.lastState == PatchNode::kDrawn)
@@ -748,37 +783,40 @@ void TerrainPatchRenderer::SubmitNode(PatchNode& node)
 
 __attribute__((always_inline)) inline void TerrainPatchRenderer::AddNodeRenderer(PatchNode& node, Material* material)
 {
-    if (material == nullptr)
+    // Without a list no renderer is placed (and none made).
+    if (material == nullptr || m_Placement.list == nullptr)
         return;
+    QuadTreeNodeRenderer* const* renderers = m_NodeRenderers.data();
+    const size_t made = m_NodeRenderers.size();
+    size_t next = m_NextNodeRenderer;
+    while (next < made && renderers[next]->IsInList())
+        ++next;
     QuadTreeNodeRenderer* renderer;
-    if (!m_FreeNodeRenderers.empty())
+    if (next < made)
     {
-        renderer = m_FreeNodeRenderers.back();
-        m_FreeNodeRenderers.pop_back();
+        renderer = renderers[next];
         // The next one is placed soon after: its lines are asked for while this one is written.
-        if (!m_FreeNodeRenderers.empty())
-            PrefetchForPlacement(m_FreeNodeRenderers.back());
+        if (next + 1 < made)
+            PrefetchForPlacement(renderers[next + 1]);
     }
     else
     {
         renderer = new QuadTreeNodeRenderer(this, m_Matrix);
         m_NodeRenderers.push_back(renderer);
-        // Every renderer made can come back at once: no growth when the lists let go.
-        m_FreeNodeRenderers.reserve(m_NodeRenderers.capacity());
     }
-    // Without a list the renderer waits for the next submission.
-    if (m_Placement.list != nullptr)
-        renderer->Place(&node, PPtr<Material>(material), m_Placement);
-    else
-        m_FreeNodeRenderers.push_back(renderer);
+    m_NextNodeRenderer = next + 1;
+    renderer->Place(&node, PPtr<Material>(material), m_Placement);
 }
 
 __attribute__((always_inline)) inline void TerrainPatchRenderer::AddNodeRenderers(PatchNode& node)
 {
     if ((node.flags & PatchNode::kNear) != 0)
     {
-        for (int p = 0; p < m_PassCount; ++p)
-            AddNodeRenderer(node, m_PassMaterials[p]);
+        // Placing a renderer writes bytes, which could alias the members: the passes are read once.
+        Material* const* passes = m_PassMaterials;
+        const int passCount = m_PassCount;
+        for (int p = 0; p < passCount; ++p)
+            AddNodeRenderer(node, passes[p]);
     }
     else
         AddNodeRenderer(node, m_BaseMapMaterial);

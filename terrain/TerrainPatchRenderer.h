@@ -43,11 +43,6 @@ struct alignas(64) PatchNode
     int x = 0, y = 0, level = 0;
     int flags = 0;
     int edgeMask = 0;
-    // Outer sides (bits as in the edge mask) whose neighbour in the same terrain enforcement found
-    // drawn or split, valid while sidesStamp is the renderer's selection stamp: enforcement never
-    // makes a drawn or split node inactive, so those sides are full when the patch is submitted.
-    int fullSides = 0;
-    int sidesStamp = -1;
     VBO* vbo = nullptr;
     AABB localBounds;
     PatchDrawRecord record;
@@ -55,8 +50,9 @@ struct alignas(64) PatchNode
 
 // The renderer of one drawn patch for one camera and material, made in the
 // "QuadTreeNodeRenderer" pool; it fills its patch's buffer lazily when drawn. Its patch renderer
-// keeps it for reuse: the intermediate list that held it for a frame hands it back when cleared,
-// and one whose patch renderer is gone is destroyed then instead (it draws nothing meanwhile).
+// keeps it for reuse: once the intermediate list that held it for a frame is cleared it is free
+// again, and one whose patch renderer is gone is destroyed then instead (it draws nothing
+// meanwhile).
 class QuadTreeNodeRenderer : public MeshIntermediateRenderer
 {
 public:
@@ -165,7 +161,6 @@ public:
     // Used by the node renderers.
     VBO* TakeVertexBuffer();
     void ReleasePatchBuffer(PatchNode& node);
-    void RecycleNodeRenderer(QuadTreeNodeRenderer* renderer) { m_FreeNodeRenderers.push_back(renderer); }
 
 private:
     // The sides (bit 0 -x, 1 +x, 2 +y, 3 -y) on which the node meets no sibling: all four for
@@ -176,7 +171,7 @@ private:
         return node.level >= m_Levels ? 15 : (1 << (node.x & 1)) | (8 >> (node.y & 1));
     }
     // ComputeStitchMask for a drawn node.
-    int ComputeDrawnStitchMask(const PatchNode& node);
+    int ComputeDrawnStitchMask(const PatchNode& node, long index);
     PatchNode* FindNodeAcrossBorders(int x, int y, int level, TerrainPatchRenderer*& owner);
     // Where FindNodeAcrossBorders looks for (x, y) of the level first: this terrain for a
     // position inside it, else the side neighbour across the border the position lies on. Null
@@ -225,7 +220,7 @@ private:
     void SelectNode(PatchNode& node);
     void SetSubtreeState(PatchNode& node, int state);
     void EnforceNodeNeighbors(PatchNode& node);
-    // Enforcement of a drawn node: its outer sides, and the sides found full (PatchNode::fullSides).
+    // Enforcement of a drawn node: its outer sides, and the sides found full (m_FullSides).
     void EnforceDrawn(PatchNode& node);
     // EnforceSide for the neighbour (nx, ny) at index `inside` of this terrain, of a node of the
     // level below the root.
@@ -238,6 +233,9 @@ private:
     void MakeDrawn(PatchNode& node) { MakeDrawn(node, SquaredDistanceToNode(node)); }
     void MakeDrawn(PatchNode& node, float squaredDistance);
     void SubmitNode(PatchNode& node);
+    // SubmitNode for a drawn node: its edge mask and buffer state, its renderers, and the release
+    // of what it drew below it before.
+    inline void SubmitDrawn(PatchNode& node, long index);
     void AddNodeRenderers(PatchNode& node);
     // One renderer of the node for the material (none for a null one), reused when one is free.
     inline void AddNodeRenderer(PatchNode& node, Material* material);
@@ -265,6 +263,20 @@ private:
     std::vector<PatchNode> m_Nodes;
     std::vector<int> m_LevelOffsets;  // index of each level's first node
     std::vector<StateByte> m_States;  // each node's state (SetState)
+    // Per node, the outer sides (bits as in the edge mask) whose neighbour in the same terrain
+    // enforcement found drawn or split, valid while the stamp is m_SelectionStamp: enforcement
+    // never makes a drawn or split node inactive, so those sides are full when the patch is
+    // submitted. Kept beside the nodes so that enforcement reads and writes no node of its own.
+    struct FullSides
+    {
+        uint32_t stamp = 0;
+        uint32_t sides = 0;
+    };
+    std::vector<FullSides> m_FullSides;
+    void SetFullSides(const PatchNode& node, int sides)
+    {
+        m_FullSides[(size_t)(&node - m_Nodes.data())] = FullSides{m_SelectionStamp, (uint32_t)sides};
+    }
 
     Vector3f m_CameraPosition;
     Matrix4x4f m_Matrix;  // translation by the terrain position
@@ -282,9 +294,22 @@ private:
     PPtr<TerrainData> m_TerrainData;
     int m_LightmapIndex = -1;
     std::vector<VBO*> m_BufferPool;
-    std::vector<PatchNode*> m_Selected;  // the nodes the last selection drew, in tree order
-    bool m_SelectionValid = false;        // no tree rebuilt since that selection
-    int m_SelectionStamp = 0;             // counts selections (PatchNode::sidesStamp)
-    std::vector<QuadTreeNodeRenderer*> m_NodeRenderers;      // every one made, owned
-    std::vector<QuadTreeNodeRenderer*> m_FreeNodeRenderers;  // those in no list
+    // A node the last selection drew or split: its index and place, which enforcement reads
+    // instead of the node.
+    struct SelectedNode
+    {
+        int index;
+        int x, y;
+        short level;
+        bool split;
+    };
+    // The nodes the last selection drew or split, in the order a walk of the tree meets them
+    // (a split node before its children).
+    std::vector<SelectedNode> m_Selected;
+    bool m_SelectionValid = false;          // no tree rebuilt since that selection
+    uint32_t m_SelectionStamp = 1;          // counts selections (m_FullSides)
+    // Every one made, owned. A submission takes them in this order from the first, passing over
+    // those still in a list, so a frame after a cleared list finds them free one after another.
+    std::vector<QuadTreeNodeRenderer*> m_NodeRenderers;
+    size_t m_NextNodeRenderer = 0;  // where the current submission looks for a free one
 };

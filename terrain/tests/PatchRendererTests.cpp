@@ -11,7 +11,9 @@
 #include "gfx/device/BuiltinShaderParams.h"
 #include "gfx/gles20/GLDispatchTools.h"
 #include "gfx/tests/GfxTestSupport.h"
+#include "gfx/material/Material.h"
 #include "render/camera/Camera.h"
+#include "terrain/SplatMaterials.h"
 #include "terrain/TerrainPatchRenderer.h"
 #include "terrain/tests/TerrainTestSupport.h"
 
@@ -266,6 +268,19 @@ TEST_F(PatchUploadTest, NodeRenderersComeBackForReuseAndOutliveTheirPatchRendere
 
 namespace
 {
+// The squared distance from the point to the box, axis by axis.
+float SquaredDistance(const Vector3f& eye, const AABB& box)
+{
+    float d2 = 0.0f;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const float offset = std::fabs(eye[axis] - box.m_Center[axis]) - box.m_Extent[axis];
+        if (offset > 0.0f)
+            d2 += offset * offset;
+    }
+    return d2;
+}
+
 // The patch tree's selection, enforcement and edge masks written the plain way: every look-up a
 // walk through the neighbours, a drawn node clearing its whole subtree.
 struct PlainTree
@@ -390,6 +405,16 @@ struct PlainTree
                 ForceSplit(*qOwner, qOwner->Node(q).x, qOwner->Node(q).y, level + 1);
         }
     }
+    // The drawn nodes in the order a walk of the tree meets them (children in GetChild's order).
+    void DrawnInTreeOrder(int x, int y, int level, std::vector<int>& drawn) const
+    {
+        const int index = Index(x, y, level);
+        if (state[(size_t)index] == PatchNode::kDrawn)
+            drawn.push_back(index);
+        else if (state[(size_t)index] == PatchNode::kSplit)
+            for (int c = 0; c < 4; ++c)
+                DrawnInTreeOrder(2 * x + (c & 1), 2 * y + (c >> 1), level - 1, drawn);
+    }
     int StitchMask(int x, int y, int level)
     {
         const int dx[4] = {-1, 1, 0, 0}, dy[4] = {0, 0, 1, -1};
@@ -407,7 +432,9 @@ struct PlainTree
 }  // namespace
 
 // Four terrains of random sizes in a square, random heights, and a camera flying over them for a
-// few frames each: every node's state and every drawn patch's edge mask match the plain tree's.
+// few frames each: every node's state and every drawn patch's edge mask match the plain tree's,
+// and the camera's list holds, terrain by terrain, one renderer per drawn patch (in tree order)
+// and material: the splat passes near, the base map beyond its distance.
 TEST_F(PatchUploadTest, SelectionEnforcementAndEdgeMasksMatchThePlainTreeOverRandomFlights)
 {
     ConsoleCapture quiet;
@@ -419,7 +446,7 @@ TEST_F(PatchUploadTest, SelectionEnforcementAndEdgeMasksMatchThePlainTreeOverRan
         return seed;
     };
     IntermediateRendererList& list = m_Camera->GetIntermediateRenderers();
-    int comparedDrawn = 0, forcedSplits = 0;
+    int comparedDrawn = 0, forcedSplits = 0, nearDrawn = 0, farDrawn = 0;
     for (int trial = 0; trial < 40; ++trial)
     {
         Terrains t;
@@ -458,11 +485,12 @@ TEST_F(PatchUploadTest, SelectionEnforcementAndEdgeMasksMatchThePlainTreeOverRan
             const Vector3f eye((float)(next() % 600) - 50.0f, (float)(next() % 300) + 1.0f, (float)(next() % 600) - 50.0f);
             const float pixelError = 0.5f + (float)(next() % 200) * 0.1f;
             const int maxLod = (int)(next() % 4) - 1;
+            const float baseMapDistance = (float)(next() % 500);
             const double t = std::tan(60.0 * 0.5 / 360.0 * 2.0 * M_PI);
             const double factor = (0.3 / std::fabs(0.3 * t)) / (2.0 * (double)pixelError / 64.0);
             for (int i = 0; i < 4; ++i)
             {
-                Select(*renderers[(size_t)i], eye, maxLod, pixelError);
+                Select(*renderers[(size_t)i], eye, maxLod, pixelError, baseMapDistance);
                 plain[i].Select(0, 0, plain[i].levels, eye, factor, maxLod >= 0 ? std::min(plain[i].levels, maxLod) : 0);
             }
             std::vector<int> selected;
@@ -493,10 +521,56 @@ TEST_F(PatchUploadTest, SelectionEnforcementAndEdgeMasksMatchThePlainTreeOverRan
                     }
                 }
             }
+            // The list, terrain by terrain: each drawn patch's renderers with its world box.
+            int entry = 0;
+            for (int i = 0; i < 4; ++i)
+            {
+                TerrainPatchRenderer& r = *renderers[(size_t)i];
+                int passCount = 0;
+                Material** passes = r.GetSplatMaterials().GetSplatMaterials(nullptr, passCount);
+                Material* baseMap = r.GetSplatMaterials().GetSplatBaseMaterial(nullptr);
+                const Vector3f position((float)(i & 1) * 256, 0, (float)(i >> 1) * 256);
+                std::vector<int> drawn;
+                plain[i].DrawnInTreeOrder(0, 0, plain[i].levels, drawn);
+                for (int index : drawn)
+                {
+                    const PatchNode& node = r.GetNodes()[(size_t)index];
+                    const float d2 = SquaredDistance(eye, node.worldBounds);
+                    const bool near = d2 < baseMapDistance * baseMapDistance;
+                    ASSERT_EQ(near, (node.flags & PatchNode::kNear) != 0) << "trial " << trial << " frame " << frame;
+                    ++(near ? nearDrawn : farDrawn);
+                    std::vector<Material*> materials;
+                    if (near)
+                        materials.assign(passes, passes + passCount);
+                    else
+                        materials.push_back(baseMap);
+                    for (Material* material : materials)
+                    {
+                        if (material == nullptr)
+                            continue;
+                        ASSERT_LT(entry, list.Size()) << "trial " << trial << " frame " << frame << " terrain " << i;
+                        const BaseRenderer& listed = *list.GetNodes()[entry].renderer;
+                        EXPECT_EQ(PPtr<Material>(material), listed.GetMaterial(0));
+                        const AABB& box = list.GetBounds()[entry];
+                        EXPECT_EQ(node.localBounds.m_Center + position, box.m_Center);
+                        EXPECT_EQ(node.localBounds.m_Extent, box.m_Extent);
+                        EXPECT_EQ(box.m_Center, listed.GetTransformInfo().worldAABB.m_Center);
+                        ++entry;
+                    }
+                }
+            }
+            ASSERT_EQ(entry, list.Size()) << "trial " << trial << " frame " << frame;
+            std::vector<const BaseRenderer*> listed;
+            for (int e = 0; e < list.Size(); ++e)
+                listed.push_back(list.GetNodes()[e].renderer);
+            std::sort(listed.begin(), listed.end());
+            EXPECT_EQ(listed.end(), std::adjacent_find(listed.begin(), listed.end())) << "a renderer listed twice";
             list.Clear(0);
         }
     }
     // The flights reach fine levels and make enforcement split nodes.
     EXPECT_GT(comparedDrawn, 5000);
     EXPECT_GT(forcedSplits, 100);
+    EXPECT_GT(nearDrawn, 1000);
+    EXPECT_GT(farDrawn, 1000);
 }
