@@ -827,8 +827,15 @@ void TerrainPatchRenderer::RecomputeErrors()
     const Heightmap* heightmap = GetHeightmap();
     if (heightmap == nullptr)
         return;
+    // Heights that change the errors change the patches' height ranges too: selection measures
+    // the camera's distance to the world box and culling reads the local one, so both are reloaded
+    // with the errors (a box left at the old range draws a patch too coarse, or culls it).
     for (PatchNode& node : m_Nodes)
+    {
         node.maxHeightError = heightmap->GetMaximumHeightError(node.x, node.y, node.level);
+        node.localBounds = heightmap->GetPatchBounds(node.x, node.y, node.level);
+        node.worldBounds = AABB(node.localBounds.m_Center + m_Position, node.localBounds.m_Extent);
+    }
 }
 
 void TerrainPatchRenderer::Rebuild()

@@ -94,6 +94,27 @@ TEST(TerrainPatchRenderer, TheMaximumLodLevelStopsRefinement)
     EXPECT_TRUE(DrawnNodesTileTheMap(renderer));
 }
 
+TEST(TerrainPatchRenderer, ReloadedErrorsBringTheNodesBoxesToTheNewHeights)
+{
+    Terrains t;
+    TerrainData* data = t.Add(MakeTerrainData(2, [](int, int) { return 0; }));
+    const Vector3f position(10, 5, -20);
+    TerrainPatchRenderer renderer(PPtr<TerrainData>(data), position, -1);
+    // A hill raised after the tree was built, then the errors reloaded (a pending update of 4).
+    Heightmap& map = data->GetHeightmap();
+    map.m_Heights[(size_t)20 + (size_t)20 * (size_t)map.m_Width] = 3000;
+    map.RecomputePatchTables();
+    renderer.RecomputeErrors();
+    for (const PatchNode& node : renderer.GetNodes())
+    {
+        const AABB expected = map.GetPatchBounds(node.x, node.y, node.level);
+        EXPECT_EQ(expected.m_Extent.y, node.localBounds.m_Extent.y) << node.x << "," << node.y << " level " << node.level;
+        EXPECT_EQ(expected.m_Center.y + position.y, node.worldBounds.m_Center.y) << node.x << "," << node.y << " level " << node.level;
+        EXPECT_EQ(expected.m_Extent.y, node.worldBounds.m_Extent.y) << node.x << "," << node.y << " level " << node.level;
+    }
+    EXPECT_GT(renderer.GetRoot()->worldBounds.m_Extent.y, 0.0f);
+}
+
 TEST(TerrainPatchRenderer, ABorderPatchSplitsItsCoarserNeighbourTerrain)
 {
     Terrains t;
