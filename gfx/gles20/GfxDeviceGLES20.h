@@ -7,6 +7,7 @@
 #include "gfx/gles20/GLDispatch.h"
 
 struct FixedFunctionStateGLES20;
+class UniformCache;
 
 // The OpenGL ES 2.0 graphics device: the GfxDevice interface over a current GLES 2 context.
 //
@@ -315,7 +316,7 @@ private:
     void ApplyFrontFace();
     void UpdateTexGenMasks(int unit);
     // Steps of ApplyFixedFunctionState after the program is bound.
-    void UploadBuiltinMatrices(const BuiltinShaderParamIndices& locations);
+    void UploadBuiltinMatrices(const BuiltinShaderParamIndices& locations, UniformCache& cache);
     // A combiner's constant colour: its whole-colour property, else per channel a literal or a
     // float property, looked up through the sheet.
     static Vector4f ResolveConstantColor(const Glimmer::TextureBinding& binding, const Glimmer::PropertySheet* props);

@@ -3,6 +3,7 @@
 
 #include "gfx/gles20/FixedFunctionGLES20.h"
 #include "gfx/gles20/GLDispatchTools.h"
+#include "gfx/gles20/GlslGpuProgramGLES20.h"
 #include "gfx/gles20/GraphicsCaps.h"
 #include "gfx/shader/GraphicsHelper.h"
 #include "gfx/tests/GfxTestSupport.h"
@@ -305,6 +306,112 @@ TEST_F(GLES20State, ViewportAndScissorAreAlwaysIssued)
     m_Device->DisableScissor();
     EXPECT_FALSE(m_Device->IsScissorEnabled());
     EXPECT_FALSE(IsEnabled(GL_SCISSOR_TEST));
+}
+
+// The matrices a draw sends go through its program's uniform cache: a draw whose matrix equals the
+// one its program last got sends nothing, another program's draws in between change nothing (GL
+// keeps uniform values per program), and a newly linked program starts with nothing known.
+class GLES20UniformCache : public GLES20DeviceTest
+{
+protected:
+    const char* kMatrixProgram =
+        "!!GLES\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
+        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
+        "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n";
+
+    struct Program
+    {
+        GpuProgramCreateInfo info;
+        GlslGpuProgramGLES20* program = nullptr;
+        std::vector<UInt8> values;
+        ~Program() { delete program; }
+    };
+
+    void SetUp() override
+    {
+        GLES20DeviceTest::SetUp();
+        InitBuiltinParamNames();
+    }
+    void Make(Program& p)
+    {
+        p.program = static_cast<GlslGpuProgramGLES20*>(m_Device->CreateGpuProgram(kMatrixProgram, p.info));
+        ASSERT_NE(nullptr, p.program);
+        ASSERT_TRUE(p.program->IsSupported());
+        p.values.resize((size_t)p.info.GetParameters().GetValuesSize() + 1);
+    }
+    // Binds the program (null: the generated fixed-function one) and prepares a draw with `world`.
+    void Draw(Program* p, const Matrix4x4f& world)
+    {
+        GpuProgram* programs[6] = {nullptr, p ? p->program : nullptr};
+        const GpuProgramParameters* params[6] = {nullptr, p ? &p->info.GetParameters() : nullptr};
+        const UInt8* buffers[6] = {nullptr, p ? p->values.data() : nullptr};
+        m_Device->SetShadersThreadable(programs, params, buffers);
+        m_Device->SetWorldMatrix(world);
+        m_Device->ApplyFixedFunctionState(false);
+    }
+    static Matrix4x4f Translation(float x, float y)
+    {
+        Matrix4x4f m;
+        m.SetTranslate(Vector3f(x, y, 0.0f));
+        return m;
+    }
+};
+
+TEST_F(GLES20UniformCache, ADrawSendsOnlyTheMatricesItsProgramDoesNotHold)
+{
+    Program a, b;
+    Make(a);
+    Make(b);
+    const Matrix4x4f base = Translation(0.25f, 0.0f), other = Translation(0.0f, 0.5f);
+    Matrix4x4f view;
+    view.SetTranslate(Vector3f(0.0f, 0.0f, -0.125f));
+    struct Case
+    {
+        const char* name;
+        Program* program;  // null: the fixed-function program
+        std::function<void()> between;
+        Matrix4x4f world;
+        int sent;  // glUniformMatrix4fv
+    };
+    const Case cases[] = {
+        {"the same matrix again", &a, [] {}, base, 0},
+        {"another world matrix", &a, [] {}, other, 1},
+        {"another program drew another matrix in between", &a, [&] { Draw(&b, other); }, base, 0},
+        {"another view matrix", &a, [&] { m_Device->SetViewMatrix(view); }, base, 1},
+        {"the fixed-function program, the same matrix", nullptr, [] {}, base, 0},
+        {"the fixed-function program, another matrix", nullptr, [] {}, other, 1},
+    };
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    for (const Case& c : cases)
+    {
+        m_Device->SetViewMatrix(identity);
+        Draw(c.program, base);
+        c.between();
+        GLCallRecorder calls;
+        Draw(c.program, c.world);
+        EXPECT_EQ(c.sent, calls.Count("glUniformMatrix4fv")) << c.name;
+    }
+
+    // What GL holds is the matrix of the last draw, whichever were skipped.
+    m_Device->SetViewMatrix(identity);
+    Draw(&a, other);
+    Draw(&b, base);
+    Draw(&a, other);
+    const GLuint glProgram = a.program->GetGLProgram(0);
+    GLfloat held[16] = {};
+    gGL.GetUniformfv(glProgram, gGL.GetUniformLocation(glProgram, "glstate_matrix_mvp"), held);
+    Matrix4x4f expected;
+    GfxMultiplyMatrices(m_Device->GetProjectionMatrix(), other, expected);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(expected.GetPtr()[i], held[i]) << i;
+
+    // A program linked anew knows nothing yet, whatever the matrix.
+    Program fresh;
+    Make(fresh);
+    GLCallRecorder calls;
+    Draw(&fresh, other);
+    EXPECT_EQ(1, calls.Count("glUniformMatrix4fv"));
 }
 
 TEST_F(GLES20State, UseProgramCachedSkipsTheSameProgram)
