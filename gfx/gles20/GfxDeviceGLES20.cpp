@@ -104,6 +104,9 @@ void DeviceStateGLES20::Invalidate()
     userBackfaceMode = false;
     normalization = -1;
     scissor = -1;
+    // The rectangles keep their last values (GetViewport answers them) but are issued again.
+    viewportKnown = false;
+    scissorRectKnown = false;
     lighting = false;
     separateSpecular = false;
     matDiffuse = matAmbient = matSpecular = matEmissive = ambient = kNotCachedColor;
@@ -543,10 +546,16 @@ void GfxDeviceGLES20::Clear(UInt32 clearFlags, const ColorRGBAf& color, float de
 
 void GfxDeviceGLES20::SetViewport(int x, int y, int width, int height)
 {
+    // GL keeps one viewport per context whatever the framebuffer bound, so only a change (or a
+    // rectangle not known since the last invalidation) reaches it.
+    if (m_State.viewportKnown && m_State.viewport[0] == x && m_State.viewport[1] == y &&
+        m_State.viewport[2] == width && m_State.viewport[3] == height)
+        return;
     m_State.viewport[0] = x;
     m_State.viewport[1] = y;
     m_State.viewport[2] = width;
     m_State.viewport[3] = height;
+    m_State.viewportKnown = true;
     gGL.Viewport(x, y, width, height);
 }
 
@@ -562,10 +571,14 @@ void GfxDeviceGLES20::SetScissorRect(int x, int y, int width, int height)
         gGL.Enable(GL_SCISSOR_TEST);
         m_State.scissor = 1;
     }
+    if (m_State.scissorRectKnown && m_State.scissorRect[0] == x && m_State.scissorRect[1] == y &&
+        m_State.scissorRect[2] == width && m_State.scissorRect[3] == height)
+        return;
     m_State.scissorRect[0] = x;
     m_State.scissorRect[1] = y;
     m_State.scissorRect[2] = width;
     m_State.scissorRect[3] = height;
+    m_State.scissorRectKnown = true;
     gGL.Scissor(x, y, width, height);
 }
 

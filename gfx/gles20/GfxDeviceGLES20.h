@@ -12,9 +12,9 @@ class UniformCache;
 // The OpenGL ES 2.0 graphics device: the GfxDevice interface over a current GLES 2 context.
 //
 // Every GL state change is checked against a shadow copy of the GL state and skipped when nothing
-// changes; code that issues GL calls outside the device calls InvalidateState afterwards.
-// Viewport and scissor rectangles are always issued. All GL calls go through gGL. Main thread
-// only (the thread of the GL context).
+// changes, the viewport and scissor rectangles included; code that issues GL calls outside the
+// device calls InvalidateState afterwards. All GL calls go through gGL. Main thread only (the
+// thread of the GL context).
 
 struct DeviceBlendStateGLES20 : DeviceBlendState
 {
@@ -105,6 +105,7 @@ struct DeviceStateGLES20
 
     int viewport[4];
     int scissorRect[4];
+    bool viewportKnown, scissorRectKnown;  // the rectangles above are what GL holds
 
     GpuProgram* activeProgram;
     const GpuProgramParameters* activeProgramParams;

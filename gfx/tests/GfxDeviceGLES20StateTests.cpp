@@ -287,22 +287,62 @@ TEST_F(GLES20State, FrontFaceFollowsOddNegativeScaleAndUserBackface)
     EXPECT_EQ(GL_CCW, GetInt(GL_FRONT_FACE));
 }
 
-TEST_F(GLES20State, ViewportAndScissorAreAlwaysIssued)
+// The viewport and the scissor rectangle are GL state of the context like the others: a repeat
+// makes no call, whatever was bound or switched in between, and only an invalidation forgets them.
+TEST_F(GLES20State, ViewportAndScissorAreIssuedOnlyWhenTheyChange)
 {
-    GLCallRecorder calls;
+    struct Case
+    {
+        const char* name;
+        std::function<void()> before;
+        std::function<void()> set;
+        const char* issued;
+    };
+    auto viewport = [&](int x) { return [this, x] { m_Device->SetViewport(x, 2, 30, 40); }; };
+    auto scissor = [&](int x) { return [this, x] { m_Device->SetScissorRect(x, 4, 5, 6); }; };
+    const Case cases[] = {
+        {"the same viewport again", [] {}, viewport(1), ""},
+        {"another viewport", [] {}, viewport(7), "glViewport"},
+        {"the same viewport after InvalidateState", [&] { m_Device->InvalidateState(); }, viewport(1), "glViewport"},
+        {"the same viewport after the back buffer was bound again",
+         [&] {
+             RenderSurfaceHandle color = m_Device->GetBackBufferColorSurface();
+             m_Device->SetRenderTargets(1, &color, m_Device->GetBackBufferDepthSurface(), 0, -1);
+         },
+         viewport(1), ""},
+        {"the same scissor rectangle again", [] {}, scissor(3), ""},
+        {"another scissor rectangle", [] {}, scissor(9), "glScissor"},
+        {"the same rectangle after the scissor was switched off", [&] { m_Device->DisableScissor(); }, scissor(3),
+         "glEnable"},
+        {"the same rectangle after InvalidateState", [&] { m_Device->InvalidateState(); }, scissor(3),
+         "glEnable glScissor"},
+    };
+    for (const Case& c : cases)
+    {
+        viewport(1)();
+        scissor(3)();
+        c.before();
+        GLCallRecorder calls;
+        c.set();
+        EXPECT_EQ(c.issued, calls.SequenceText()) << c.name;
+    }
+
+    // What GL holds is what the device answers.
     m_Device->SetViewport(1, 2, 30, 40);
+    m_Device->SetScissorRect(3, 4, 5, 6);
     m_Device->SetViewport(1, 2, 30, 40);
-    EXPECT_EQ(2, calls.Count("glViewport"));
     m_Device->SetScissorRect(3, 4, 5, 6);
-    m_Device->SetScissorRect(3, 4, 5, 6);
-    EXPECT_EQ(2, calls.Count("glScissor"));
-    EXPECT_EQ(1, calls.Count("glEnable"));
     EXPECT_TRUE(m_Device->IsScissorEnabled());
-    int rect[4];
+    EXPECT_TRUE(IsEnabled(GL_SCISSOR_TEST));
+    int rect[4], held[4];
     m_Device->GetScissorRect(rect);
-    EXPECT_EQ(5, rect[2]);
+    gGL.GetIntegerv(GL_SCISSOR_BOX, held);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(rect[i], held[i]) << "scissor " << i;
     m_Device->GetViewport(rect);
-    EXPECT_EQ(40, rect[3]);
+    gGL.GetIntegerv(GL_VIEWPORT, held);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(rect[i], held[i]) << "viewport " << i;
     m_Device->DisableScissor();
     EXPECT_FALSE(m_Device->IsScissorEnabled());
     EXPECT_FALSE(IsEnabled(GL_SCISSOR_TEST));
