@@ -259,6 +259,11 @@ public:
     // inside the part of the target cleared to the far plane (triangles stay inside the viewport,
     // anything inside an enabled scissor rectangle).
     bool DepthTestRejectsNothing() const;
+    // Issues the depth and stencil clear Clear deferred, with the scissor and stencil write mask
+    // it was asked with; nothing when none is pending.
+    void FlushPendingClear();
+    // The buffers of a deferred clear (GL_DEPTH_BUFFER_BIT, GL_STENCIL_BUFFER_BIT; 0 for none).
+    GLbitfield GetPendingClearBits() const { return m_PendingClear.bits; }
     // Records GL_NEVER as the depth function and disables the depth test (before drawing outside
     // the device's state tracking).
     void DisableDepthTestCached();
@@ -326,6 +331,23 @@ private:
 
     DeviceStateGLES20 m_State;
     GLuint m_HelperFBO[2];
+
+    // A clear of the current target's depth and stencil not issued yet. Clear defers that part
+    // while nothing can tell: it is issued before the first draw that tests or writes depth or
+    // may use the stencil, before the target changes, before a read or copy of the target and at
+    // invalidation; a later clear that reaches as far with the same buffers takes its place. It
+    // survives the frame's end: a swap or discard leaves those buffers undefined anyway, and the
+    // next frame's clear takes its place. The shadow's depth-at-far-plane record counts it done.
+    struct PendingClear
+    {
+        GLbitfield bits;
+        float depth;
+        int stencil;
+        int scissor;  // 0 or 1, as at the clear
+        int scissorRect[4];
+        const DeviceStencilStateGLES20* stencilState;  // its write mask applies (known when stencil is pending)
+    };
+    PendingClear m_PendingClear;
 
     std::map<GfxBlendState, DeviceBlendStateGLES20, BytesLess> m_BlendStates;
     std::map<GfxDepthState, DeviceDepthStateGLES20, BytesLess> m_DepthStates;

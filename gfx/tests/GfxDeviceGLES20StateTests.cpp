@@ -532,6 +532,88 @@ public:
     }
 };
 
+// A clear's depth and stencil part waits for a draw that can tell: one that neither tests nor
+// writes depth (nor uses the stencil) leaves it waiting, the next clear takes its place, and a draw
+// that tests depth gets it first, in the scissor rectangle it was asked with. Each case starts
+// from depth 0.5 (window) everywhere and draws green at window depth 0.75 after the clear.
+TEST_F(GLES20DepthAtFarPlane, ADepthClearWaitsForADrawThatCanTellIt)
+{
+    struct Case
+    {
+        const char* name;
+        bool scissored;           // the clear asked inside the lower-left 32 x 32 corner
+        bool clearTwice;          // a second clear (the next frame's) before the draw
+        CompareFunction drawTest; // the draw's depth test (no depth write)
+        const char* clearCalls;   // the calls of the last clear, in order
+        int drawClears;           // glClear calls the draw makes
+        bool greenInside;         // pixel (10, 10)
+        bool greenOutside;        // pixel (50, 50)
+    };
+    const Case cases[] = {
+        {"a draw that tests nothing of it", false, false, kFuncLEqual, "glClear", 0, true, true},
+        {"a draw that tests depth", false, false, kFuncLess, "glClear", 1, true, true},
+        {"the next clear takes its place", false, true, kFuncLess, "glClear", 1, true, true},
+        {"asked in a scissor rectangle, drawn with the scissor off", true, false, kFuncLess, "glClear", 1, true,
+         false},
+    };
+    GfxStencilState noStencil;
+    m_Device->SetStencilState(m_Device->CreateStencilState(noStencil), 0);
+    for (const Case& c : cases)
+    {
+        SetDepth(kFuncAlways, true);
+        DrawQuad(1, 0, 0, 0.0f);
+        m_Device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        SetDepth(kFuncLEqual, false);  // the sprites' state: the old clear turned depth writes on for itself
+        if (c.scissored)
+            m_Device->SetScissorRect(0, 0, 32, 32);
+        if (c.clearTwice)
+            m_Device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        {
+            GLCallRecorder clearCalls;
+            m_Device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+            EXPECT_EQ(c.clearCalls, clearCalls.SequenceText()) << c.name;
+        }
+        EXPECT_EQ((GLbitfield)(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT), m_Device->GetPendingClearBits()) << c.name;
+        m_Device->DisableScissor();
+        SetDepth(c.drawTest, false);
+        {
+            GLCallRecorder drawCalls;
+            DrawQuad(0, 1, 0, 0.5f);
+            EXPECT_EQ(c.drawClears, drawCalls.Count("glClear")) << c.name;
+        }
+        EXPECT_EQ(c.drawClears == 0, m_Device->GetPendingClearBits() != 0) << c.name;
+        EXPECT_FALSE(IsEnabledGL(GL_SCISSOR_TEST)) << c.name << ": the scissor is back as the draw set it";
+        GLboolean mask = GL_TRUE;
+        gGL.GetBooleanv(GL_DEPTH_WRITEMASK, &mask);
+        EXPECT_EQ(GL_FALSE, mask) << c.name << ": the depth mask is back as the draw set it";
+        UInt8 inside[4] = {}, outside[4] = {};
+        m_Device->ReadPixelsRGBA(10, 10, 1, 1, inside);
+        m_Device->ReadPixelsRGBA(50, 50, 1, 1, outside);
+        EXPECT_EQ(c.greenInside ? 255 : 0, inside[1]) << c.name;
+        EXPECT_EQ(c.greenOutside ? 255 : 0, outside[1]) << c.name;
+    }
+
+    // A change of target, a read of it and an invalidation each make the waiting clear first.
+    const std::function<void()> makers[] = {
+        [&] {
+            RenderSurfaceHandle color = m_Device->GetBackBufferColorSurface();
+            m_Device->SetRenderTargets(1, &color, RenderSurfaceHandle(), 0, -1);
+        },
+        [&] { m_Device->InvalidateState(); },
+    };
+    for (const std::function<void()>& make : makers)
+    {
+        m_Device->SetStencilState(m_Device->CreateStencilState(noStencil), 0);
+        m_Device->DisableScissor();
+        m_Device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        ASSERT_NE(0u, m_Device->GetPendingClearBits());
+        GLCallRecorder calls;
+        make();
+        EXPECT_EQ(1, calls.Count("glClear"));
+        EXPECT_EQ(0u, m_Device->GetPendingClearBits());
+    }
+}
+
 TEST_F(GLES20DepthAtFarPlane, TheTestIsLeftOffOnlyWhereItCannotReject)
 {
     struct Case
