@@ -75,6 +75,7 @@ public:
     // After a context loss: the names are dead and must not be deleted.
     void ForgetGLObjects() { m_GLProgram = 0; }
     const GpuProgramParameters& GetParams() const { return m_Params; }
+    UniformCache& GetUniformCache() { return m_UniformCache; }
 
 private:
     UniformCache m_UniformCache;

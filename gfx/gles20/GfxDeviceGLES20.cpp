@@ -104,6 +104,9 @@ void DeviceStateGLES20::Invalidate()
     userBackfaceMode = false;
     normalization = -1;
     scissor = -1;
+    // The rectangles keep their last values (GetViewport answers them) but are issued again.
+    viewportKnown = false;
+    scissorRectKnown = false;
     lighting = false;
     separateSpecular = false;
     matDiffuse = matAmbient = matSpecular = matEmissive = ambient = kNotCachedColor;
@@ -152,6 +155,7 @@ GfxDeviceGLES20::GfxDeviceGLES20()
     std::memset(m_State.viewport, 0, sizeof(m_State.viewport));
     std::memset(m_State.scissorRect, 0, sizeof(m_State.scissorRect));
     m_HelperFBO[0] = m_HelperFBO[1] = 0;
+    std::memset(&m_PendingClear, 0, sizeof(m_PendingClear));
 
     // Immediate-mode buffers: the quad index list is built once.
     m_Imm.vertices.set_label(kMemImmediateGeometry);
@@ -239,6 +243,9 @@ void GfxDeviceGLES20::InvalidateState()
     params.SetVectorParam(kShaderVecFFColor, one);
     for (int i = 0; i < 8; ++i)
         params.SetVectorParam(kShaderVecFFTextureEnvColor0 + i, zero);
+
+    // A deferred clear is still owed to the target; with nothing known every call it needs is made.
+    FlushPendingClear();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -458,6 +465,9 @@ void GfxDeviceGLES20::SetStencilState(const DeviceStencilState* state, int stenc
     const DeviceStencilStateGLES20* gl = static_cast<const DeviceStencilStateGLES20*>(state);
     if (gl == m_CurrStencilState && stencilRef == m_CurrStencilRef)
         return;
+    // A deferred stencil clear takes the write mask it was asked with.
+    if ((m_PendingClear.bits & GL_STENCIL_BUFFER_BIT) && gl != m_PendingClear.stencilState)
+        FlushPendingClear();
     m_CurrStencilState = gl;
     m_CurrStencilRef = stencilRef;
     const GfxStencilState& desc = gl->sourceState;
@@ -506,47 +516,148 @@ void GfxDeviceGLES20::Clear(UInt32 clearFlags, const ColorRGBAf& color, float de
         }
         bits |= GL_COLOR_BUFFER_BIT;
     }
+    GLbitfield depthStencil = 0;
+    if (clearFlags & kGfxClearDepth)
+        depthStencil |= GL_DEPTH_BUFFER_BIT;
+    if (clearFlags & kGfxClearStencil)
+        depthStencil |= GL_STENCIL_BUFFER_BIT;
+    // The depth and stencil part waits for a draw that can tell, when the scissor it is asked with
+    // is known and, for stencil, the write mask it takes.
+    const bool defer = depthStencil != 0 && m_State.scissor != -1 &&
+                       (!(depthStencil & GL_STENCIL_BUFFER_BIT) || m_CurrStencilState != nullptr);
+    if (m_PendingClear.bits)
+    {
+        const bool reachesAsFar =
+            m_State.scissor == 0 ||
+            (m_PendingClear.scissor == 1 && std::memcmp(m_PendingClear.scissorRect, m_State.scissorRect, sizeof(m_State.scissorRect)) == 0);
+        if (defer && (depthStencil & m_PendingClear.bits) == m_PendingClear.bits && reachesAsFar &&
+            ((depthStencil & GL_STENCIL_BUFFER_BIT) == 0 || m_CurrStencilState == m_PendingClear.stencilState))
+            m_PendingClear.bits = 0;  // this clear takes its place
+        else
+            FlushPendingClear();
+    }
+    if (defer)
+    {
+        m_PendingClear.bits = depthStencil;
+        m_PendingClear.depth = depth;
+        m_PendingClear.stencil = stencil;
+        m_PendingClear.scissor = m_State.scissor;
+        std::memcpy(m_PendingClear.scissorRect, m_State.scissorRect, sizeof(m_State.scissorRect));
+        m_PendingClear.stencilState = m_CurrStencilState;
+    }
+    else if (depthStencil)
+    {
+        if (depthStencil & GL_DEPTH_BUFFER_BIT)
+        {
+            if (m_State.depthWrite != 1)
+            {
+                gGL.DepthMask(GL_TRUE);
+                m_State.depthWrite = 1;
+                // The depth state object may write no depth: the next one set is applied again.
+                m_CurrDepthState = nullptr;
+            }
+            if (!m_State.clearDepthKnown || m_State.clearDepth != depth)
+            {
+                gGL.ClearDepthf(depth);
+                m_State.clearDepth = depth;
+                m_State.clearDepthKnown = true;
+            }
+        }
+        if (depthStencil & GL_STENCIL_BUFFER_BIT)
+        {
+            if (!m_State.clearStencilKnown || m_State.clearStencil != stencil)
+            {
+                gGL.ClearStencil(stencil);
+                m_State.clearStencil = stencil;
+                m_State.clearStencilKnown = true;
+            }
+        }
+        bits |= depthStencil;
+    }
     if (clearFlags & kGfxClearDepth)
     {
-        if (m_State.depthWrite != 1)
-        {
-            gGL.DepthMask(GL_TRUE);
-            m_State.depthWrite = 1;
-            // The depth state object may write no depth: the next one set is applied again.
-            m_CurrDepthState = nullptr;
-        }
-        if (!m_State.clearDepthKnown || m_State.clearDepth != depth)
-        {
-            gGL.ClearDepthf(depth);
-            m_State.clearDepth = depth;
-            m_State.clearDepthKnown = true;
-        }
-        bits |= GL_DEPTH_BUFFER_BIT;
         // The clear reaches the whole target, or only the scissor rectangle; with the scissor
-        // state unknown nothing is assumed.
+        // state unknown nothing is assumed. A deferred clear counts as made.
         m_State.depthAtFarPlane = depth >= 1.0f && m_State.scissor != -1;
         m_State.depthFarWholeTarget = m_State.scissor == 0;
         std::memcpy(m_State.depthFarRect, m_State.scissorRect, sizeof(m_State.depthFarRect));
     }
-    if (clearFlags & kGfxClearStencil)
+    if (bits)
+        gGL.Clear(bits);
+}
+
+void GfxDeviceGLES20::FlushPendingClear()
+{
+    if (!m_PendingClear.bits)
+        return;
+    const PendingClear p = m_PendingClear;
+    m_PendingClear.bits = 0;
+
+    const int scissor = m_State.scissor;
+    int scissorRect[4];
+    std::memcpy(scissorRect, m_State.scissorRect, sizeof(scissorRect));
+    if (p.scissor == 1)
+        SetScissorRect(p.scissorRect[0], p.scissorRect[1], p.scissorRect[2], p.scissorRect[3]);
+    else
+        DisableScissor();
+
+    const int depthWrite = m_State.depthWrite;
+    if (p.bits & GL_DEPTH_BUFFER_BIT)
     {
-        if (!m_State.clearStencilKnown || m_State.clearStencil != stencil)
+        if (depthWrite != 1)
+            gGL.DepthMask(GL_TRUE);
+        if (!m_State.clearDepthKnown || m_State.clearDepth != p.depth)
         {
-            gGL.ClearStencil(stencil);
-            m_State.clearStencil = stencil;
+            gGL.ClearDepthf(p.depth);
+            m_State.clearDepth = p.depth;
+            m_State.clearDepthKnown = true;
+        }
+    }
+    const bool otherStencilMask = (p.bits & GL_STENCIL_BUFFER_BIT) && m_CurrStencilState != p.stencilState;
+    if (p.bits & GL_STENCIL_BUFFER_BIT)
+    {
+        if (otherStencilMask)
+            gGL.StencilMask(p.stencilState->sourceState.writeMask);
+        if (!m_State.clearStencilKnown || m_State.clearStencil != p.stencil)
+        {
+            gGL.ClearStencil(p.stencil);
+            m_State.clearStencil = p.stencil;
             m_State.clearStencilKnown = true;
         }
-        bits |= GL_STENCIL_BUFFER_BIT;
     }
-    gGL.Clear(bits);
+    gGL.Clear(p.bits);
+
+    // Back to the state the caller set (what was not known stays as the clear left it).
+    if (otherStencilMask && m_CurrStencilState)
+        gGL.StencilMask(m_CurrStencilState->sourceState.writeMask);
+    if ((p.bits & GL_DEPTH_BUFFER_BIT) && depthWrite != 1)
+    {
+        if (depthWrite == 0)
+            gGL.DepthMask(GL_FALSE);
+        else
+        {
+            m_State.depthWrite = 1;
+            m_CurrDepthState = nullptr;
+        }
+    }
+    if (scissor == 1)
+        SetScissorRect(scissorRect[0], scissorRect[1], scissorRect[2], scissorRect[3]);
+    else if (scissor == 0)
+        DisableScissor();
 }
 
 void GfxDeviceGLES20::SetViewport(int x, int y, int width, int height)
 {
+    // GL keeps one viewport per context whatever the framebuffer bound, so only a change (or a
+    // rectangle not known since the last invalidation) reaches it.
+    if (m_State.viewportKnown && m_State.viewport[0] == x && m_State.viewport[1] == y &&
+        m_State.viewport[2] == width && m_State.viewport[3] == height)
+        return;
     m_State.viewport[0] = x;
     m_State.viewport[1] = y;
     m_State.viewport[2] = width;
     m_State.viewport[3] = height;
+    m_State.viewportKnown = true;
     gGL.Viewport(x, y, width, height);
 }
 
@@ -562,10 +673,14 @@ void GfxDeviceGLES20::SetScissorRect(int x, int y, int width, int height)
         gGL.Enable(GL_SCISSOR_TEST);
         m_State.scissor = 1;
     }
+    if (m_State.scissorRectKnown && m_State.scissorRect[0] == x && m_State.scissorRect[1] == y &&
+        m_State.scissorRect[2] == width && m_State.scissorRect[3] == height)
+        return;
     m_State.scissorRect[0] = x;
     m_State.scissorRect[1] = y;
     m_State.scissorRect[2] = width;
     m_State.scissorRect[3] = height;
+    m_State.scissorRectKnown = true;
     gGL.Scissor(x, y, width, height);
 }
 
@@ -641,6 +756,17 @@ bool GfxDeviceGLES20::DepthTestRejectsNothing() const
 void GfxDeviceGLES20::ApplyDepthTestForDraw()
 {
     const int func = m_State.depthFunc;
+    if (m_PendingClear.bits)
+    {
+        // The deferred clear is made before a draw that tests depth against it or writes depth
+        // (a test left off because it rejects nothing reads nothing), or may use the stencil.
+        const bool depth = (m_PendingClear.bits & GL_DEPTH_BUFFER_BIT) && func != GL_NEVER &&
+                           (func == -1 || m_State.depthWrite != 0 || !DepthTestRejectsNothing());
+        const bool stencil = (m_PendingClear.bits & GL_STENCIL_BUFFER_BIT) &&
+                             (m_CurrStencilState == nullptr || m_CurrStencilState->sourceState.stencilEnable);
+        if (depth || stencil)
+            FlushPendingClear();
+    }
     if (func == -1)
     {
         // GL's depth state is not known: the draw may write depth.
@@ -858,6 +984,7 @@ void GfxDeviceGLES20::BeginFrame()
     m_State.depthAtFarPlane = false;
     if (gGraphicsCaps.isTileGPU)
     {
+        FlushPendingClear();
         BindBackBufferGLES20();
         Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0);
     }
@@ -884,7 +1011,9 @@ void GfxDeviceGLES20::FinishRendering()
 void GfxDeviceGLES20::ReloadResources()
 {
     // The new context binds nothing yet, and its buffer names may repeat the old context's: the
-    // buffers remade below must be bound for real.
+    // buffers remade below must be bound for real. A clear owed to the old context's target is
+    // gone with it.
+    m_PendingClear.bits = 0;
     InvalidateVertexInputStateGLES20();
     for (VBO* vbo = m_VBOListHead; vbo; vbo = vbo->m_ListNext)
         vbo->MarkBuffersLost();
@@ -976,6 +1105,11 @@ void GfxDeviceGLES20::DestroyRenderSurface(RenderSurfaceHandle& rs)
     RenderSurfaceGLES20* surface = static_cast<RenderSurfaceGLES20*>(rs.object);
     if (surface->isBackBuffer)
         return;
+    // A clear owed to the surface goes with it; one owed to another target is made first.
+    if (surface == GetCurrentColorSurfaceGLES20() || surface == GetCurrentDepthSurfaceGLES20())
+        m_PendingClear.bits = 0;
+    else
+        FlushPendingClear();
     DestroyRenderSurfaceGLES20(*this, surface);
     rs.object = nullptr;
     InvalidateState();
@@ -987,6 +1121,12 @@ void GfxDeviceGLES20::SetRenderTargets(int count, RenderSurfaceHandle* colorHand
     RenderSurfaceGLES20* colors[8] = {};
     for (int i = 0; i < count && i < 8; ++i)
         colors[i] = static_cast<RenderSurfaceGLES20*>(colorHandles[i].object);
+    // A deferred clear belongs to the target bound now: made before another is bound.
+    if (m_PendingClear.bits &&
+        (count != 1 || colors[0] != GetCurrentColorSurfaceGLES20() ||
+         static_cast<RenderSurfaceGLES20*>(depthHandle.object) != GetCurrentDepthSurfaceGLES20() || mipLevel != 0 ||
+         face > 0))
+        FlushPendingClear();
     GetHelperFramebufferCreated(0);
     if (SetRenderTargetsGLES20(*this, count, colors, static_cast<RenderSurfaceGLES20*>(depthHandle.object), mipLevel,
                                face))
@@ -998,6 +1138,7 @@ void GfxDeviceGLES20::SetRenderTargets(int count, RenderSurfaceHandle* colorHand
 
 void GfxDeviceGLES20::ResolveColorSurface(RenderSurfaceHandle srcHandle, RenderSurfaceHandle dstHandle)
 {
+    FlushPendingClear();
     ResolveColorSurfaceGLES20(*this, static_cast<RenderSurfaceGLES20*>(srcHandle.object),
                               static_cast<RenderSurfaceGLES20*>(dstHandle.object), GetHelperFramebufferCreated(0),
                               GetHelperFramebufferCreated(1));
@@ -1007,6 +1148,7 @@ void GfxDeviceGLES20::DiscardContents(RenderSurfaceHandle& rs)
 {
     if (!rs.IsValid())
         return;
+    FlushPendingClear();
     MarkDiscardContentsGLES20(static_cast<RenderSurfaceGLES20*>(rs.object));
 }
 
@@ -1029,6 +1171,7 @@ bool GfxDeviceGLES20::ReadPixelsRGBA(int x, int y, int width, int height, UInt8*
 bool GfxDeviceGLES20::ReadbackImage(ImageView& image, int left, int bottom, int width, int height, int destX,
                                     int destY)
 {
+    FlushPendingClear();
     return ReadPixelsIntoImageGLES20(*this, image, left, bottom, width, height, destX, destY,
                                      GetHelperFramebufferCreated(0), GetHelperFramebufferCreated(1));
 }
@@ -1036,6 +1179,7 @@ bool GfxDeviceGLES20::ReadbackImage(ImageView& image, int left, int bottom, int 
 void GfxDeviceGLES20::GrabIntoRenderTexture(RenderSurfaceHandle rs, RenderSurfaceHandle, int x, int y, int width,
                                             int height)
 {
+    FlushPendingClear();
     CopyCurrentTargetIntoTextureGLES20(*this, static_cast<RenderSurfaceGLES20*>(rs.object), x, y, width, height,
                                        GetHelperFramebufferCreated(0), GetHelperFramebufferCreated(1));
 }

@@ -7,13 +7,14 @@
 #include "gfx/gles20/GLDispatch.h"
 
 struct FixedFunctionStateGLES20;
+class UniformCache;
 
 // The OpenGL ES 2.0 graphics device: the GfxDevice interface over a current GLES 2 context.
 //
 // Every GL state change is checked against a shadow copy of the GL state and skipped when nothing
-// changes; code that issues GL calls outside the device calls InvalidateState afterwards.
-// Viewport and scissor rectangles are always issued. All GL calls go through gGL. Main thread
-// only (the thread of the GL context).
+// changes, the viewport and scissor rectangles included; code that issues GL calls outside the
+// device calls InvalidateState afterwards. All GL calls go through gGL. Main thread only (the
+// thread of the GL context).
 
 struct DeviceBlendStateGLES20 : DeviceBlendState
 {
@@ -104,6 +105,7 @@ struct DeviceStateGLES20
 
     int viewport[4];
     int scissorRect[4];
+    bool viewportKnown, scissorRectKnown;  // the rectangles above are what GL holds
 
     GpuProgram* activeProgram;
     const GpuProgramParameters* activeProgramParams;
@@ -257,6 +259,11 @@ public:
     // inside the part of the target cleared to the far plane (triangles stay inside the viewport,
     // anything inside an enabled scissor rectangle).
     bool DepthTestRejectsNothing() const;
+    // Issues the depth and stencil clear Clear deferred, with the scissor and stencil write mask
+    // it was asked with; nothing when none is pending.
+    void FlushPendingClear();
+    // The buffers of a deferred clear (GL_DEPTH_BUFFER_BIT, GL_STENCIL_BUFFER_BIT; 0 for none).
+    GLbitfield GetPendingClearBits() const { return m_PendingClear.bits; }
     // Records GL_NEVER as the depth function and disables the depth test (before drawing outside
     // the device's state tracking).
     void DisableDepthTestCached();
@@ -315,7 +322,7 @@ private:
     void ApplyFrontFace();
     void UpdateTexGenMasks(int unit);
     // Steps of ApplyFixedFunctionState after the program is bound.
-    void UploadBuiltinMatrices(const BuiltinShaderParamIndices& locations);
+    void UploadBuiltinMatrices(const BuiltinShaderParamIndices& locations, UniformCache& cache);
     // A combiner's constant colour: its whole-colour property, else per channel a literal or a
     // float property, looked up through the sheet.
     static Vector4f ResolveConstantColor(const Glimmer::TextureBinding& binding, const Glimmer::PropertySheet* props);
@@ -324,6 +331,23 @@ private:
 
     DeviceStateGLES20 m_State;
     GLuint m_HelperFBO[2];
+
+    // A clear of the current target's depth and stencil not issued yet. Clear defers that part
+    // while nothing can tell: it is issued before the first draw that tests or writes depth or
+    // may use the stencil, before the target changes, before a read or copy of the target and at
+    // invalidation; a later clear that reaches as far with the same buffers takes its place. It
+    // survives the frame's end: a swap or discard leaves those buffers undefined anyway, and the
+    // next frame's clear takes its place. The shadow's depth-at-far-plane record counts it done.
+    struct PendingClear
+    {
+        GLbitfield bits;
+        float depth;
+        int stencil;
+        int scissor;  // 0 or 1, as at the clear
+        int scissorRect[4];
+        const DeviceStencilStateGLES20* stencilState;  // its write mask applies (known when stencil is pending)
+    };
+    PendingClear m_PendingClear;
 
     std::map<GfxBlendState, DeviceBlendStateGLES20, BytesLess> m_BlendStates;
     std::map<GfxDepthState, DeviceDepthStateGLES20, BytesLess> m_DepthStates;

@@ -38,10 +38,9 @@ float ColumnLength(const Matrix4x4f& m, int column)
     return std::sqrt(x * x + y * y + z * z);
 }
 
-void UploadMatrix(int location, const Matrix4x4f& m)
+void UploadMatrix(UniformCache& cache, int location, const Matrix4x4f& m)
 {
-    if (location >= 0)
-        gGL.UniformMatrix4fv(location, 1, GL_FALSE, m.GetPtr());
+    cache.SetMatrix(location, 4, 4, m.GetPtr());
 }
 }
 
@@ -189,10 +188,12 @@ void GfxDeviceGLES20::ApplyFixedFunctionState(bool)
     // 5. Program.
     GlslGpuProgramGLES20* program = dynamic_cast<GlslGpuProgramGLES20*>(m_State.activeProgram);
     int programFogMode = 0;
+    UniformCache* uniforms = nullptr;
     if (program && m_State.activeProgramParams)
     {
         programFogMode = program->ApplyGpuProgramES20(*m_State.activeProgramParams, m_ProgramValues.data());
         m_CurrentLocations = &m_State.activeProgramParams->GetBuiltinParams();
+        uniforms = &program->GetUniformCache(programFogMode);
     }
     else
     {
@@ -205,10 +206,12 @@ void GfxDeviceGLES20::ApplyFixedFunctionState(bool)
         FixedFunctionProgramGLES20* ff = GetFixedFunctionProgram(key);
         ff->ApplyFixedFunctionProgram(values);
         m_CurrentLocations = &ff->GetParams().GetBuiltinParams();
+        uniforms = &ff->GetUniformCache();
     }
 
-    // 6-8. Matrices, instance scale, texture matrices.
-    UploadBuiltinMatrices(*m_CurrentLocations);
+    // 6-8. Matrices, instance scale, texture matrices: through the program's cache, so that a draw
+    // with the same camera and world matrix as the last one of the program sends none of them.
+    UploadBuiltinMatrices(*m_CurrentLocations, *uniforms);
 
     // 9. Pending material properties (a renderer's property block): vectors and matrices whose
     // program uniform has the same kind; anything else is skipped. Vectors go through the
@@ -236,7 +239,7 @@ void GfxDeviceGLES20::ApplyFixedFunctionState(bool)
                 program->SetVectorUniform(programFogMode, param->index, param->colCount, vector);
             }
             else if (entry.rows == 4 && entry.cols == 4 && param->rowCount == 4 && param->colCount == 4)
-                gGL.UniformMatrix4fv(param->index, 1, GL_FALSE, v);
+                uniforms->SetMatrix(param->index, 4, 4, v);
         }
     }
     // The pending list never outlives the draw.
@@ -244,7 +247,7 @@ void GfxDeviceGLES20::ApplyFixedFunctionState(bool)
     m_PendingMaterialFloats.resize_uninitialized(0);
 }
 
-void GfxDeviceGLES20::UploadBuiltinMatrices(const BuiltinShaderParamIndices& locations)
+void GfxDeviceGLES20::UploadBuiltinMatrices(const BuiltinShaderParamIndices& locations, UniformCache& cache)
 {
     const BuiltinShaderParamValues& values = m_BuiltinParamValues;
     const Matrix4x4f& worldView = m_State.worldViewMatrix;
@@ -257,48 +260,39 @@ void GfxDeviceGLES20::UploadBuiltinMatrices(const BuiltinShaderParamIndices& loc
     {
         Matrix4x4f mvp;
         GfxMultiplyMatrices(values.GetMatrixParam(kShaderMatProj), worldView, mvp);
-        UploadMatrix(location(kShaderInstanceMatMVP), mvp);
+        UploadMatrix(cache, location(kShaderInstanceMatMVP), mvp);
     }
-    UploadMatrix(location(kShaderInstanceMatMV), worldView);
+    UploadMatrix(cache, location(kShaderInstanceMatMV), worldView);
     if (location(kShaderInstanceMatTransMV) >= 0)
     {
         Matrix4x4f t;
         Transpose(worldView, t);
-        UploadMatrix(location(kShaderInstanceMatTransMV), t);
+        UploadMatrix(cache, location(kShaderInstanceMatTransMV), t);
     }
     if (location(kShaderInstanceMatInvTransMV) >= 0)
     {
         Matrix4x4f inverse, t;
         InvertMatrix4x4Full(uniformScale ? ScaleUpper3x3(worldView, invScale) : worldView, inverse);
         Transpose(inverse, t);
-        UploadMatrix(location(kShaderInstanceMatInvTransMV), t);
+        UploadMatrix(cache, location(kShaderInstanceMatInvTransMV), t);
     }
-    UploadMatrix(location(kShaderInstanceMatM), world);
+    UploadMatrix(cache, location(kShaderInstanceMatM), world);
     if (location(kShaderInstanceMatInvM) >= 0)
     {
         Matrix4x4f inverse;
         InvertMatrix4x4Full(uniformScale ? ScaleUpper3x3(world, invScale) : world, inverse);
-        UploadMatrix(location(kShaderInstanceMatInvM), inverse);
+        UploadMatrix(cache, location(kShaderInstanceMatInvM), inverse);
     }
     if (location(kShaderInstanceMatNormalMatrix) >= 0)
     {
         const Matrix4x4f n = uniformScale ? ScaleUpper3x3(worldView, invScale) : worldView;
-        UploadGlslMatrix(location(kShaderInstanceMatNormalMatrix), 3, 3, n.GetPtr());
+        cache.SetMatrix(location(kShaderInstanceMatNormalMatrix), 3, 3, n.GetPtr());
     }
 
     // 7. Instance scale.
     const BuiltinShaderParamIndices::VectorParamData& scale = locations.vec[kShaderInstanceVecScale];
     if (scale.gpuIndex >= 0)
-    {
-        const float* v = &m_InstanceScale.x;
-        switch (scale.dim)
-        {
-            case 1: gGL.Uniform1fv(scale.gpuIndex, 1, v); break;
-            case 2: gGL.Uniform2fv(scale.gpuIndex, 1, v); break;
-            case 3: gGL.Uniform3fv(scale.gpuIndex, 1, v); break;
-            default: gGL.Uniform4fv(scale.gpuIndex, 1, v); break;
-        }
-    }
+        cache.Set(scale.gpuIndex, scale.dim < 1 || scale.dim > 4 ? 4 : scale.dim, 0, &m_InstanceScale.x);
 
     // 8. Texture matrices.
     for (int k = 0; k < 8; ++k)
@@ -358,6 +352,6 @@ void GfxDeviceGLES20::UploadBuiltinMatrices(const BuiltinShaderParamIndices& loc
                 }
             }
         }
-        UploadMatrix(loc, m);
+        UploadMatrix(cache, loc, m);
     }
 }

@@ -145,6 +145,34 @@ void UniformCache::Create(const GpuProgramParameters& params, int extraLocation0
         m_Entries = (float*)AllocateWithLabel((size_t)m_Count * 16, 16, kMemShader, 0, "", __LINE__);
         std::memset(m_Entries, 0xFF, (size_t)m_Count * 16);
     }
+
+    // The matrix locations: the packed matrices and the built-in instance ones the device sets.
+    int matrices = 0;
+    for (const GpuProgramParameters::ValueParameter& p : params.GetValueParams())
+        if (p.rowCount != 1 && p.index >= 0)
+            ++matrices;
+    const BuiltinShaderParamIndices& builtins = params.GetBuiltinParams();
+    for (int k = 0; k < kShaderInstanceMatCount; ++k)
+        if (builtins.mat[k].gpuIndex >= 0)
+            ++matrices;
+    if (matrices == 0)
+        return;
+    m_Matrices = (MatrixEntry*)AllocateWithLabel((size_t)matrices * sizeof(MatrixEntry), 16, kMemShader, 0, "",
+                                                 __LINE__);
+    auto add = [&](int location) {
+        for (int i = 0; i < m_MatrixCount; ++i)
+            if (m_Matrices[i].location == location)
+                return;
+        m_Matrices[m_MatrixCount].location = location;
+        m_Matrices[m_MatrixCount].known = 0;
+        ++m_MatrixCount;
+    };
+    for (const GpuProgramParameters::ValueParameter& p : params.GetValueParams())
+        if (p.rowCount != 1 && p.index >= 0)
+            add(p.index);
+    for (int k = 0; k < kShaderInstanceMatCount; ++k)
+        if (builtins.mat[k].gpuIndex >= 0)
+            add(builtins.mat[k].gpuIndex);
 }
 
 void UniformCache::Destroy()
@@ -153,6 +181,38 @@ void UniformCache::Destroy()
         FreeWithLabel(m_Entries, kMemShader);
     m_Entries = nullptr;
     m_Count = 0;
+    if (m_Matrices)
+        FreeWithLabel(m_Matrices, kMemShader);
+    m_Matrices = nullptr;
+    m_MatrixCount = 0;
+}
+
+void UniformCache::Forget()
+{
+    if (m_Entries)
+        std::memset(m_Entries, 0xFF, (size_t)m_Count * 16);
+    for (int i = 0; i < m_MatrixCount; ++i)
+        m_Matrices[i].known = 0;
+}
+
+void UniformCache::SetMatrix(int location, int rows, int cols, const float* m16)
+{
+    if (location < 0)
+        return;
+    for (int i = 0; i < m_MatrixCount; ++i)
+    {
+        MatrixEntry& entry = m_Matrices[i];
+        if (entry.location != location)
+            continue;
+        // Compared by their bits: a value that only compares equal (0 and -0) is sent again, and
+        // the same bits are the same upload.
+        if (entry.known && std::memcmp(entry.values, m16, sizeof(entry.values)) == 0)
+            return;
+        std::memcpy(entry.values, m16, sizeof(entry.values));
+        entry.known = 1;
+        break;
+    }
+    UploadGlslMatrix(location, rows, cols, m16);
 }
 
 void UniformCache::Set(int location, int components, int type, const float* values)
@@ -515,7 +575,7 @@ int GlslGpuProgramGLES20::ApplyGpuProgramES20(const GpuProgramParameters& params
                 count = 16;
             float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
             std::memcpy(matrix, cursor + 4, (size_t)count * 4);
-            UploadGlslMatrix(p.index, p.rowCount, p.colCount, matrix);
+            cache.SetMatrix(p.index, p.rowCount, p.colCount, matrix);
             cursor += 4 + 4 * count;
         }
         else

@@ -13,13 +13,16 @@
 // A text holds both stages: the vertex part inside "#ifdef VERTEX" … its matching "#endif", the
 // fragment part inside "#ifdef FRAGMENT" … "#endif", everything else shared. The program builds one
 // GL program per fog mode on demand (mode 0 at construction) and uploads the packed values before
-// each draw, vector uniforms only when their bits changed. Main thread only, with the context
+// each draw, uniforms only when their bits changed. Main thread only, with the context
 // current.
 
 class ChannelAssigns;
 
-// Per-location record of the last vector value sent to GL (16 bytes each, all bytes 0xFF at
-// creation so that the first set always reaches GL).
+// One GL program's record of the uniform values last sent to it: per location the last vector
+// (16 bytes each, all bytes 0xFF at creation so that the first set always reaches GL), and per
+// matrix location the last matrix (none known at creation). It lives and dies with the linked
+// program it belongs to, so a new link starts with nothing known; code that sets the program's
+// uniforms without it calls Forget.
 class UniformCache
 {
 public:
@@ -29,18 +32,33 @@ public:
     UniformCache& operator=(const UniformCache&) = delete;
 
     // Room for every location of the parameters' single vectors, the built-in vector slot and the
-    // two extra locations (-1 for none).
+    // two extra locations (-1 for none), and for every matrix location: the value parameters'
+    // matrices and the built-in instance matrices.
     void Create(const GpuProgramParameters& params, int extraLocation0, int extraLocation1);
     void Destroy();
     // Sends `components` (1-4) values at `location` unless they equal the cached ones: glUniformNfv
     // for type 0, glUniformNiv (values truncated toward zero) otherwise. Locations outside the
     // cache are skipped.
     void Set(int location, int components, int type, const float* values);
+    // Sends a matrix as UploadGlslMatrix does unless the sixteen floats equal the ones last sent at
+    // `location`. A location the cache has no room for (or -1) is sent every time (or never).
+    void SetMatrix(int location, int rows, int cols, const float* m16);
+    // Every value is unknown again: the next set of each reaches GL.
+    void Forget();
     int GetCount() const { return m_Count; }
+    int GetMatrixCount() const { return m_MatrixCount; }
 
 private:
+    struct MatrixEntry
+    {
+        int location;
+        int known;
+        float values[16];
+    };
     float* m_Entries = nullptr;
     int m_Count = 0;
+    MatrixEntry* m_Matrices = nullptr;
+    int m_MatrixCount = 0;
 };
 
 // One row of the fixed attribute table: name, GL location (-1 never bound), source channel name
@@ -126,7 +144,7 @@ public:
     int CreateFogVariant(int fogMode, GpuProgramParameters& params, ChannelAssigns& channels);
 
     // Makes the program of the device's fog mode current and uploads the packed values (matrices
-    // every time, vectors through the cache, textures to their units) plus the fog uniforms.
+    // and vectors through the cache, textures to their units) plus the fog uniforms.
     // Answers the fog mode used: 0 when the variant of the current mode was never built or failed
     // (the fog-less program is used), and 0 without a GL program at all.
     int ApplyGpuProgramES20(const GpuProgramParameters& params, const UInt8* buffer);
@@ -143,6 +161,7 @@ public:
     int GetFogColorLocation(int fogMode) const { return m_FogColorLocation[fogMode]; }
     int GetFogParamsLocation(int fogMode) const { return m_FogParamsLocation[fogMode]; }
     const UniformCache& GetUniformCache(int fogMode) const { return m_UniformCaches[fogMode]; }
+    UniformCache& GetUniformCache(int fogMode) { return m_UniformCaches[fogMode]; }
 
 private:
     bool CompileAndLink(int fogMode, const std::string& vertexSource, const std::string& fragmentSource,

@@ -3,6 +3,7 @@
 
 #include "gfx/gles20/FixedFunctionGLES20.h"
 #include "gfx/gles20/GLDispatchTools.h"
+#include "gfx/gles20/GlslGpuProgramGLES20.h"
 #include "gfx/gles20/GraphicsCaps.h"
 #include "gfx/shader/GraphicsHelper.h"
 #include "gfx/tests/GfxTestSupport.h"
@@ -286,25 +287,171 @@ TEST_F(GLES20State, FrontFaceFollowsOddNegativeScaleAndUserBackface)
     EXPECT_EQ(GL_CCW, GetInt(GL_FRONT_FACE));
 }
 
-TEST_F(GLES20State, ViewportAndScissorAreAlwaysIssued)
+// The viewport and the scissor rectangle are GL state of the context like the others: a repeat
+// makes no call, whatever was bound or switched in between, and only an invalidation forgets them.
+TEST_F(GLES20State, ViewportAndScissorAreIssuedOnlyWhenTheyChange)
 {
-    GLCallRecorder calls;
+    struct Case
+    {
+        const char* name;
+        std::function<void()> before;
+        std::function<void()> set;
+        const char* issued;
+    };
+    auto viewport = [&](int x) { return [this, x] { m_Device->SetViewport(x, 2, 30, 40); }; };
+    auto scissor = [&](int x) { return [this, x] { m_Device->SetScissorRect(x, 4, 5, 6); }; };
+    const Case cases[] = {
+        {"the same viewport again", [] {}, viewport(1), ""},
+        {"another viewport", [] {}, viewport(7), "glViewport"},
+        {"the same viewport after InvalidateState", [&] { m_Device->InvalidateState(); }, viewport(1), "glViewport"},
+        {"the same viewport after the back buffer was bound again",
+         [&] {
+             RenderSurfaceHandle color = m_Device->GetBackBufferColorSurface();
+             m_Device->SetRenderTargets(1, &color, m_Device->GetBackBufferDepthSurface(), 0, -1);
+         },
+         viewport(1), ""},
+        {"the same scissor rectangle again", [] {}, scissor(3), ""},
+        {"another scissor rectangle", [] {}, scissor(9), "glScissor"},
+        {"the same rectangle after the scissor was switched off", [&] { m_Device->DisableScissor(); }, scissor(3),
+         "glEnable"},
+        {"the same rectangle after InvalidateState", [&] { m_Device->InvalidateState(); }, scissor(3),
+         "glEnable glScissor"},
+    };
+    for (const Case& c : cases)
+    {
+        viewport(1)();
+        scissor(3)();
+        c.before();
+        GLCallRecorder calls;
+        c.set();
+        EXPECT_EQ(c.issued, calls.SequenceText()) << c.name;
+    }
+
+    // What GL holds is what the device answers.
     m_Device->SetViewport(1, 2, 30, 40);
+    m_Device->SetScissorRect(3, 4, 5, 6);
     m_Device->SetViewport(1, 2, 30, 40);
-    EXPECT_EQ(2, calls.Count("glViewport"));
     m_Device->SetScissorRect(3, 4, 5, 6);
-    m_Device->SetScissorRect(3, 4, 5, 6);
-    EXPECT_EQ(2, calls.Count("glScissor"));
-    EXPECT_EQ(1, calls.Count("glEnable"));
     EXPECT_TRUE(m_Device->IsScissorEnabled());
-    int rect[4];
+    EXPECT_TRUE(IsEnabled(GL_SCISSOR_TEST));
+    int rect[4], held[4];
     m_Device->GetScissorRect(rect);
-    EXPECT_EQ(5, rect[2]);
+    gGL.GetIntegerv(GL_SCISSOR_BOX, held);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(rect[i], held[i]) << "scissor " << i;
     m_Device->GetViewport(rect);
-    EXPECT_EQ(40, rect[3]);
+    gGL.GetIntegerv(GL_VIEWPORT, held);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(rect[i], held[i]) << "viewport " << i;
     m_Device->DisableScissor();
     EXPECT_FALSE(m_Device->IsScissorEnabled());
     EXPECT_FALSE(IsEnabled(GL_SCISSOR_TEST));
+}
+
+// The matrices a draw sends go through its program's uniform cache: a draw whose matrix equals the
+// one its program last got sends nothing, another program's draws in between change nothing (GL
+// keeps uniform values per program), and a newly linked program starts with nothing known.
+class GLES20UniformCache : public GLES20DeviceTest
+{
+protected:
+    const char* kMatrixProgram =
+        "!!GLES\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
+        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
+        "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n";
+
+    struct Program
+    {
+        GpuProgramCreateInfo info;
+        GlslGpuProgramGLES20* program = nullptr;
+        std::vector<UInt8> values;
+        ~Program() { delete program; }
+    };
+
+    void SetUp() override
+    {
+        GLES20DeviceTest::SetUp();
+        InitBuiltinParamNames();
+    }
+    void Make(Program& p)
+    {
+        p.program = static_cast<GlslGpuProgramGLES20*>(m_Device->CreateGpuProgram(kMatrixProgram, p.info));
+        ASSERT_NE(nullptr, p.program);
+        ASSERT_TRUE(p.program->IsSupported());
+        p.values.resize((size_t)p.info.GetParameters().GetValuesSize() + 1);
+    }
+    // Binds the program (null: the generated fixed-function one) and prepares a draw with `world`.
+    void Draw(Program* p, const Matrix4x4f& world)
+    {
+        GpuProgram* programs[6] = {nullptr, p ? p->program : nullptr};
+        const GpuProgramParameters* params[6] = {nullptr, p ? &p->info.GetParameters() : nullptr};
+        const UInt8* buffers[6] = {nullptr, p ? p->values.data() : nullptr};
+        m_Device->SetShadersThreadable(programs, params, buffers);
+        m_Device->SetWorldMatrix(world);
+        m_Device->ApplyFixedFunctionState(false);
+    }
+    static Matrix4x4f Translation(float x, float y)
+    {
+        Matrix4x4f m;
+        m.SetTranslate(Vector3f(x, y, 0.0f));
+        return m;
+    }
+};
+
+TEST_F(GLES20UniformCache, ADrawSendsOnlyTheMatricesItsProgramDoesNotHold)
+{
+    Program a, b;
+    Make(a);
+    Make(b);
+    const Matrix4x4f base = Translation(0.25f, 0.0f), other = Translation(0.0f, 0.5f);
+    Matrix4x4f view;
+    view.SetTranslate(Vector3f(0.0f, 0.0f, -0.125f));
+    struct Case
+    {
+        const char* name;
+        Program* program;  // null: the fixed-function program
+        std::function<void()> between;
+        Matrix4x4f world;
+        int sent;  // glUniformMatrix4fv
+    };
+    const Case cases[] = {
+        {"the same matrix again", &a, [] {}, base, 0},
+        {"another world matrix", &a, [] {}, other, 1},
+        {"another program drew another matrix in between", &a, [&] { Draw(&b, other); }, base, 0},
+        {"another view matrix", &a, [&] { m_Device->SetViewMatrix(view); }, base, 1},
+        {"the fixed-function program, the same matrix", nullptr, [] {}, base, 0},
+        {"the fixed-function program, another matrix", nullptr, [] {}, other, 1},
+    };
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    for (const Case& c : cases)
+    {
+        m_Device->SetViewMatrix(identity);
+        Draw(c.program, base);
+        c.between();
+        GLCallRecorder calls;
+        Draw(c.program, c.world);
+        EXPECT_EQ(c.sent, calls.Count("glUniformMatrix4fv")) << c.name;
+    }
+
+    // What GL holds is the matrix of the last draw, whichever were skipped.
+    m_Device->SetViewMatrix(identity);
+    Draw(&a, other);
+    Draw(&b, base);
+    Draw(&a, other);
+    const GLuint glProgram = a.program->GetGLProgram(0);
+    GLfloat held[16] = {};
+    gGL.GetUniformfv(glProgram, gGL.GetUniformLocation(glProgram, "glstate_matrix_mvp"), held);
+    Matrix4x4f expected;
+    GfxMultiplyMatrices(m_Device->GetProjectionMatrix(), other, expected);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(expected.GetPtr()[i], held[i]) << i;
+
+    // A program linked anew knows nothing yet, whatever the matrix.
+    Program fresh;
+    Make(fresh);
+    GLCallRecorder calls;
+    Draw(&fresh, other);
+    EXPECT_EQ(1, calls.Count("glUniformMatrix4fv"));
 }
 
 TEST_F(GLES20State, UseProgramCachedSkipsTheSameProgram)
@@ -384,6 +531,88 @@ public:
         m_Device->ImmediateEnd();
     }
 };
+
+// A clear's depth and stencil part waits for a draw that can tell: one that neither tests nor
+// writes depth (nor uses the stencil) leaves it waiting, the next clear takes its place, and a draw
+// that tests depth gets it first, in the scissor rectangle it was asked with. Each case starts
+// from depth 0.5 (window) everywhere and draws green at window depth 0.75 after the clear.
+TEST_F(GLES20DepthAtFarPlane, ADepthClearWaitsForADrawThatCanTellIt)
+{
+    struct Case
+    {
+        const char* name;
+        bool scissored;           // the clear asked inside the lower-left 32 x 32 corner
+        bool clearTwice;          // a second clear (the next frame's) before the draw
+        CompareFunction drawTest; // the draw's depth test (no depth write)
+        const char* clearCalls;   // the calls of the last clear, in order
+        int drawClears;           // glClear calls the draw makes
+        bool greenInside;         // pixel (10, 10)
+        bool greenOutside;        // pixel (50, 50)
+    };
+    const Case cases[] = {
+        {"a draw that tests nothing of it", false, false, kFuncLEqual, "glClear", 0, true, true},
+        {"a draw that tests depth", false, false, kFuncLess, "glClear", 1, true, true},
+        {"the next clear takes its place", false, true, kFuncLess, "glClear", 1, true, true},
+        {"asked in a scissor rectangle, drawn with the scissor off", true, false, kFuncLess, "glClear", 1, true,
+         false},
+    };
+    GfxStencilState noStencil;
+    m_Device->SetStencilState(m_Device->CreateStencilState(noStencil), 0);
+    for (const Case& c : cases)
+    {
+        SetDepth(kFuncAlways, true);
+        DrawQuad(1, 0, 0, 0.0f);
+        m_Device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        SetDepth(kFuncLEqual, false);  // the sprites' state: the old clear turned depth writes on for itself
+        if (c.scissored)
+            m_Device->SetScissorRect(0, 0, 32, 32);
+        if (c.clearTwice)
+            m_Device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        {
+            GLCallRecorder clearCalls;
+            m_Device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+            EXPECT_EQ(c.clearCalls, clearCalls.SequenceText()) << c.name;
+        }
+        EXPECT_EQ((GLbitfield)(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT), m_Device->GetPendingClearBits()) << c.name;
+        m_Device->DisableScissor();
+        SetDepth(c.drawTest, false);
+        {
+            GLCallRecorder drawCalls;
+            DrawQuad(0, 1, 0, 0.5f);
+            EXPECT_EQ(c.drawClears, drawCalls.Count("glClear")) << c.name;
+        }
+        EXPECT_EQ(c.drawClears == 0, m_Device->GetPendingClearBits() != 0) << c.name;
+        EXPECT_FALSE(IsEnabledGL(GL_SCISSOR_TEST)) << c.name << ": the scissor is back as the draw set it";
+        GLboolean mask = GL_TRUE;
+        gGL.GetBooleanv(GL_DEPTH_WRITEMASK, &mask);
+        EXPECT_EQ(GL_FALSE, mask) << c.name << ": the depth mask is back as the draw set it";
+        UInt8 inside[4] = {}, outside[4] = {};
+        m_Device->ReadPixelsRGBA(10, 10, 1, 1, inside);
+        m_Device->ReadPixelsRGBA(50, 50, 1, 1, outside);
+        EXPECT_EQ(c.greenInside ? 255 : 0, inside[1]) << c.name;
+        EXPECT_EQ(c.greenOutside ? 255 : 0, outside[1]) << c.name;
+    }
+
+    // A change of target, a read of it and an invalidation each make the waiting clear first.
+    const std::function<void()> makers[] = {
+        [&] {
+            RenderSurfaceHandle color = m_Device->GetBackBufferColorSurface();
+            m_Device->SetRenderTargets(1, &color, RenderSurfaceHandle(), 0, -1);
+        },
+        [&] { m_Device->InvalidateState(); },
+    };
+    for (const std::function<void()>& make : makers)
+    {
+        m_Device->SetStencilState(m_Device->CreateStencilState(noStencil), 0);
+        m_Device->DisableScissor();
+        m_Device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        ASSERT_NE(0u, m_Device->GetPendingClearBits());
+        GLCallRecorder calls;
+        make();
+        EXPECT_EQ(1, calls.Count("glClear"));
+        EXPECT_EQ(0u, m_Device->GetPendingClearBits());
+    }
+}
 
 TEST_F(GLES20DepthAtFarPlane, TheTestIsLeftOffOnlyWhereItCannotReject)
 {

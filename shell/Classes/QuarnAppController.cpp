@@ -703,7 +703,11 @@ void OnMainDisplayReady()
         view->recreateGLESSurface();
     MainDisplay->surface.allowScreenshot = true;
     BindDefaultFramebuffer(&MainDisplay->surface);
-    glViewport(0, 0, (GLsizei)MainDisplay->surface.targetW, (GLsizei)MainDisplay->surface.targetH);
+    // Through the device once there is one: it keeps the viewport GL holds and skips a repeat.
+    if (GfxDevice* device = GetGfxDevicePointer())
+        device->SetViewport(0, 0, (int)MainDisplay->surface.targetW, (int)MainDisplay->surface.targetH);
+    else
+        glViewport(0, 0, (GLsizei)MainDisplay->surface.targetW, (GLsizei)MainDisplay->surface.targetH);
     CheckGLError(__FILE__, __LINE__);
 }
 
