@@ -51,30 +51,39 @@ const GLubyte* GL_APIENTRY OverridingGetString(GLenum name)
 }
 }
 
-GLCallRecorder::GLCallRecorder(bool keepSequence) : m_Total(0), m_KeepSequence(keepSequence)
+GLCallRecorder::GLCallRecorder(bool keepSequence) : m_Total(0), m_KeepSequence(keepSequence), m_Outer(g_Recorder)
 {
-    QUARN_ASSERT_MSG(g_Recorder == nullptr, "GLCallRecorder does not nest");
     std::memset(m_Counts, 0, sizeof(m_Counts));
-    g_Forward = gGL;
+    // The first recorder installs the thunks over the driver's table; one made while it lives
+    // counts through the same thunks (installing them again would make them forward to themselves).
+    if (g_Recorder == nullptr)
+    {
+        g_Forward = gGL;
+        InstallThunks();
+    }
     g_Recorder = this;
-    InstallThunks();
 }
 
 GLCallRecorder::~GLCallRecorder()
 {
-    gGL = g_Forward;
-    g_Recorder = nullptr;
+    GLCallRecorder** link = &g_Recorder;
+    while (*link != nullptr && *link != this)
+        link = &(*link)->m_Outer;
+    if (*link == this)
+        *link = m_Outer;
+    if (g_Recorder == nullptr)
+        gGL = g_Forward;
 }
 
 void GLCallRecorder::Record(int index)
 {
-    GLCallRecorder* r = g_Recorder;
-    if (!r)
-        return;
-    ++r->m_Total;
-    ++r->m_Counts[index];
-    if (r->m_KeepSequence)
-        r->m_Sequence.push_back(index);
+    for (GLCallRecorder* r = g_Recorder; r != nullptr; r = r->m_Outer)
+    {
+        ++r->m_Total;
+        ++r->m_Counts[index];
+        if (r->m_KeepSequence)
+            r->m_Sequence.push_back(index);
+    }
 }
 
 int GLCallRecorder::Count(const char* glName) const

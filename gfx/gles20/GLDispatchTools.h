@@ -11,8 +11,9 @@
 
 // Counts every GL call made while it is installed. Installing swaps each non-null entry of `gGL`
 // for a counting thunk that forwards to the entry it replaced; destruction puts the replaced
-// entries back. Recorders do not nest: a second one while one is installed is an error (assert).
-// Entries changed by a test while a recorder is installed are overwritten when it is removed.
+// entries back. Recorders nest: one made while another lives counts the same calls from its own
+// start, and the table goes back when the last of them goes, in any order. Entries changed by a
+// test while a recorder is installed are overwritten when the last one is removed.
 class GLCallRecorder
 {
 public:
@@ -43,6 +44,7 @@ private:
     int m_Counts[kGLFunctionCount];
     bool m_KeepSequence;
     std::vector<int> m_Sequence;
+    GLCallRecorder* m_Outer;  // the recorder that was newest when this one was made
 };
 
 // Makes glGetString answer `value` for `name` (GL_RENDERER, GL_VENDOR, GL_VERSION or

@@ -44,6 +44,32 @@ TEST_F(GLDispatchOnContext, RecorderCountsAndRestoresTheTable)
     EXPECT_EQ(0, std::memcmp(&before, &gGL, sizeof(gGL)));
 }
 
+TEST_F(GLDispatchOnContext, RecordersNestAndTheLastOneRestoresTheTable)
+{
+    const GLDispatchTable before = gGL;
+    // Ended in the order they were made, and out of it: each counts the calls of its own life,
+    // every call still reaches the driver once, and the table comes back when the last one goes.
+    for (bool outerEndsFirst : {false, true})
+    {
+        auto* outer = new GLCallRecorder;
+        gGL.Enable(GL_BLEND);
+        auto* inner = new GLCallRecorder(false);
+        gGL.Disable(GL_BLEND);
+        EXPECT_FALSE(glIsEnabled(GL_BLEND));
+        gGL.Enable(GL_BLEND);
+        EXPECT_EQ(2, inner->Total());
+        EXPECT_EQ(3, outer->Total());
+        EXPECT_EQ("glEnable glDisable glEnable", outer->SequenceText());
+        delete (outerEndsFirst ? outer : inner);
+        gGL.Disable(GL_BLEND);
+        GLCallRecorder* left = outerEndsFirst ? inner : outer;
+        EXPECT_EQ(outerEndsFirst ? 3 : 4, left->Total());
+        EXPECT_NE(0, std::memcmp(&before, &gGL, sizeof(gGL))) << "one recorder still lives";
+        delete left;
+        EXPECT_EQ(0, std::memcmp(&before, &gGL, sizeof(gGL)));
+    }
+}
+
 TEST_F(GLDispatchOnContext, StringOverridesNestAndRestore)
 {
     const std::string real = reinterpret_cast<const char*>(gGL.GetString(GL_RENDERER));
