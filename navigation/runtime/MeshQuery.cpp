@@ -371,7 +371,7 @@ dtResult dtMeshQuery::BeginPathSearch(dtPolyReference startRef, dtPolyReference 
         return kDtFailure | kDtInvalidParam;
     const dtTileSlot* tile;
     const dtMeshPoly* poly;
-    m_Mesh->ResolveRef(startRef, &tile, &poly);
+    m_Mesh->ResolveRefUnchecked(startRef, &tile, &poly);
     if (!(poly->flags & filter->includeMask))
         return kDtFailure;
     if (startRef == goalRef)
