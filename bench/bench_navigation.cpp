@@ -75,8 +75,8 @@ struct Fixture
         centres.clear();
         for (dtPolyReference r : polys)
         {
-            const dtTileSlot* tile;
-            const dtMeshPoly* poly;
+            const dtTileSlot* tile = nullptr;
+            const dtMeshPoly* poly = nullptr;
             mesh->ResolveRef(r, &tile, &poly);
             float c[3] = {0, 0, 0};
             for (int k = 0; k < poly->vertCount; ++k)
@@ -87,8 +87,8 @@ struct Fixture
         edges.resize(polys.size());
         for (size_t i = 0; i < polys.size(); ++i)
         {
-            const dtTileSlot* tile;
-            const dtMeshPoly* poly;
+            const dtTileSlot* tile = nullptr;
+            const dtMeshPoly* poly = nullptr;
             mesh->ResolveRef(polys[i], &tile, &poly);
             for (int32_t l = (int32_t)poly->firstLink; l != -1; l = tile->links[l].next)
             {

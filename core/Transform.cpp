@@ -811,11 +811,6 @@ int Transform::GetWorldScaleMatrix4x4(Matrix4x4f& out)
 // ---------------------------------------------------------------------------------------------
 // Change notification
 
-void Transform::SendTransformChanged(int flags)
-{
-    SendTransformChangedBounded(flags, 0);
-}
-
 void Transform::SendTransformChangedBounded(int flags, int depth)
 {
     if (depth > kMaxHierarchyDepth)

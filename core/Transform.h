@@ -158,8 +158,18 @@ public:
     // The name other subsystems call GetWorldScaleMatrix4x4 by.
     int GetWorldScaleMatrixAndKind(Matrix4x4f& out) { return GetWorldScaleMatrix4x4(out); }
 
-    // Change notification.
-    void SendTransformChanged(int flags);
+    // Change notification. A transform without listeners or children, not reparented, only marks
+    // itself (inline: an animated hierarchy's leaves are most of its transforms).
+    void SendTransformChanged(int flags)
+    {
+        if (!m_ListensForChange && m_Children.empty() && (flags & kParentingChanged) == 0)
+        {
+            m_CacheValid = 0;
+            m_HasChanged = 1;
+            return;
+        }
+        SendTransformChangedBounded(flags, 0);
+    }
     void MarkHierarchyDirty();
     // The message-free half of SendTransformChanged, for a worker that has just written the local
     // values of a subtree raw: clears the cache and sets has-changed on this transform and every
@@ -200,10 +210,12 @@ private:
     // Cuts the link to the parent (both sides) and logs the parent-cycle error against this one.
     void DetachFromParentCycle();
 
+    // What an animated transform's frame touches (the local values, the flags a change sets and
+    // reads, the child list a change walks) lies together, ahead of the cached matrix: at most
+    // two cache lines a change instead of three.
     Quaternionf m_LocalRotation;
     Vector3f m_LocalPosition;
     Vector3f m_LocalScale;
-    Matrix4x4f m_CachedLocalToWorld;
     uint8_t m_CachedWorldScaleKind;
     uint8_t m_CacheValid;
     uint8_t m_HasChanged;
@@ -211,6 +223,7 @@ private:
     uint8_t m_ListensForChange;
     dynamic_array<CachedObjectRef<Transform>> m_Children;
     CachedObjectRef<Transform> m_Father;
+    Matrix4x4f m_CachedLocalToWorld;
 };
 
 // Lookup from the active game objects by a "/"-separated path; a leading "/" restricts it to roots.

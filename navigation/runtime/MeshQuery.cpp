@@ -371,7 +371,7 @@ dtResult dtMeshQuery::BeginPathSearch(dtPolyReference startRef, dtPolyReference 
         return kDtFailure | kDtInvalidParam;
     const dtTileSlot* tile;
     const dtMeshPoly* poly;
-    m_Mesh->ResolveRef(startRef, &tile, &poly);
+    m_Mesh->ResolveRefUnchecked(startRef, &tile, &poly);
     if (!(poly->flags & filter->includeMask))
         return kDtFailure;
     if (startRef == goalRef)
@@ -450,11 +450,13 @@ dtResult dtMeshQuery::ContinuePathSearch(int maxIterations, int* iterationsDone)
                 return finish(kDtFailure);
             }
         }
+        // The cost of crossing this polygon is the same for every neighbour: looked up once.
+        const float areaCost = dtAreaCostOfRef(m_Mesh, m_Search.filter, best->id);
         for (const dtDynamicLink* l = m_Mesh->FirstDynamicLink(tile, best->id); l; l = m_Mesh->NextDynamicLink(tile, l))
-            ExpandNeighbour(l->ref, parentRef, best->id, best);
+            ExpandNeighbour(l->ref, parentRef, best->id, best, areaCost);
         if (isStatic)
             for (int32_t i = (int32_t)poly->firstLink; i != -1; i = tile->links[i].next)
-                ExpandNeighbour(tile->links[i].ref, parentRef, best->id, best);
+                ExpandNeighbour(tile->links[i].ref, parentRef, best->id, best, areaCost);
     }
     if (m_Open.Empty())
         m_Search.status = kDtSuccess | (m_Search.status & kDtDetailMask);
@@ -462,7 +464,7 @@ dtResult dtMeshQuery::ContinuePathSearch(int maxIterations, int* iterationsDone)
 }
 
 void dtMeshQuery::ExpandNeighbour(dtPolyReference n, dtPolyReference parentRef, dtPolyReference currentRef,
-                                  dtSearchNode* current)
+                                  dtSearchNode* current, float currentAreaCost)
 {
     if (!n || n == parentRef)
         return;
@@ -493,7 +495,7 @@ void dtMeshQuery::ExpandNeighbour(dtPolyReference n, dtPolyReference parentRef, 
         else
             dtVcopy(node->pos, left);
     }
-    float cost = current->cost + dtVdist(node->pos, current->pos) * dtAreaCostOfRef(m_Mesh, filter, currentRef);
+    float cost = current->cost + dtVdist(node->pos, current->pos) * currentAreaCost;
     float heuristic;
     if (n == m_Search.goalRef)
     {

@@ -102,6 +102,8 @@ public:
     dtResult ClosestPointOnPolyOrEdge(dtPolyReference ref, const float* pos, float* closest) const;
     dtResult ClampToPolyEdge(dtPolyReference ref, const float* pos, float* closest) const;
     dtResult PolyHeightAt(dtPolyReference ref, const float* pos, float* height) const;
+    // PolyHeightAt of a polygon already resolved (tile and poly of a valid reference).
+    dtResult PolyHeightAt(const dtTileSlot* tile, const dtMeshPoly* poly, const float* pos, float* height) const;
     dtResult SlideAlongSurface(dtPolyReference startRef, const float* from, const float* to, const dtAreaFilter* filter,
                                float* result, dtPolyReference* visited, int* visitedCount, int maxVisited);
     dtResult CollectLocalPolys(dtPolyReference startRef, const float* centre, float radius, const dtAreaFilter* filter,
@@ -120,10 +122,12 @@ public:
                              float* cost, float* endHeight) const;
 
 private:
-    void ClampToPolyWithHeight(const dtTileSlot* tile, const dtMeshPoly* poly, dtPolyReference ref, const float* pos,
-                               float* closest) const;
+    // The polygon's point nearest to pos horizontally, at the polygon's height there (tile and poly
+    // of a valid reference).
+    void ClampToPolyWithHeight(const dtTileSlot* tile, const dtMeshPoly* poly, const float* pos, float* closest) const;
+    // currentAreaCost: dtAreaCostOfRef of currentRef under the search's filter.
     void ExpandNeighbour(dtPolyReference neighbour, dtPolyReference parentRef, dtPolyReference currentRef,
-                         dtSearchNode* current);
+                         dtSearchNode* current, float currentAreaCost);
     dtResult WritePathFrom(dtSearchNode* node, dtPolyReference* path, int* count, int maxPath) const;
     void ZeroSearchState();
 

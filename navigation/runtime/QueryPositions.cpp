@@ -82,6 +82,11 @@ dtResult dtMeshQuery::PolyHeightAt(dtPolyReference ref, const float* pos, float*
     const dtMeshPoly* poly;
     if (dtFailed(m_Mesh->ResolveRef(ref, &tile, &poly)))
         return kDtFailure | kDtInvalidParam;
+    return PolyHeightAt(tile, poly, pos, height);
+}
+
+dtResult dtMeshQuery::PolyHeightAt(const dtTileSlot* tile, const dtMeshPoly* poly, const float* pos, float* height) const
+{
     if (poly->GetType() == kDtPolyTypeOffMesh)
     {
         const float* v0 = &tile->verts[poly->verts[0] * 3];
@@ -96,14 +101,14 @@ dtResult dtMeshQuery::PolyHeightAt(dtPolyReference ref, const float* pos, float*
     return HeightByDetail(tile, poly, pos, height);
 }
 
-void dtMeshQuery::ClampToPolyWithHeight(const dtTileSlot* tile, const dtMeshPoly* poly, dtPolyReference ref,
+void dtMeshQuery::ClampToPolyWithHeight(const dtTileSlot* tile, const dtMeshPoly* poly,
                                         const float* pos, float* closest) const
 {
     int edge;
     float t;
     ClampHorizontally(tile, poly, pos, closest, edge, t);
     float h = closest[1];
-    if (PolyHeightAt(ref, closest, &h) != kDtSuccess && (tile->header->flags & kDtTileFlagHeightMesh))
+    if (PolyHeightAt(tile, poly, closest, &h) != kDtSuccess && (tile->header->flags & kDtTileFlagHeightMesh))
         HeightByFan(tile, poly, closest, &h);
     closest[1] = h;
 }
@@ -121,7 +126,7 @@ dtResult dtMeshQuery::ClosestPointOnPolyOrEdge(dtPolyReference ref, const float*
         dtVcopy(closest, dtVdistSq(pos, v0) < dtVdistSq(pos, v1) ? v0 : v1);
         return kDtSuccess;
     }
-    ClampToPolyWithHeight(tile, poly, ref, pos, closest);
+    ClampToPolyWithHeight(tile, poly, pos, closest);
     return kDtSuccess;
 }
 
@@ -155,7 +160,7 @@ dtPolyReference dtMeshQuery::FindClosestPoly(const float* centre, const float* e
             if (!(poly->flags & filter->includeMask))
                 return;
             float p[3];
-            ClampToPolyWithHeight(tile, poly, base | (dtPolyReference)ip, centre, p);
+            ClampToPolyWithHeight(tile, poly, centre, p);
             const float d = dtVdistSq(p, centre);
             if (d < bestDist)
             {

@@ -600,34 +600,11 @@ dtTileSlot* dtRuntimeMesh::GetTileForRef(dtPolyReference ref) const
     return tile;
 }
 
-dtResult dtRuntimeMesh::ResolveRef(dtPolyReference ref, const dtTileSlot** tile, const dtMeshPoly** poly) const
-{
-    if (!ref)
-        return kDtFailure;
-    const uint32_t index = DecodeTile(ref);
-    if ((int)index >= m_MaxTiles)
-        return kDtFailure | kDtInvalidParam;
-    const dtTileSlot* t = &m_Tiles[index];
-    const uint32_t ip = DecodePoly(ref);
-    if (t->salt != DecodeSalt(ref) || !t->header || (int)ip >= t->header->polyCount)
-        return kDtFailure | kDtInvalidParam;
-    *tile = t;
-    *poly = &t->polys[ip];
-    return kDtSuccess;
-}
-
 void dtRuntimeMesh::ResolveRefUnchecked(dtPolyReference ref, const dtTileSlot** tile, const dtMeshPoly** poly) const
 {
     const dtTileSlot* t = &m_Tiles[DecodeTile(ref)];
     *tile = t;
     *poly = &t->polys[DecodePoly(ref)];
-}
-
-bool dtRuntimeMesh::IsValidRef(dtPolyReference ref) const
-{
-    const dtTileSlot* t;
-    const dtMeshPoly* p;
-    return ResolveRef(ref, &t, &p) == kDtSuccess;
 }
 
 void dtRuntimeMesh::BumpChangeCounter()

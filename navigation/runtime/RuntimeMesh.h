@@ -100,9 +100,30 @@ public:
     int CollectNeighbourTiles(int x, int y, int side, dtTileSlot** tiles, int maxTiles) const;
     void WorldToTileCell(const float* pos, int& x, int& y) const;
     dtTileSlot* GetTileForRef(dtPolyReference ref) const;
-    dtResult ResolveRef(dtPolyReference ref, const dtTileSlot** tile, const dtMeshPoly** poly) const;
+    // Inline: a path search resolves each neighbour it looks at several times. The outputs are
+    // written on success only.
+    dtResult ResolveRef(dtPolyReference ref, const dtTileSlot** tile, const dtMeshPoly** poly) const
+    {
+        if (!ref)
+            return kDtFailure;
+        const uint32_t index = DecodeTile(ref);
+        if ((int)index >= m_MaxTiles)
+            return kDtFailure | kDtInvalidParam;
+        const dtTileSlot* t = &m_Tiles[index];
+        const uint32_t ip = DecodePoly(ref);
+        if (t->salt != DecodeSalt(ref) || !t->header || (int)ip >= t->header->polyCount)
+            return kDtFailure | kDtInvalidParam;
+        *tile = t;
+        *poly = &t->polys[ip];
+        return kDtSuccess;
+    }
     void ResolveRefUnchecked(dtPolyReference ref, const dtTileSlot** tile, const dtMeshPoly** poly) const;
-    bool IsValidRef(dtPolyReference ref) const;
+    bool IsValidRef(dtPolyReference ref) const
+    {
+        const dtTileSlot* t;
+        const dtMeshPoly* p;
+        return ResolveRef(ref, &t, &p) == kDtSuccess;
+    }
 
     dtPolyReference EncodeRef(uint32_t salt, uint32_t tileIndex, uint32_t polyIndex) const
     {

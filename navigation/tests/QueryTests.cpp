@@ -1,6 +1,7 @@
 #include "navigation/runtime/MeshQuery.h"
 #include "navigation/tests/NavTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -80,6 +81,34 @@ TEST(NavQuery, APathCrossesBothTileBorders)
 
     ASSERT_EQ(kDtSuccess, f.Search(2.5f, 2.5f, 2.6f, 2.4f, path));
     ASSERT_EQ(1u, path.size());
+}
+
+// A 5 x 3 flat grid whose middle cell is of area 1: the search pays each polygon's cost for the
+// way across it, so at cost 1 the straight row through the cell is the path and at cost 50 the
+// path goes around it.
+TEST(NavQuery, ASearchPaysEachPolygonsAreaCost)
+{
+    NavBakeGrid g = FlatGrid(5, 3, 5);
+    g.area[2 + 1 * 5] = 1;
+    const struct
+    {
+        float cost;
+        bool crossesTheMiddle;
+    } cases[] = {{1.0f, true}, {50.0f, false}};
+    for (const auto& c : cases)
+    {
+        Fixture f(g);
+        f.filter.areaCost[1] = c.cost;
+        std::vector<dtPolyReference> path;
+        ASSERT_EQ(kDtSuccess, f.Search(0.5f, 1.5f, 4.5f, 1.5f, path)) << c.cost;
+        EXPECT_EQ(f.PolyAt(4.5f, 1.5f), path.back()) << c.cost;
+        const dtPolyReference middle = f.PolyAt(2.5f, 1.5f);
+        EXPECT_EQ(c.crossesTheMiddle, std::find(path.begin(), path.end(), middle) != path.end()) << c.cost;
+        if (c.crossesTheMiddle)
+        {
+            EXPECT_EQ(5u, path.size());
+        }
+    }
 }
 
 TEST(NavQuery, BadStartsFail)
