@@ -63,8 +63,11 @@ public:
     // kMaxStreamedVertexBytes, no writable stream, not on client-array GPUs) have no buffer of
     // their own, nor do their indices once those are refilled too (at most kMaxStreamedIndexBytes):
     // they are appended to the device's vertex or index stream when drawn, and drawn again from
-    // there until they change or the stream takes new storage. A loss frees the CPU copy and asks
-    // for the data again.
+    // there until they change or the stream takes new storage. Where every stream has one stride,
+    // the vertices start at a whole vertex of the stream and streamed indices are appended moved
+    // by that vertex, so draws of one layout from the stream keep the attribute pointers of its
+    // start (GLES 2 draws have no base vertex). A loss frees the CPU copy and asks for the data
+    // again.
     bool AreVerticesStreamed() const { return m_StreamVertices; }
     bool AreIndicesStreamed() const { return m_StreamIndices; }
 
@@ -80,7 +83,17 @@ private:
     // The buffer to draw the vertices from and where in it they start (0 = client memory).
     GLuint VertexSource(UInt32& base);
     // The index stream holding this buffer's indices (appended when not there), 0 on failure.
-    GLuint StreamedIndexSource(UInt32& base);
+    // `baseVertex` is added to every index appended (the vertices' first vertex in the vertex
+    // stream); indices appended with another base are appended again.
+    GLuint StreamedIndexSource(UInt32& base, UInt32 baseVertex);
+    // The one stride all filled streams share when it is a multiple of 4, else 0: streamed
+    // vertices of such a layout go to the vertex stream at a whole vertex, so indices moved by
+    // that vertex read them from the pointers of the stream's start.
+    UInt32 SharedStride() const;
+    // Whether a draw's indices can be moved to the first vertex of streamed vertices at
+    // `vertexBase` in the vertex stream (a shared-stride layout whose last vertex stays within
+    // 16-bit indices).
+    bool CanRebaseIndices(UInt32 vertexBase) const;
 
     const UInt16* m_SourceIndices;
     int m_IndexCount;
@@ -105,6 +118,7 @@ private:
     UInt32 m_StreamedVertexGeneration;
     UInt32 m_StreamedIndexGeneration;
     UInt32 m_DrawVertexBase;  // the drawn vertices' start in the bound array buffer
+    UInt32 m_StreamedIndexBaseVertex;  // what was added to the streamed indices
     UInt32 m_FilledChannels;  // the channels of the last fill
 };
 

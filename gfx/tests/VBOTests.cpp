@@ -493,6 +493,100 @@ TEST_F(GLES2VertexBuffers, RefilledMeshDataDrawsFromTheFrameStream)
     EXPECT_TRUE(PixelNear(lowerHalf().data(), 40, 40, 40, 255, 1)) << PixelText(lowerHalf().data());
 }
 
+// Refilled mesh data goes to the vertex stream at a whole vertex and its streamed indices are
+// moved by that vertex: meshes of one layout drawn one after another (and after a dynamic chunk)
+// keep the attribute pointers of the stream's start, bind nothing, and each draws its own
+// vertices; one drawn again unchanged uploads nothing. Each mesh's quad is its last four vertices,
+// after a different number of unused ones, so indices moved by a wrong vertex draw another colour.
+TEST_F(GLES2VertexBuffers, StreamedMeshesOfOneLayoutKeepTheStreamPointers)
+{
+    struct Case
+    {
+        const char* name;
+        UInt32 stride;  // position and colour, then padding
+        PrimitiveType topology;
+    };
+    const Case cases[] = {
+        {"triangles, stride 16", 16, kPrimitiveTriangles},
+        {"triangles, stride 20", 20, kPrimitiveTriangles},
+        {"quads, stride 20", 20, kPrimitiveQuads},
+    };
+    DynamicVBO& dynamic = m_Device->GetDynamicVBO();
+    const UInt32 mask = (1u << kVertexChannelPosition) | (1u << kVertexChannelColor);
+    const UInt16 triangles[6] = {0, 1, 2, 0, 2, 3};
+    auto centre = [] {
+        const TestFrame frame = ReadTestFrame(64, 64);
+        const unsigned char* p = frame.At(32, 16);
+        return std::array<unsigned char, 4>{p[0], p[1], p[2], p[3]};
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // `count` vertices of which the last four are the quad in `colour`.
+        auto meshData = [&](std::vector<UInt8>& bytes, UInt32 count, UInt8 r, UInt8 g, UInt8 b) {
+            bytes.assign(count * c.stride, 0);
+            Vertex quad[4];
+            FillQuad(quad, r, g, b);
+            for (UInt32 i = 0; i < 4; ++i)
+                std::memcpy(bytes.data() + (count - 4 + i) * c.stride, &quad[i], sizeof(Vertex));
+            VertexData data = QuadData(nullptr, (int)count);
+            data.streams[0].stride = c.stride;
+            data.data = bytes.data();
+            return data;
+        };
+        // The buffer keeps the address of the indices, as a mesh's buffer does.
+        auto fill = [&](GLES2VBO& vbo, std::vector<UInt8>& bytes, std::vector<UInt16>& indices, UInt32 count, UInt8 r,
+                        UInt8 g, UInt8 b) {
+            indices.resize(c.topology == kPrimitiveQuads ? 4 : 6);
+            for (size_t i = 0; i < indices.size(); ++i)
+                indices[i] = (UInt16)((c.topology == kPrimitiveQuads ? i : triangles[i]) + count - 4);
+            // The second fill streams.
+            for (int pass = 0; pass < 2; ++pass)
+            {
+                vbo.UpdateVertexData(meshData(bytes, count, r, g, b));
+                vbo.UpdateIndexData(indices.data(), (int)indices.size());
+            }
+            ASSERT_TRUE(vbo.AreVerticesStreamed());
+        };
+        auto draw = [&](GLES2VBO& vbo) {
+            vbo.DrawVBO(m_Channels, 0, c.topology == kPrimitiveQuads ? 4 : 6, c.topology, 0, vbo.GetVertexCount());
+        };
+
+        std::vector<UInt8> first, second;
+        std::vector<UInt16> firstIndices, secondIndices;
+        GLES2VBO a, b;
+        fill(a, first, firstIndices, 5, 200, 0, 0);
+        fill(b, second, secondIndices, 7, 0, 0, 200);
+        void* vb = nullptr;
+        void* ib = nullptr;
+        ASSERT_TRUE(dynamic.GetChunk(mask, 4, 6, kDrawIndexedTriangles, &vb, &ib));
+        FillQuad((Vertex*)vb, 0, 200, 0);
+        std::memcpy(ib, triangles, sizeof(triangles));
+        dynamic.ReleaseChunk(4, 6);
+        dynamic.DrawChunk(m_Channels);
+        draw(a);
+        EXPECT_TRUE(PixelNear(centre().data(), 200, 0, 0, 255, 1)) << PixelText(centre().data());
+        {
+            GLCallRecorder calls;
+            draw(b);
+            EXPECT_EQ(0, calls.Count("glVertexAttribPointer")) << "its indices moved, not the pointers";
+            EXPECT_EQ(0, calls.Count("glBindBuffer"));
+            EXPECT_EQ(1, calls.Count("glDrawElements"));
+        }
+        EXPECT_TRUE(PixelNear(centre().data(), 0, 0, 200, 255, 1)) << PixelText(centre().data());
+        {
+            GLCallRecorder calls;
+            draw(a);
+            EXPECT_EQ(0, calls.Count("glVertexAttribPointer") + calls.Count("glBindBuffer"));
+            if (c.topology != kPrimitiveQuads)
+            {
+                EXPECT_EQ(0, calls.Count("glBufferSubData")) << "still where it was appended";
+            }
+        }
+        EXPECT_TRUE(PixelNear(centre().data(), 200, 0, 0, 255, 1)) << PixelText(centre().data());
+    }
+}
+
 // The record skips only calls that change nothing: a deleted buffer's name, given to a new buffer,
 // is bound and pointed into again, and the device's invalidation forgets everything.
 TEST_F(GLES2VertexBuffers, VertexInputRecordSkipsOnlyCallsThatChangeNothing)
