@@ -237,7 +237,10 @@ void GLES2VBO::UpdateVertexData(const VertexData& data)
     const bool wasStreamed = m_StreamVertices;
     // Data mapped and written in place keeps its buffers.
     const bool writable = HasStreamWithMode(*this, kStreamModeWritable);
-    m_StreamVertices = ++m_VertexUpdates >= 2 && !writable && m_DataSize <= kMaxStreamedVertexBytes &&
+    // Small data of static streams goes there from its first fill (streams mapped every frame keep
+    // their own buffers until refilled).
+    const bool small = m_DataSize <= kMaxFirstFillStreamedVertexBytes && !HasStreamWithMode(*this, kStreamModeStreamed);
+    m_StreamVertices = (++m_VertexUpdates >= 2 || small) && !writable && m_DataSize <= kMaxStreamedVertexBytes &&
                        DeviceStream(false) != nullptr;
     m_StreamedVerticesValid = false;
     UploadVertexBuffer(m_DataSize > oldSize || wasStreamed != m_StreamVertices);
@@ -393,9 +396,10 @@ void GLES2VBO::UpdateIndexData(const UInt16* indices, int indexCount)
 {
     m_SourceIndices = indices;
     m_IndexCount = indexCount;
-    // Refilled indices of streamed vertices are streamed with them.
-    m_StreamIndices = ++m_IndexUpdates >= 2 && m_StreamVertices && (UInt32)indexCount * 2 <= kMaxStreamedIndexBytes &&
-                      DeviceStream(true) != nullptr;
+    // Refilled or small indices of streamed vertices are streamed with them.
+    const UInt32 bytes = (UInt32)indexCount * 2;
+    m_StreamIndices = (++m_IndexUpdates >= 2 || bytes <= kMaxFirstFillStreamedIndexBytes) && m_StreamVertices &&
+                      bytes <= kMaxStreamedIndexBytes && DeviceStream(true) != nullptr;
     m_StreamedIndicesValid = false;
     UploadIndexBuffer();
 }

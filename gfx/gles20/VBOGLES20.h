@@ -60,8 +60,9 @@ public:
     GLuint GetIndexBufferName() const { return m_IndexBuffer; }
     bool AreVerticesInGPU() const { return m_VerticesInGPU; }
     // Vertices refilled with the same channels after their first upload (at most
-    // kMaxStreamedVertexBytes, no writable stream, not on client-array GPUs) have no buffer of
-    // their own, nor do their indices once those are refilled too (at most kMaxStreamedIndexBytes):
+    // kMaxStreamedVertexBytes, no writable stream, not on client-array GPUs), or small enough to
+    // go there from their first fill (below), have no buffer of their own, nor do their indices
+    // once those are refilled too or small (at most kMaxStreamedIndexBytes):
     // they are appended to the device's vertex or index stream when drawn, and drawn again from
     // there until they change or the stream takes new storage. Where every stream has one stride,
     // the vertices start at a whole vertex of the stream and streamed indices are appended moved
@@ -73,6 +74,12 @@ public:
 
     static constexpr UInt32 kMaxStreamedVertexBytes = 65536;
     static constexpr UInt32 kMaxStreamedIndexBytes = 32768;
+    // Data this small (a sprite's quad, a short label) is streamed from its first fill unless a
+    // stream is writable or mapped every frame: drawn from the stream with the frame's other small
+    // geometry, it needs no buffer binds or attribute pointers of its own, and is uploaded again
+    // only when it changes or the stream takes new storage. Its CPU copy stays.
+    static constexpr UInt32 kMaxFirstFillStreamedVertexBytes = 1024;
+    static constexpr UInt32 kMaxFirstFillStreamedIndexBytes = 512;
 
 private:
     void UploadVertexBuffer(bool reallocate);

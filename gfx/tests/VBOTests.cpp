@@ -122,6 +122,9 @@ protected:
         for (int i = 0; i < 4; ++i)
             v[i] = Vertex{corners[i][0], corners[i][1], 0.0f, {r, g, b, 255}};
     }
+    // Vertices of a quad followed by unused ones, past what is streamed from its first fill: data
+    // with buffers of its own.
+    static constexpr int kOwnBufferVertices = GLES2VBO::kMaxFirstFillStreamedVertexBytes / sizeof(Vertex) + 1;
     static VertexData QuadData(const Vertex* vertices, int count)
     {
         VertexData data;
@@ -139,12 +142,12 @@ protected:
 
 TEST_F(GLES2VertexBuffers, MeshQuadDrawsItsVertexColour)
 {
-    Vertex v[4];
+    Vertex v[kOwnBufferVertices] = {};
     FillQuad(v, 0, 200, 100);
     VBO* vbo = m_Device->CreateVBO();
     ASSERT_NE(nullptr, vbo);
     EXPECT_EQ(vbo, m_Device->GetFirstVBO());
-    vbo->UpdateVertexData(QuadData(v, 4));
+    vbo->UpdateVertexData(QuadData(v, kOwnBufferVertices));
     const UInt16 quad[4] = {0, 1, 2, 3};
     vbo->UpdateIndexData(quad, 4);
     EXPECT_FALSE(vbo->IsUsingSourceVertices());
@@ -163,7 +166,7 @@ TEST_F(GLES2VertexBuffers, MeshQuadDrawsItsVertexColour)
     const UInt16 triangles[6] = {0, 1, 2, 0, 2, 3};
     FillQuad(v, 250, 10, 10);
     vbo->SetVertexStreamMode(0, kStreamModeWritable);
-    vbo->UpdateVertexData(QuadData(v, 4));
+    vbo->UpdateVertexData(QuadData(v, kOwnBufferVertices));
     vbo->UpdateIndexData(triangles, 6);
     vbo->MarkBuffersLost();
     EXPECT_TRUE(vbo->IsVertexBufferLost());
@@ -403,10 +406,10 @@ TEST_F(GLES2VertexBuffers, RefilledMeshDataDrawsFromTheFrameStream)
         return std::array<unsigned char, 4>{p[0], p[1], p[2], p[3]};
     };
 
-    Vertex v[4];
+    Vertex v[kOwnBufferVertices] = {};
     FillQuad(v, 10, 200, 10);
     GLES2VBO vbo;
-    vbo.UpdateVertexData(QuadData(v, 4));
+    vbo.UpdateVertexData(QuadData(v, kOwnBufferVertices));
     vbo.UpdateIndexData(triangles, 6);
     EXPECT_FALSE(vbo.AreVerticesStreamed());
     EXPECT_NE(0u, vbo.GetVertexBufferName(0)) << "the first fill has its own buffers";
@@ -493,11 +496,12 @@ TEST_F(GLES2VertexBuffers, RefilledMeshDataDrawsFromTheFrameStream)
     EXPECT_TRUE(PixelNear(lowerHalf().data(), 40, 40, 40, 255, 1)) << PixelText(lowerHalf().data());
 }
 
-// Refilled mesh data goes to the vertex stream at a whole vertex and its streamed indices are
-// moved by that vertex: meshes of one layout drawn one after another (and after a dynamic chunk)
-// keep the attribute pointers of the stream's start, bind nothing, and each draws its own
+// Refilled or small mesh data goes to the vertex stream at a whole vertex and its streamed indices
+// are moved by that vertex: meshes of one layout drawn one after another (and after a dynamic
+// chunk) keep the attribute pointers of the stream's start, bind nothing, and each draws its own
 // vertices; one drawn again unchanged uploads nothing. Each mesh's quad is its last four vertices,
 // after a different number of unused ones, so indices moved by a wrong vertex draw another colour.
+// Small data (a sprite's quad) is streamed from its first fill and has no buffers of its own.
 TEST_F(GLES2VertexBuffers, StreamedMeshesOfOneLayoutKeepTheStreamPointers)
 {
     struct Case
@@ -505,11 +509,14 @@ TEST_F(GLES2VertexBuffers, StreamedMeshesOfOneLayoutKeepTheStreamPointers)
         const char* name;
         UInt32 stride;  // position and colour, then padding
         PrimitiveType topology;
+        int fills;
     };
     const Case cases[] = {
-        {"triangles, stride 16", 16, kPrimitiveTriangles},
-        {"triangles, stride 20", 20, kPrimitiveTriangles},
-        {"quads, stride 20", 20, kPrimitiveQuads},
+        {"refilled triangles, stride 16", 16, kPrimitiveTriangles, 2},
+        {"refilled triangles, stride 20", 20, kPrimitiveTriangles, 2},
+        {"refilled quads, stride 20", 20, kPrimitiveQuads, 2},
+        {"small triangles filled once, stride 24", 24, kPrimitiveTriangles, 1},
+        {"small quads filled once, stride 16", 16, kPrimitiveQuads, 1},
     };
     DynamicVBO& dynamic = m_Device->GetDynamicVBO();
     const UInt32 mask = (1u << kVertexChannelPosition) | (1u << kVertexChannelColor);
@@ -540,13 +547,18 @@ TEST_F(GLES2VertexBuffers, StreamedMeshesOfOneLayoutKeepTheStreamPointers)
             indices.resize(c.topology == kPrimitiveQuads ? 4 : 6);
             for (size_t i = 0; i < indices.size(); ++i)
                 indices[i] = (UInt16)((c.topology == kPrimitiveQuads ? i : triangles[i]) + count - 4);
-            // The second fill streams.
-            for (int pass = 0; pass < 2; ++pass)
+            for (int pass = 0; pass < c.fills; ++pass)
             {
                 vbo.UpdateVertexData(meshData(bytes, count, r, g, b));
                 vbo.UpdateIndexData(indices.data(), (int)indices.size());
             }
             ASSERT_TRUE(vbo.AreVerticesStreamed());
+            EXPECT_EQ(0u, vbo.GetVertexBufferName(0));
+            if (c.topology != kPrimitiveQuads)
+            {
+                EXPECT_TRUE(vbo.AreIndicesStreamed());
+                EXPECT_EQ(0u, vbo.GetIndexBufferName());
+            }
         };
         auto draw = [&](GLES2VBO& vbo) {
             vbo.DrawVBO(m_Channels, 0, c.topology == kPrimitiveQuads ? 4 : 6, c.topology, 0, vbo.GetVertexCount());
