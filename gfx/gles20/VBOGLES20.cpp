@@ -55,16 +55,25 @@ UInt32 RoundUp(UInt32 value, UInt32 multiple)
 // The device's vertex or index stream, null without a GLES 2 device or on client-array GPUs.
 DynamicStreamBuffer* DeviceStream(bool index);
 
-// Appends `bytes` of `data` to `stream`; answers where they went.
-UInt32 AppendToStream(DynamicStreamBuffer& stream, const void* data, UInt32 bytes)
+// Appends `bytes` of `data` to `stream` at a multiple of `alignment`; answers where they went.
+UInt32 AppendToStream(DynamicStreamBuffer& stream, const void* data, UInt32 bytes, UInt32 alignment = 16)
 {
     void* staging = stream.Lock(bytes);
     if (!staging)
         return 0;
     std::memcpy(staging, data, bytes);
-    const UInt32 offset = stream.Reserve(bytes, 16);
+    const UInt32 offset = stream.Reserve(bytes, alignment);
     stream.Unlock(offset, bytes);
     return offset;
+}
+
+// Adds `baseVertex` to `count` indices in place.
+void MoveIndices(UInt16* indices, UInt32 count, UInt32 baseVertex)
+{
+    if (baseVertex == 0)
+        return;
+    for (UInt32 i = 0; i < count; ++i)
+        indices[i] = (UInt16)(indices[i] + baseVertex);
 }
 
 GLenum TopologyGL(PrimitiveType topology)
@@ -195,7 +204,7 @@ GLES2VBO::GLES2VBO()
       m_IndicesInGPU(false), m_VertexUpdates(0), m_IndexUpdates(0), m_StreamVertices(false), m_StreamIndices(false),
       m_StreamedVerticesValid(false), m_StreamedIndicesValid(false), m_StreamedVertexOffset(0),
       m_StreamedIndexOffset(0), m_StreamedVertexGeneration(0), m_StreamedIndexGeneration(0), m_DrawVertexBase(0),
-      m_FilledChannels(0)
+      m_StreamedIndexBaseVertex(0), m_FilledChannels(0)
 {
     m_VertexBuffers[0] = m_VertexBuffers[1] = m_VertexBuffers[2] = 0;
 }
@@ -228,7 +237,10 @@ void GLES2VBO::UpdateVertexData(const VertexData& data)
     const bool wasStreamed = m_StreamVertices;
     // Data mapped and written in place keeps its buffers.
     const bool writable = HasStreamWithMode(*this, kStreamModeWritable);
-    m_StreamVertices = ++m_VertexUpdates >= 2 && !writable && m_DataSize <= kMaxStreamedVertexBytes &&
+    // Small data of static streams goes there from its first fill (streams mapped every frame keep
+    // their own buffers until refilled).
+    const bool small = m_DataSize <= kMaxFirstFillStreamedVertexBytes && !HasStreamWithMode(*this, kStreamModeStreamed);
+    m_StreamVertices = (++m_VertexUpdates >= 2 || small) && !writable && m_DataSize <= kMaxStreamedVertexBytes &&
                        DeviceStream(false) != nullptr;
     m_StreamedVerticesValid = false;
     UploadVertexBuffer(m_DataSize > oldSize || wasStreamed != m_StreamVertices);
@@ -244,7 +256,8 @@ GLuint GLES2VBO::VertexSource(UInt32& base)
         return 0;
     if (!m_StreamedVerticesValid || m_StreamedVertexGeneration != stream->generation)
     {
-        m_StreamedVertexOffset = AppendToStream(*stream, m_Data, m_DataSize);
+        const UInt32 stride = SharedStride();
+        m_StreamedVertexOffset = AppendToStream(*stream, m_Data, m_DataSize, stride ? stride : 16);
         m_StreamedVertexGeneration = stream->generation;
         m_StreamedVerticesValid = true;
         if (GfxDeviceGLES20* device = Device())
@@ -257,17 +270,46 @@ GLuint GLES2VBO::VertexSource(UInt32& base)
     return stream->buffer;
 }
 
-GLuint GLES2VBO::StreamedIndexSource(UInt32& base)
+UInt32 GLES2VBO::SharedStride() const
+{
+    UInt32 stride = 0;
+    for (const StreamInfo& s : m_BufferedStreams)
+    {
+        if (s.channelMask == 0)
+            continue;
+        if (stride != 0 && s.stride != stride)
+            return 0;
+        stride = s.stride;
+    }
+    return stride % 4 == 0 ? stride : 0;
+}
+
+bool GLES2VBO::CanRebaseIndices(UInt32 vertexBase) const
+{
+    const UInt32 stride = SharedStride();
+    return m_StreamVertices && !m_VerticesInGPU && stride != 0 && vertexBase % stride == 0 &&
+           vertexBase / stride + m_VertexCount <= 65536;
+}
+
+GLuint GLES2VBO::StreamedIndexSource(UInt32& base, UInt32 baseVertex)
 {
     base = 0;
     DynamicStreamBuffer* stream = DeviceStream(true);
     if (!stream || !m_SourceIndices)
         return 0;
-    if (!m_StreamedIndicesValid || m_StreamedIndexGeneration != stream->generation)
+    if (!m_StreamedIndicesValid || m_StreamedIndexGeneration != stream->generation ||
+        m_StreamedIndexBaseVertex != baseVertex)
     {
         const UInt32 bytes = (UInt32)m_IndexCount * 2;
-        m_StreamedIndexOffset = AppendToStream(*stream, m_SourceIndices, bytes);
+        UInt16* staging = (UInt16*)stream->Lock(bytes);
+        if (!staging)
+            return 0;
+        std::memcpy(staging, m_SourceIndices, bytes);
+        MoveIndices(staging, (UInt32)m_IndexCount, baseVertex);
+        m_StreamedIndexOffset = stream->Reserve(bytes, 16);
+        stream->Unlock(m_StreamedIndexOffset, bytes);
         m_StreamedIndexGeneration = stream->generation;
+        m_StreamedIndexBaseVertex = baseVertex;
         m_StreamedIndicesValid = true;
         if (GfxDeviceGLES20* device = Device())
         {
@@ -354,9 +396,10 @@ void GLES2VBO::UpdateIndexData(const UInt16* indices, int indexCount)
 {
     m_SourceIndices = indices;
     m_IndexCount = indexCount;
-    // Refilled indices of streamed vertices are streamed with them.
-    m_StreamIndices = ++m_IndexUpdates >= 2 && m_StreamVertices && (UInt32)indexCount * 2 <= kMaxStreamedIndexBytes &&
-                      DeviceStream(true) != nullptr;
+    // Refilled or small indices of streamed vertices are streamed with them.
+    const UInt32 bytes = (UInt32)indexCount * 2;
+    m_StreamIndices = (++m_IndexUpdates >= 2 || bytes <= kMaxFirstFillStreamedIndexBytes) && m_StreamVertices &&
+                      bytes <= kMaxStreamedIndexBytes && DeviceStream(true) != nullptr;
     m_StreamedIndicesValid = false;
     UploadIndexBuffer();
 }
@@ -451,7 +494,12 @@ void GLES2VBO::DrawVBO(const ChannelAssigns& channels, UInt32 firstIndexByte, UI
     const GLuint vertexBuffer = VertexSource(vertexBase);
     if (m_StreamVertices && !vertexBuffer)
         return;
-    m_DrawVertexBase = vertexBase;
+    // Streamed vertices at a whole vertex: the indices move instead of the pointers.
+    const bool rebase = vertexBuffer != 0 && CanRebaseIndices(vertexBase) &&
+                        (topology == kPrimitiveQuads ? !gGraphicsCaps.isTileGPUAny
+                                                     : m_StreamIndices && !m_IndicesInGPU);
+    const UInt32 baseVertex = rebase ? vertexBase / SharedStride() : 0;
+    m_DrawVertexBase = rebase ? 0 : vertexBase;
     if (topology == kPrimitiveQuads)
     {
         const UInt32 quads = indexCount / 4;
@@ -471,6 +519,7 @@ void GLES2VBO::DrawVBO(const ChannelAssigns& channels, UInt32 firstIndexByte, UI
         if (!scratch)
             return;
         ExpandQuadsToTriangles(scratch, bytes, source, (int)quads);
+        MoveIndices(scratch, quads * 6, baseVertex);
         UInt32 offset = 0;
         const GLuint indexBuffer = ReleaseSharedScratchBuffer(bytes, false, &offset);
         DrawInternal(vertexBuffer, indexBuffer, channels, indexBuffer ? (const void*)(uintptr_t)offset : scratch,
@@ -480,7 +529,7 @@ void GLES2VBO::DrawVBO(const ChannelAssigns& channels, UInt32 firstIndexByte, UI
     if (m_StreamIndices && !m_IndicesInGPU)
     {
         UInt32 indexBase = 0;
-        const GLuint indexBuffer = StreamedIndexSource(indexBase);
+        const GLuint indexBuffer = StreamedIndexSource(indexBase, baseVertex);
         if (!indexBuffer)
             return;
         DrawInternal(vertexBuffer, indexBuffer, channels, (const void*)(uintptr_t)(indexBase + firstIndexByte),

@@ -60,16 +60,26 @@ public:
     GLuint GetIndexBufferName() const { return m_IndexBuffer; }
     bool AreVerticesInGPU() const { return m_VerticesInGPU; }
     // Vertices refilled with the same channels after their first upload (at most
-    // kMaxStreamedVertexBytes, no writable stream, not on client-array GPUs) have no buffer of
-    // their own, nor do their indices once those are refilled too (at most kMaxStreamedIndexBytes):
+    // kMaxStreamedVertexBytes, no writable stream, not on client-array GPUs), or small enough to
+    // go there from their first fill (below), have no buffer of their own, nor do their indices
+    // once those are refilled too or small (at most kMaxStreamedIndexBytes):
     // they are appended to the device's vertex or index stream when drawn, and drawn again from
-    // there until they change or the stream takes new storage. A loss frees the CPU copy and asks
-    // for the data again.
+    // there until they change or the stream takes new storage. Where every stream has one stride,
+    // the vertices start at a whole vertex of the stream and streamed indices are appended moved
+    // by that vertex, so draws of one layout from the stream keep the attribute pointers of its
+    // start (GLES 2 draws have no base vertex). A loss frees the CPU copy and asks for the data
+    // again.
     bool AreVerticesStreamed() const { return m_StreamVertices; }
     bool AreIndicesStreamed() const { return m_StreamIndices; }
 
     static constexpr UInt32 kMaxStreamedVertexBytes = 65536;
     static constexpr UInt32 kMaxStreamedIndexBytes = 32768;
+    // Data this small (a sprite's quad, a short label) is streamed from its first fill unless a
+    // stream is writable or mapped every frame: drawn from the stream with the frame's other small
+    // geometry, it needs no buffer binds or attribute pointers of its own, and is uploaded again
+    // only when it changes or the stream takes new storage. Its CPU copy stays.
+    static constexpr UInt32 kMaxFirstFillStreamedVertexBytes = 1024;
+    static constexpr UInt32 kMaxFirstFillStreamedIndexBytes = 512;
 
 private:
     void UploadVertexBuffer(bool reallocate);
@@ -80,7 +90,17 @@ private:
     // The buffer to draw the vertices from and where in it they start (0 = client memory).
     GLuint VertexSource(UInt32& base);
     // The index stream holding this buffer's indices (appended when not there), 0 on failure.
-    GLuint StreamedIndexSource(UInt32& base);
+    // `baseVertex` is added to every index appended (the vertices' first vertex in the vertex
+    // stream); indices appended with another base are appended again.
+    GLuint StreamedIndexSource(UInt32& base, UInt32 baseVertex);
+    // The one stride all filled streams share when it is a multiple of 4, else 0: streamed
+    // vertices of such a layout go to the vertex stream at a whole vertex, so indices moved by
+    // that vertex read them from the pointers of the stream's start.
+    UInt32 SharedStride() const;
+    // Whether a draw's indices can be moved to the first vertex of streamed vertices at
+    // `vertexBase` in the vertex stream (a shared-stride layout whose last vertex stays within
+    // 16-bit indices).
+    bool CanRebaseIndices(UInt32 vertexBase) const;
 
     const UInt16* m_SourceIndices;
     int m_IndexCount;
@@ -105,6 +125,7 @@ private:
     UInt32 m_StreamedVertexGeneration;
     UInt32 m_StreamedIndexGeneration;
     UInt32 m_DrawVertexBase;  // the drawn vertices' start in the bound array buffer
+    UInt32 m_StreamedIndexBaseVertex;  // what was added to the streamed indices
     UInt32 m_FilledChannels;  // the channels of the last fill
 };
 

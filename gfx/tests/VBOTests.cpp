@@ -122,6 +122,9 @@ protected:
         for (int i = 0; i < 4; ++i)
             v[i] = Vertex{corners[i][0], corners[i][1], 0.0f, {r, g, b, 255}};
     }
+    // Vertices of a quad followed by unused ones, past what is streamed from its first fill: data
+    // with buffers of its own.
+    static constexpr int kOwnBufferVertices = GLES2VBO::kMaxFirstFillStreamedVertexBytes / sizeof(Vertex) + 1;
     static VertexData QuadData(const Vertex* vertices, int count)
     {
         VertexData data;
@@ -139,12 +142,12 @@ protected:
 
 TEST_F(GLES2VertexBuffers, MeshQuadDrawsItsVertexColour)
 {
-    Vertex v[4];
+    Vertex v[kOwnBufferVertices] = {};
     FillQuad(v, 0, 200, 100);
     VBO* vbo = m_Device->CreateVBO();
     ASSERT_NE(nullptr, vbo);
     EXPECT_EQ(vbo, m_Device->GetFirstVBO());
-    vbo->UpdateVertexData(QuadData(v, 4));
+    vbo->UpdateVertexData(QuadData(v, kOwnBufferVertices));
     const UInt16 quad[4] = {0, 1, 2, 3};
     vbo->UpdateIndexData(quad, 4);
     EXPECT_FALSE(vbo->IsUsingSourceVertices());
@@ -163,7 +166,7 @@ TEST_F(GLES2VertexBuffers, MeshQuadDrawsItsVertexColour)
     const UInt16 triangles[6] = {0, 1, 2, 0, 2, 3};
     FillQuad(v, 250, 10, 10);
     vbo->SetVertexStreamMode(0, kStreamModeWritable);
-    vbo->UpdateVertexData(QuadData(v, 4));
+    vbo->UpdateVertexData(QuadData(v, kOwnBufferVertices));
     vbo->UpdateIndexData(triangles, 6);
     vbo->MarkBuffersLost();
     EXPECT_TRUE(vbo->IsVertexBufferLost());
@@ -403,10 +406,10 @@ TEST_F(GLES2VertexBuffers, RefilledMeshDataDrawsFromTheFrameStream)
         return std::array<unsigned char, 4>{p[0], p[1], p[2], p[3]};
     };
 
-    Vertex v[4];
+    Vertex v[kOwnBufferVertices] = {};
     FillQuad(v, 10, 200, 10);
     GLES2VBO vbo;
-    vbo.UpdateVertexData(QuadData(v, 4));
+    vbo.UpdateVertexData(QuadData(v, kOwnBufferVertices));
     vbo.UpdateIndexData(triangles, 6);
     EXPECT_FALSE(vbo.AreVerticesStreamed());
     EXPECT_NE(0u, vbo.GetVertexBufferName(0)) << "the first fill has its own buffers";
@@ -491,6 +494,109 @@ TEST_F(GLES2VertexBuffers, RefilledMeshDataDrawsFromTheFrameStream)
     EXPECT_NE(0u, vbo.GetVertexBufferName(0));
     vbo.DrawVBO(m_Channels, 0, 6, kPrimitiveTriangles, 0, 4);
     EXPECT_TRUE(PixelNear(lowerHalf().data(), 40, 40, 40, 255, 1)) << PixelText(lowerHalf().data());
+}
+
+// Refilled or small mesh data goes to the vertex stream at a whole vertex and its streamed indices
+// are moved by that vertex: meshes of one layout drawn one after another (and after a dynamic
+// chunk) keep the attribute pointers of the stream's start, bind nothing, and each draws its own
+// vertices; one drawn again unchanged uploads nothing. Each mesh's quad is its last four vertices,
+// after a different number of unused ones, so indices moved by a wrong vertex draw another colour.
+// Small data (a sprite's quad) is streamed from its first fill and has no buffers of its own.
+TEST_F(GLES2VertexBuffers, StreamedMeshesOfOneLayoutKeepTheStreamPointers)
+{
+    struct Case
+    {
+        const char* name;
+        UInt32 stride;  // position and colour, then padding
+        PrimitiveType topology;
+        int fills;
+    };
+    const Case cases[] = {
+        {"refilled triangles, stride 16", 16, kPrimitiveTriangles, 2},
+        {"refilled triangles, stride 20", 20, kPrimitiveTriangles, 2},
+        {"refilled quads, stride 20", 20, kPrimitiveQuads, 2},
+        {"small triangles filled once, stride 24", 24, kPrimitiveTriangles, 1},
+        {"small quads filled once, stride 16", 16, kPrimitiveQuads, 1},
+    };
+    DynamicVBO& dynamic = m_Device->GetDynamicVBO();
+    const UInt32 mask = (1u << kVertexChannelPosition) | (1u << kVertexChannelColor);
+    const UInt16 triangles[6] = {0, 1, 2, 0, 2, 3};
+    auto centre = [] {
+        const TestFrame frame = ReadTestFrame(64, 64);
+        const unsigned char* p = frame.At(32, 16);
+        return std::array<unsigned char, 4>{p[0], p[1], p[2], p[3]};
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // `count` vertices of which the last four are the quad in `colour`.
+        auto meshData = [&](std::vector<UInt8>& bytes, UInt32 count, UInt8 r, UInt8 g, UInt8 b) {
+            bytes.assign(count * c.stride, 0);
+            Vertex quad[4];
+            FillQuad(quad, r, g, b);
+            for (UInt32 i = 0; i < 4; ++i)
+                std::memcpy(bytes.data() + (count - 4 + i) * c.stride, &quad[i], sizeof(Vertex));
+            VertexData data = QuadData(nullptr, (int)count);
+            data.streams[0].stride = c.stride;
+            data.data = bytes.data();
+            return data;
+        };
+        // The buffer keeps the address of the indices, as a mesh's buffer does.
+        auto fill = [&](GLES2VBO& vbo, std::vector<UInt8>& bytes, std::vector<UInt16>& indices, UInt32 count, UInt8 r,
+                        UInt8 g, UInt8 b) {
+            indices.resize(c.topology == kPrimitiveQuads ? 4 : 6);
+            for (size_t i = 0; i < indices.size(); ++i)
+                indices[i] = (UInt16)((c.topology == kPrimitiveQuads ? i : triangles[i]) + count - 4);
+            for (int pass = 0; pass < c.fills; ++pass)
+            {
+                vbo.UpdateVertexData(meshData(bytes, count, r, g, b));
+                vbo.UpdateIndexData(indices.data(), (int)indices.size());
+            }
+            ASSERT_TRUE(vbo.AreVerticesStreamed());
+            EXPECT_EQ(0u, vbo.GetVertexBufferName(0));
+            if (c.topology != kPrimitiveQuads)
+            {
+                EXPECT_TRUE(vbo.AreIndicesStreamed());
+                EXPECT_EQ(0u, vbo.GetIndexBufferName());
+            }
+        };
+        auto draw = [&](GLES2VBO& vbo) {
+            vbo.DrawVBO(m_Channels, 0, c.topology == kPrimitiveQuads ? 4 : 6, c.topology, 0, vbo.GetVertexCount());
+        };
+
+        std::vector<UInt8> first, second;
+        std::vector<UInt16> firstIndices, secondIndices;
+        GLES2VBO a, b;
+        fill(a, first, firstIndices, 5, 200, 0, 0);
+        fill(b, second, secondIndices, 7, 0, 0, 200);
+        void* vb = nullptr;
+        void* ib = nullptr;
+        ASSERT_TRUE(dynamic.GetChunk(mask, 4, 6, kDrawIndexedTriangles, &vb, &ib));
+        FillQuad((Vertex*)vb, 0, 200, 0);
+        std::memcpy(ib, triangles, sizeof(triangles));
+        dynamic.ReleaseChunk(4, 6);
+        dynamic.DrawChunk(m_Channels);
+        draw(a);
+        EXPECT_TRUE(PixelNear(centre().data(), 200, 0, 0, 255, 1)) << PixelText(centre().data());
+        {
+            GLCallRecorder calls;
+            draw(b);
+            EXPECT_EQ(0, calls.Count("glVertexAttribPointer")) << "its indices moved, not the pointers";
+            EXPECT_EQ(0, calls.Count("glBindBuffer"));
+            EXPECT_EQ(1, calls.Count("glDrawElements"));
+        }
+        EXPECT_TRUE(PixelNear(centre().data(), 0, 0, 200, 255, 1)) << PixelText(centre().data());
+        {
+            GLCallRecorder calls;
+            draw(a);
+            EXPECT_EQ(0, calls.Count("glVertexAttribPointer") + calls.Count("glBindBuffer"));
+            if (c.topology != kPrimitiveQuads)
+            {
+                EXPECT_EQ(0, calls.Count("glBufferSubData")) << "still where it was appended";
+            }
+        }
+        EXPECT_TRUE(PixelNear(centre().data(), 200, 0, 0, 255, 1)) << PixelText(centre().data());
+    }
 }
 
 // The record skips only calls that change nothing: a deleted buffer's name, given to a new buffer,

@@ -37,6 +37,18 @@ protected:
         mesh->SetUV(0, uv, 4);
         return mesh;
     }
+    // A quad and unused vertices past what the device streams from its first fill (1 KB): a mesh
+    // whose data gets buffers of its own.
+    static constexpr int kOwnBufferVertices = 64;
+    Mesh* OwnBufferQuad()
+    {
+        Mesh* mesh = NewMesh("Quad");
+        Vector3f v[kOwnBufferVertices] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(1, 1, 0)};
+        Vector2f uv[kOwnBufferVertices] = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(0, 1), Vector2f(1, 1)};
+        mesh->SetVertices(v, kOwnBufferVertices);
+        mesh->SetUV(0, uv, kOwnBufferVertices);
+        return mesh;
+    }
     int VertexUploads() const { return m_Device->GetFrameStats().vertexBufferUploads; }
     int IndexUploads() const { return m_Device->GetFrameStats().indexBufferUploads; }
 
@@ -46,7 +58,7 @@ protected:
 
 TEST_F(MeshBuffers, UploadsAreLazyAndSeparateAndColourIsAddedWhite)
 {
-    Mesh* mesh = Quad();
+    Mesh* mesh = OwnBufferQuad();
     GLCallRecorder calls;
     EXPECT_EQ(nullptr, mesh->GetSharedVBO(1 | 8));  // no indices: no buffer
     EXPECT_EQ(0, calls.Count("glGenBuffers"));
@@ -78,7 +90,7 @@ TEST_F(MeshBuffers, UploadsAreLazyAndSeparateAndColourIsAddedWhite)
     // Colour asked of a mesh without one: an opaque white channel joins the mesh.
     mesh->GetSharedVBO(1 | 4 | 8);
     ASSERT_TRUE(mesh->GetAvailableChannels() & 4u);
-    PackedColorRGBA colours[4];
+    PackedColorRGBA colours[kOwnBufferVertices];
     mesh->GetColors32(colours);
     EXPECT_EQ(255, colours[2].r);
     EXPECT_EQ(255, colours[2].a);
