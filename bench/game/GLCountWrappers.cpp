@@ -72,6 +72,7 @@ struct State
     };
     std::vector<Present> presents;
     bool renderbufferAsked = false;
+    long callsAtRenderbufferQuery = 0;  // g_GLCountCalls just after that query
     bool finishPresents = false;
     std::vector<long> entryCountsAtFrameStart;
     long lastCalls = 0;
@@ -233,11 +234,13 @@ void CaptureDraw(GLsizei count, GLenum indexType, const void* indices, GLint fir
 }
 
 // The host's hand-over ends in glFlush, or headless in glFinish (the present waits for its frame
-// there); either after glGetIntegerv(GL_RENDERBUFFER_BINDING) is a present.
+// there); either as the very next call after glGetIntegerv(GL_RENDERBUFFER_BINDING) is a present.
+// A finish with other calls between is not: the shell finishes rendering while it sets up the
+// surface, after a renderbuffer's storage asked for its binding and before the first frame.
 static void HandOver(void (*real)(), bool finishes)
 {
     State& s = S();
-    const bool present = s.renderbufferAsked;
+    const bool present = s.renderbufferAsked && g_GLCountCalls == s.callsAtRenderbufferQuery + 1;
     const long long flushNs = present ? NowNs() : 0, threadNs = present ? ThreadCpuNs() : 0;
     real();
     if (present)
@@ -286,7 +289,9 @@ void glGetIntegerv(GLenum pname, GLint* data)
 {
     QUARN_REAL(glGetIntegerv);
     real(pname, data);
-    S().renderbufferAsked = pname == GL_RENDERBUFFER_BINDING;
+    State& s = S();
+    s.renderbufferAsked = pname == GL_RENDERBUFFER_BINDING;
+    s.callsAtRenderbufferQuery = g_GLCountCalls;
 }
 
 void glViewport(GLint x, GLint y, GLsizei width, GLsizei height)

@@ -14,7 +14,7 @@ baseline in the same run. Run by hand on a built tree (not part of ./test):
 2. Start-up. From the process's start to the first presented title frame (a fresh home, no
    -start-game), against a bare full-AOT runtime start (quarn-aotprobe: the same modules registered,
    the runtime started, one managed call) plus the creation of a headless GL context. Goal: within
-   2x. The player's own start-up line (its summary's "host: startup ...") is shown beside it.
+   1.5x. The player's own start-up line (its summary's "host: startup ...") is shown beside it.
 3. Peak memory. The seeded headless demo game (./play's: game/data/demo.txt, -game-seed 2048, 9000
    frames) to game over; the peak resident set from the kernel's accounting of the child (wait4), and
    the peak of the player's own anonymous memory (the heap and the unnamed anonymous mappings of
@@ -219,7 +219,7 @@ def main():
         contexts.append(float(dict(l.split() for l in out.splitlines() if len(l.split()) == 2)["context_ms"]))
     base = median(probes) + median(contexts)
     print("start: first title frame %.1f ms (median of %d); bare full-AOT runtime %.1f ms + GL context %.1f ms = "
-          "%.1f ms; ratio %.2fx (goal 2x)" % (median(starts), args.runs, median(probes), median(contexts), base,
+          "%.1f ms; ratio %.2fx (goal 1.5x)" % (median(starts), args.runs, median(probes), median(contexts), base,
                                               median(starts) / base))
     print("start: the player's own start-up line: %.1f ms from the process start (median of %d)"
           % (median(own_starts), len(own_starts)))

@@ -1,5 +1,6 @@
 #include "shell/Classes/UI/SplashScreen.h"
 
+#include "platform/app/HostApplication.h"
 #include "platform/app/HostBundle.h"
 #include "platform/app/HostDevice.h"
 #include "platform/host/image/HostImage.h"
@@ -13,6 +14,14 @@ SplashScreen* g_Splash = nullptr;
 SplashScreenController* g_Controller = nullptr;
 ActivityIndicator* g_Indicator = nullptr;
 bool g_MethodsInstalled = false;
+
+// Headless nothing composites the window's views (the launch image is shown only in a window,
+// until the game's first frame), so the image is neither read nor decoded there.
+bool LaunchImageIsShown()
+{
+    const HostApplication* app = HostApplication::Shared();
+    return app == nullptr || !app->IsHeadless();
+}
 
 bool IsTablet()
 {
@@ -107,7 +116,8 @@ void SplashScreen::updateOrientation(int orientation)
                                                       : ReadSplashOrientationFlags();
     m_ImageName = SplashImageName(IsTablet(), screen->Scale(), screen->Bounds().size.height, orientation, flags);
     unloadImage();
-    m_Image = HostImage::ImageWithContentsOfFile(HostBundle::Main().BundlePath() + "/" + m_ImageName + ".png");
+    if (LaunchImageIsShown())
+        m_Image = HostImage::ImageWithContentsOfFile(HostBundle::Main().BundlePath() + "/" + m_ImageName + ".png");
     // In a window the view's layer shows the image until the game's first frame.
     Layer()->SetContents(m_Image);
     splashImageOrient = orientation;
