@@ -15,6 +15,7 @@
 #include "foundation/EngineString.h"
 #include "foundation/IphoneNewLabelAllocator.h"
 #include "foundation/Log.h"
+#include "foundation/LoadRegionAllocator.h"
 #include "foundation/LowLevelAllocator.h"
 #include "foundation/Mutex.h"
 #include "foundation/QuarnDefaultAllocator.h"
@@ -35,10 +36,10 @@ constexpr size_t RegionSlot(size_t size)
     return (size + kRegionAlignment - 1) & ~(kRegionAlignment - 1);
 }
 
-// The manager and its seven built-in allocators, constructed in place one after the other.
+// The manager and its eight built-in allocators, constructed in place one after the other.
 constexpr size_t kRegionSize = RegionSlot(sizeof(MemoryManager)) + RegionSlot(sizeof(FallbackAllocator)) +
                                RegionSlot(sizeof(TempAllocator)) + 4 * RegionSlot(sizeof(DefaultAllocator)) +
-                               RegionSlot(sizeof(IphoneNewLabelAllocator));
+                               RegionSlot(sizeof(IphoneNewLabelAllocator)) + RegionSlot(sizeof(LoadRegionAllocator));
 
 alignas(kRegionAlignment) char g_Region[kRegionSize];
 size_t g_RegionUsed = 0;
@@ -116,7 +117,9 @@ MemoryManager::MemoryManager()
       m_RetiredCount(0),
       m_AllocatorsCreated(false),
       m_LabelAllocators{},
-      m_DefaultHeap(nullptr)
+      m_DefaultHeap(nullptr),
+      m_GameObjectHeap(nullptr),
+      m_LoadRegion(nullptr)
 {
     m_FallbackAllocator = ConstructInRegion<FallbackAllocator>(1024 * 1024, 0, true, "ALLOC_FALLBACK");
     for (std::atomic<BaseAllocator*>& entry : m_LabelAllocators)
@@ -249,6 +252,8 @@ void MemoryManager::CreateAllocators()
     BaseAllocator* gameObject = add(ConstructInRegion<DefaultAllocator>("ALLOC_GAMEOBJECT"));
     BaseAllocator* gfx = add(ConstructInRegion<DefaultAllocator>("ALLOC_GFX"));
     BaseAllocator* profiler = add(ConstructInRegion<DefaultAllocator>("ALLOC_PROFILER"));
+    LoadRegionAllocator* loadRegion = ConstructInRegion<LoadRegionAllocator>("ALLOC_LOAD_REGION");
+    add(loadRegion);
 
     auto map = [this](MemoryLabel label, BaseAllocator* allocator) {
         if (allocator)
@@ -264,6 +269,12 @@ void MemoryManager::CreateAllocators()
     for (MemoryLabel label : {kMemProfiler, kMemMemoryProfiler, kMemMemoryProfilerString})
         map(label, profiler);
 
+    if (gameObject && loadRegion)
+    {
+        m_GameObjectHeap.store(gameObject, std::memory_order_release);
+        m_LoadRegion.store(loadRegion, std::memory_order_release);
+    }
+
     m_AllocatorsCreated = true;
     memory_detail::g_ManagerActive.store(true, std::memory_order_release);
 }
@@ -273,6 +284,8 @@ void MemoryManager::TearDownAllocators()
     memory_detail::g_ManagerActive.store(false, std::memory_order_release);
     m_TempAllocator.store(nullptr, std::memory_order_release);
     m_DefaultHeap.store(nullptr, std::memory_order_release);
+    m_GameObjectHeap.store(nullptr, std::memory_order_release);
+    m_LoadRegion.store(nullptr, std::memory_order_release);
     // Retired, not destroyed: what the process frees after this point (static destructors that
     // run after the shutdown, threads that end late) still goes back to the system heap through
     // its allocator's table. The tables stay, reachable from the region, for the rest of the
@@ -384,6 +397,10 @@ void* MemoryManager::Allocate(size_t size, int alignment, MemoryLabel label, int
         label = kMemDefault;
     }
 
+    if (memory_detail::t_LoadRegionDepth > 0)
+        if (void* ptr = TryAllocateInLoadRegion(size, alignment, label))
+            return ptr;
+
     BaseAllocator* allocator = GetAllocator(label);
     if (allocator == nullptr)
         return nullptr;
@@ -393,6 +410,27 @@ void* MemoryManager::Allocate(size_t size, int alignment, MemoryLabel label, int
     if (!(options & kAllocOptionNoReport))
         ReportOutOfMemory(size, alignment, label, file, line);
     return nullptr;
+}
+
+void* MemoryManager::TryAllocateInLoadRegion(size_t size, int alignment, MemoryLabel label)
+{
+    LoadRegionAllocator* region = m_LoadRegion.load(std::memory_order_acquire);
+    if (region == nullptr || alignment != 16 || size > LoadRegionAllocator::kMaxBlockSize)
+        return nullptr;
+    BaseAllocator* allocator = GetAllocator(label);
+    if (allocator == nullptr || (allocator != (BaseAllocator*)m_DefaultHeap.load(std::memory_order_relaxed) &&
+                                 allocator != m_GameObjectHeap.load(std::memory_order_relaxed)))
+        return nullptr;
+    void* ptr = region->Allocate(size, alignment);
+    if (ptr)
+        CountHeapRequest();
+    return ptr;
+}
+
+bool MemoryManager::TryDeallocateInLoadRegion(void* ptr)
+{
+    LoadRegionAllocator* region = m_LoadRegion.load(std::memory_order_acquire);
+    return region && region->GetChunkCount() != 0 && region->TryDeallocate(ptr);
 }
 
 void MemoryManager::Deallocate(void* ptr, MemoryLabel label)
@@ -412,6 +450,8 @@ void MemoryManager::Deallocate(void* ptr, MemoryLabel label)
             if (allocator->TryDeallocate(ptr))
                 return;
         }
+        if (TryDeallocateInLoadRegion(ptr))
+            return;
     }
 
     if (BaseAllocator* owner = FindAllocatorOfPointer(ptr))
@@ -541,7 +581,7 @@ void* memory_detail::AllocateWithLabelOutOfLine(size_t size, int alignment, Memo
                                                 const char* file, int line)
 {
     MemoryManager& manager = GetMemoryManager();
-    if (alignment <= 16 && label != kMemTempAlloc && manager.IsActive())
+    if (alignment <= 16 && label != kMemTempAlloc && manager.IsActive() && memory_detail::t_LoadRegionDepth == 0)
     {
         DefaultAllocator* heap = manager.m_DefaultHeap.load(std::memory_order_acquire);
         if (heap && manager.GetAllocator(label) == heap)
@@ -575,8 +615,14 @@ void memory_detail::FreeWithLabelOutOfLine(void* ptr, MemoryLabel label)
     if (label != kMemTempAlloc && manager.IsActive())
     {
         DefaultAllocator* heap = manager.m_DefaultHeap.load(std::memory_order_acquire);
-        if (heap && manager.GetAllocator(label) == heap && heap->TryReleaseLive(ptr))
-            return;
+        if (heap && manager.GetAllocator(label) == heap)
+        {
+            if (heap->TryReleaseLive(ptr))
+                return;
+            // Not a live block of the heap: a block of a load is the next likeliest.
+            if (manager.TryDeallocateInLoadRegion(ptr))
+                return;
+        }
     }
     manager.Deallocate(ptr, label);
 }

@@ -102,9 +102,10 @@ TEST(MemoryManagerBeforeInit, FallbackServesAndAnyLabelFrees)
 TEST_F(MemoryManagerTest, LabelsMapToTheirAllocators)
 {
     MemoryManager& m = GetMemoryManager();
-    ASSERT_EQ(m.GetAllocatorCount(), 5);
-    const char* listOrder[] = {"ALLOC_DEFAULT", "IOS new_delete", "ALLOC_GAMEOBJECT", "ALLOC_GFX", "ALLOC_PROFILER"};
-    for (int i = 0; i < 5; ++i)
+    ASSERT_EQ(m.GetAllocatorCount(), 6);
+    const char* listOrder[] = {"ALLOC_DEFAULT", "IOS new_delete",  "ALLOC_GAMEOBJECT",
+                               "ALLOC_GFX",     "ALLOC_PROFILER", "ALLOC_LOAD_REGION"};
+    for (int i = 0; i < 6; ++i)
         EXPECT_STREQ(m.GetAllocatorAt(i)->GetName(), listOrder[i]);
 
     struct Case
@@ -330,7 +331,8 @@ TEST_F(MemoryManagerTest, OutOfMemoryReportOncePerFailingCall)
     // One overview line per listed allocator, in list order.
     std::string rest = report.substr(head.size());
     size_t at = 0;
-    for (const char* name : {"ALLOC_DEFAULT", "IOS new_delete", "ALLOC_GAMEOBJECT", "ALLOC_GFX", "ALLOC_PROFILER"})
+    for (const char* name :
+         {"ALLOC_DEFAULT", "IOS new_delete", "ALLOC_GAMEOBJECT", "ALLOC_GFX", "ALLOC_PROFILER", "ALLOC_LOAD_REGION"})
     {
         std::string open = std::string("\n[ ") + name + " ] used: ";
         size_t found = rest.find(open, at);
