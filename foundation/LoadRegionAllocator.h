@@ -83,7 +83,8 @@ private:
 };
 
 // While one lives on a thread, the memory manager serves that thread's small requests under the
-// labels of the general heaps from the load region (see MemoryManager::Allocate). Scopes nest.
+// labels of an object's own data (kMemBaseObject, kMemDefault, kMemString, kMemDynamicArray) from
+// the load region (see MemoryManager::TryAllocateInLoadRegion). Scopes nest.
 class LoadRegionScope
 {
 public:

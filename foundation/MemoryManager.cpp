@@ -417,6 +417,11 @@ void* MemoryManager::TryAllocateInLoadRegion(size_t size, int alignment, MemoryL
     LoadRegionAllocator* region = m_LoadRegion.load(std::memory_order_acquire);
     if (region == nullptr || alignment != 16 || size > LoadRegionAllocator::kMaxBlockSize)
         return nullptr;
+    // The labels of an object's own data. The engine's tables that a read may grow on the way (the
+    // ID map under kMemSTL, the remapper's pools, the file's records) keep to their heaps: one of
+    // their blocks in a chunk would keep the chunk after the load's objects are gone.
+    if (label != kMemBaseObject && label != kMemDefault && label != kMemString && label != kMemDynamicArray)
+        return nullptr;
     BaseAllocator* allocator = GetAllocator(label);
     if (allocator == nullptr || (allocator != (BaseAllocator*)m_DefaultHeap.load(std::memory_order_relaxed) &&
                                  allocator != m_GameObjectHeap.load(std::memory_order_relaxed)))
