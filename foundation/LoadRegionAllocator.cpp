@@ -25,7 +25,7 @@ constexpr size_t kRegionHeaderBytes = 16;
 // Every block takes a header and at least one granule, so no chunk holds more blocks than this.
 constexpr size_t kRegionCapacity = LoadRegionAllocator::kChunkSize / (kRegionHeaderBytes + kRegionGranule);
 constexpr size_t kRegionStartWords = LoadRegionAllocator::kChunkSize / kRegionGranule / 32;
-// The chunk's own fields: the count and the map of block starts, 2 KiB and a word.
+// The chunk's own fields: the count and the map of block starts (a bit for every 16 bytes).
 constexpr size_t kRegionFirstBlock =
     (sizeof(std::atomic<size_t>) + kRegionStartWords * sizeof(uint32_t) + kRegionGranule - 1) & ~(kRegionGranule - 1);
 

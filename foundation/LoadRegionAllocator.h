@@ -9,7 +9,7 @@
 #include "foundation/detail/PointerTable.h"
 
 // The heap of the blocks a load makes: the objects a serialized file creates, their names and their
-// small arrays, cut one after the other from 256 KiB chunks instead of one system block each.
+// small arrays, cut one after the other from 32 KiB chunks instead of one system block each.
 //
 // Each thread that allocates here cuts from a chunk of its own: a request is a bump of the thread's
 // cursor with a 16-byte header (the block's size) in front, a bit set in the chunk's map of block
@@ -20,7 +20,7 @@
 // Frees may come from any thread (an object loaded on the loading thread and destroyed on the main
 // thread): they clear the block's bit and lower the chunk's count atomically.
 //
-// Contains answers exactly for any pointer: its chunk (the pointer rounded down to 256 KiB) must be
+// Contains answers exactly for any pointer: its chunk (the pointer rounded down to 32 KiB) must be
 // one of the table's, and the pointer a live block's start. Statistics are kept per thread record as
 // the default heap keeps them (a block freed on another thread is subtracted there), so a reading is
 // exact whenever no request runs meanwhile.
@@ -30,7 +30,9 @@
 class LoadRegionAllocator : public BaseAllocator
 {
 public:
-    static constexpr size_t kChunkSize = 256 * 1024;
+    // Small enough that the system heap serves an aligned chunk from its own free space (a larger
+    // aligned request is mapped afresh every time, and its pages fault in on every load).
+    static constexpr size_t kChunkSize = 32 * 1024;
     static constexpr size_t kMaxBlockSize = 1024;
 
     explicit LoadRegionAllocator(const char* name);

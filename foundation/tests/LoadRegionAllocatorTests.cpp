@@ -75,7 +75,7 @@ TEST(LoadRegionAllocator, BlocksLieInARowAndAnswerForThemselvesOnly)
 TEST(LoadRegionAllocator, AChunkGoesOnceItsThreadLeftItAndItsLastBlockIsFreed)
 {
     LoadRegionAllocator region("test region");
-    // 1008 bytes each with their header: a chunk holds 258 of them after its fields.
+    // 1024 bytes each with their header: a chunk holds 31 of them after its fields.
     std::vector<void*> blocks;
     while (blocks.size() < 2 || ChunkBase(blocks.back()) == ChunkBase(blocks.front()))
     {
