@@ -297,7 +297,7 @@ void Object::InsertIntoIDMapLocked(Object* object)
     InsertIntoIDMap(object);
 }
 
-void Object::ReserveIDMapRoomLocked(size_t count)
+void idmap_detail::ReserveRoom(size_t count)
 {
     ObjectMapLock lock;
     if (g_IDMap == nullptr || count == 0)

@@ -157,9 +157,6 @@ public:
     static void InsertIntoIDMap(Object* object);
     // The same under the lock.
     static void InsertIntoIDMapLocked(Object* object);
-    // Makes room in the map for `count` objects beyond those it holds, so that inserting them
-    // does not regrow the table on the way (a file about to be loaded); takes the lock.
-    static void ReserveIDMapRoomLocked(size_t count);
     // Records the class ID and inserts; the caller holds the lock.
     static void InitClassIDAndInsert(Object* object);
     // Records GetClassID in the packed word without inserting.

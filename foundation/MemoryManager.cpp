@@ -117,9 +117,7 @@ MemoryManager::MemoryManager()
       m_RetiredCount(0),
       m_AllocatorsCreated(false),
       m_LabelAllocators{},
-      m_DefaultHeap(nullptr),
-      m_GameObjectHeap(nullptr),
-      m_LoadRegion(nullptr)
+      m_DefaultHeap(nullptr)
 {
     m_FallbackAllocator = ConstructInRegion<FallbackAllocator>(1024 * 1024, 0, true, "ALLOC_FALLBACK");
     for (std::atomic<BaseAllocator*>& entry : m_LabelAllocators)
@@ -226,6 +224,43 @@ size_t GetHeapAllocationCount()
     return sum;
 }
 
+namespace
+{
+// The load region, and the two heaps whose labels it serves inside a LoadRegionScope; null while
+// the manager is not active.
+std::atomic<LoadRegionAllocator*> g_LoadRegion{nullptr};
+std::atomic<BaseAllocator*> g_RegionDefaultHeap{nullptr};
+std::atomic<BaseAllocator*> g_RegionGameObjectHeap{nullptr};
+
+// A block of the load region for a request under a label of an object's own data made inside a
+// LoadRegionScope, or null (the label's allocator serves it then).
+void* TryAllocateInLoadRegion(const MemoryManager& manager, size_t size, int alignment, MemoryLabel label)
+{
+    LoadRegionAllocator* region = g_LoadRegion.load(std::memory_order_acquire);
+    if (region == nullptr || alignment != 16 || size > LoadRegionAllocator::kMaxBlockSize)
+        return nullptr;
+    // The labels of an object's own data. The engine's tables that a read may grow on the way (the
+    // ID map under kMemSTL, the remapper's pools, the file's records) keep to their heaps: one of
+    // their blocks in a chunk would keep the chunk after the load's objects are gone.
+    if (label != kMemBaseObject && label != kMemDefault && label != kMemString && label != kMemDynamicArray)
+        return nullptr;
+    BaseAllocator* allocator = manager.GetAllocator(label);
+    if (allocator == nullptr || (allocator != g_RegionDefaultHeap.load(std::memory_order_relaxed) &&
+                                 allocator != g_RegionGameObjectHeap.load(std::memory_order_relaxed)))
+        return nullptr;
+    void* ptr = region->Allocate(size, alignment);
+    if (ptr)
+        CountHeapRequest();
+    return ptr;
+}
+
+bool TryDeallocateInLoadRegion(void* ptr)
+{
+    LoadRegionAllocator* region = g_LoadRegion.load(std::memory_order_acquire);
+    return region && region->GetChunkCount() != 0 && region->TryDeallocate(ptr);
+}
+}  // namespace
+
 void MemoryManager::CreateAllocators()
 {
     TempAllocator* temp = ConstructInRegion<TempAllocator>("ALLOC_TEMP_THREAD");
@@ -269,10 +304,11 @@ void MemoryManager::CreateAllocators()
     for (MemoryLabel label : {kMemProfiler, kMemMemoryProfiler, kMemMemoryProfilerString})
         map(label, profiler);
 
-    if (gameObject && loadRegion)
+    if (defaultHeap && gameObject && loadRegion)
     {
-        m_GameObjectHeap.store(gameObject, std::memory_order_release);
-        m_LoadRegion.store(loadRegion, std::memory_order_release);
+        g_RegionDefaultHeap.store(defaultHeap, std::memory_order_release);
+        g_RegionGameObjectHeap.store(gameObject, std::memory_order_release);
+        g_LoadRegion.store(loadRegion, std::memory_order_release);
     }
 
     m_AllocatorsCreated = true;
@@ -284,8 +320,9 @@ void MemoryManager::TearDownAllocators()
     memory_detail::g_ManagerActive.store(false, std::memory_order_release);
     m_TempAllocator.store(nullptr, std::memory_order_release);
     m_DefaultHeap.store(nullptr, std::memory_order_release);
-    m_GameObjectHeap.store(nullptr, std::memory_order_release);
-    m_LoadRegion.store(nullptr, std::memory_order_release);
+    g_LoadRegion.store(nullptr, std::memory_order_release);
+    g_RegionGameObjectHeap.store(nullptr, std::memory_order_release);
+    g_RegionDefaultHeap.store(nullptr, std::memory_order_release);
     // Retired, not destroyed: what the process frees after this point (static destructors that
     // run after the shutdown, threads that end late) still goes back to the system heap through
     // its allocator's table. The tables stay, reachable from the region, for the rest of the
@@ -398,7 +435,7 @@ void* MemoryManager::Allocate(size_t size, int alignment, MemoryLabel label, int
     }
 
     if (memory_detail::t_LoadRegionDepth > 0)
-        if (void* ptr = TryAllocateInLoadRegion(size, alignment, label))
+        if (void* ptr = TryAllocateInLoadRegion(*this, size, alignment, label))
             return ptr;
 
     BaseAllocator* allocator = GetAllocator(label);
@@ -410,32 +447,6 @@ void* MemoryManager::Allocate(size_t size, int alignment, MemoryLabel label, int
     if (!(options & kAllocOptionNoReport))
         ReportOutOfMemory(size, alignment, label, file, line);
     return nullptr;
-}
-
-void* MemoryManager::TryAllocateInLoadRegion(size_t size, int alignment, MemoryLabel label)
-{
-    LoadRegionAllocator* region = m_LoadRegion.load(std::memory_order_acquire);
-    if (region == nullptr || alignment != 16 || size > LoadRegionAllocator::kMaxBlockSize)
-        return nullptr;
-    // The labels of an object's own data. The engine's tables that a read may grow on the way (the
-    // ID map under kMemSTL, the remapper's pools, the file's records) keep to their heaps: one of
-    // their blocks in a chunk would keep the chunk after the load's objects are gone.
-    if (label != kMemBaseObject && label != kMemDefault && label != kMemString && label != kMemDynamicArray)
-        return nullptr;
-    BaseAllocator* allocator = GetAllocator(label);
-    if (allocator == nullptr || (allocator != (BaseAllocator*)m_DefaultHeap.load(std::memory_order_relaxed) &&
-                                 allocator != m_GameObjectHeap.load(std::memory_order_relaxed)))
-        return nullptr;
-    void* ptr = region->Allocate(size, alignment);
-    if (ptr)
-        CountHeapRequest();
-    return ptr;
-}
-
-bool MemoryManager::TryDeallocateInLoadRegion(void* ptr)
-{
-    LoadRegionAllocator* region = m_LoadRegion.load(std::memory_order_acquire);
-    return region && region->GetChunkCount() != 0 && region->TryDeallocate(ptr);
 }
 
 void MemoryManager::Deallocate(void* ptr, MemoryLabel label)
@@ -625,7 +636,7 @@ void memory_detail::FreeWithLabelOutOfLine(void* ptr, MemoryLabel label)
             if (heap->TryReleaseLive(ptr))
                 return;
             // Not a live block of the heap: a block of a load is the next likeliest.
-            if (manager.TryDeallocateInLoadRegion(ptr))
+            if (TryDeallocateInLoadRegion(ptr))
                 return;
         }
     }

@@ -15,7 +15,6 @@ class DynamicHeapAllocator;
 class LowLevelAllocator;
 template <class LLAlloc>
 class QuarnDefaultAllocator;
-class LoadRegionAllocator;
 
 // The process's one memory manager: maps every label to its allocator, gives each engine thread
 // its temporary allocator, reports exhaustion and finds the owner of any block.
@@ -101,15 +100,6 @@ private:
     // The heap of kMemDefault (and of every label without one of its own), or null; the labelled
     // calls serve its cached sizes without the manager's calls.
     std::atomic<QuarnDefaultAllocator<LowLevelAllocator>*> m_DefaultHeap;
-    // The object heap, and the load region that serves both heaps' small requests inside a
-    // LoadRegionScope; null when not active.
-    std::atomic<BaseAllocator*> m_GameObjectHeap;
-    std::atomic<LoadRegionAllocator*> m_LoadRegion;
-
-    // A block of the load region for a request under a label of the default or the object heap
-    // made inside a LoadRegionScope, or null (the label's allocator serves it then).
-    void* TryAllocateInLoadRegion(size_t size, int alignment, MemoryLabel label);
-    bool TryDeallocateInLoadRegion(void* ptr);
 
     friend void* memory_detail::AllocateWithLabelOutOfLine(size_t size, int alignment, MemoryLabel label,
                                                            int options, const char* file, int line);
