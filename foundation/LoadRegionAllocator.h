@@ -27,7 +27,7 @@
 //
 // Only requests of at most kMaxBlockSize bytes at alignment 16 are served; Allocate answers null for
 // anything else, and the memory manager then takes the label's own allocator.
-class LoadRegionAllocator : public BaseAllocator
+class LoadRegionAllocator final : public BaseAllocator
 {
 public:
     // Small enough that the system heap serves an aligned chunk from its own free space (a larger

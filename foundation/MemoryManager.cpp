@@ -597,6 +597,9 @@ void* memory_detail::AllocateWithLabelOutOfLine(size_t size, int alignment, Memo
                                                 const char* file, int line)
 {
     MemoryManager& manager = GetMemoryManager();
+    if (__builtin_expect(memory_detail::t_LoadRegionDepth > 0, 0) && alignment <= 16 && manager.IsActive())
+        if (void* ptr = TryAllocateInLoadRegion(manager, size, 16, label))
+            return ptr;
     if (alignment <= 16 && label != kMemTempAlloc && manager.IsActive() && memory_detail::t_LoadRegionDepth == 0)
     {
         DefaultAllocator* heap = manager.m_DefaultHeap.load(std::memory_order_acquire);
