@@ -597,11 +597,12 @@ void* memory_detail::AllocateWithLabelOutOfLine(size_t size, int alignment, Memo
                                                 const char* file, int line)
 {
     MemoryManager& manager = GetMemoryManager();
-    if (__builtin_expect(memory_detail::t_LoadRegionDepth > 0, 0) && alignment <= 16 && manager.IsActive())
-        if (void* ptr = TryAllocateInLoadRegion(manager, size, 16, label))
-            return ptr;
-    if (alignment <= 16 && label != kMemTempAlloc && manager.IsActive() && memory_detail::t_LoadRegionDepth == 0)
+    if (alignment <= 16 && label != kMemTempAlloc && manager.IsActive())
     {
+        // Inside a load the region comes first; what it does not serve takes the heap's path.
+        if (__builtin_expect(memory_detail::t_LoadRegionDepth > 0, 0))
+            if (void* ptr = TryAllocateInLoadRegion(manager, size, 16, label))
+                return ptr;
         DefaultAllocator* heap = manager.m_DefaultHeap.load(std::memory_order_acquire);
         if (heap && manager.GetAllocator(label) == heap)
             if (void* ptr = heap->TryAllocateCached(size))
