@@ -17,6 +17,8 @@ struct NameLess
 struct ClassRegistry
 {
     std::map<int32_t, ClassRecord*> classes;
+    // The same records by class ID below kClassIDLimit: a load looks one up for every object.
+    ClassRecord* byID[kClassIDLimit] = {};
     // Keys point at the records' own name texts.
     std::map<const char*, int32_t, NameLess> names;
     int32_t classCount = 0;
@@ -170,6 +172,8 @@ void RegisterObjectClass(int classID, int baseClassID, const char* name, size_t 
     record->size = size;
     record->isAbstract = isAbstract;
     registry.classes[classID] = record;
+    if (classID >= 0 && classID < kClassIDLimit)
+        registry.byID[classID] = record;
     registry.names.insert(std::make_pair(record->name.c_str(), (int32_t)classID));
 }
 
@@ -177,6 +181,8 @@ const ClassRecord* FindObjectClass(int classID)
 {
     if (g_Registry == nullptr)
         return nullptr;
+    if (classID >= 0 && classID < kClassIDLimit)
+        return g_Registry->byID[classID];
     std::map<int32_t, ClassRecord*>::const_iterator it = g_Registry->classes.find(classID);
     return it != g_Registry->classes.end() ? it->second : nullptr;
 }

@@ -297,6 +297,15 @@ void Object::InsertIntoIDMapLocked(Object* object)
     InsertIntoIDMap(object);
 }
 
+void idmap_detail::ReserveRoom(size_t count)
+{
+    ObjectMapLock lock;
+    if (g_IDMap == nullptr || count == 0)
+        return;
+    g_IDMap->resize(g_IDMap->size() + count);
+    PublishTable();
+}
+
 void Object::InitClassIDAndInsert(Object* object)
 {
     object->InitClassID();

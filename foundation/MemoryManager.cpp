@@ -15,6 +15,7 @@
 #include "foundation/EngineString.h"
 #include "foundation/IphoneNewLabelAllocator.h"
 #include "foundation/Log.h"
+#include "foundation/LoadRegionAllocator.h"
 #include "foundation/LowLevelAllocator.h"
 #include "foundation/Mutex.h"
 #include "foundation/QuarnDefaultAllocator.h"
@@ -35,10 +36,10 @@ constexpr size_t RegionSlot(size_t size)
     return (size + kRegionAlignment - 1) & ~(kRegionAlignment - 1);
 }
 
-// The manager and its seven built-in allocators, constructed in place one after the other.
+// The manager and its eight built-in allocators, constructed in place one after the other.
 constexpr size_t kRegionSize = RegionSlot(sizeof(MemoryManager)) + RegionSlot(sizeof(FallbackAllocator)) +
                                RegionSlot(sizeof(TempAllocator)) + 4 * RegionSlot(sizeof(DefaultAllocator)) +
-                               RegionSlot(sizeof(IphoneNewLabelAllocator));
+                               RegionSlot(sizeof(IphoneNewLabelAllocator)) + RegionSlot(sizeof(LoadRegionAllocator));
 
 alignas(kRegionAlignment) char g_Region[kRegionSize];
 size_t g_RegionUsed = 0;
@@ -223,6 +224,43 @@ size_t GetHeapAllocationCount()
     return sum;
 }
 
+namespace
+{
+// The load region, and the two heaps whose labels it serves inside a LoadRegionScope; null while
+// the manager is not active.
+std::atomic<LoadRegionAllocator*> g_LoadRegion{nullptr};
+std::atomic<BaseAllocator*> g_RegionDefaultHeap{nullptr};
+std::atomic<BaseAllocator*> g_RegionGameObjectHeap{nullptr};
+
+// A block of the load region for a request under a label of an object's own data made inside a
+// LoadRegionScope, or null (the label's allocator serves it then).
+void* TryAllocateInLoadRegion(const MemoryManager& manager, size_t size, int alignment, MemoryLabel label)
+{
+    LoadRegionAllocator* region = g_LoadRegion.load(std::memory_order_acquire);
+    if (region == nullptr || alignment != 16 || size > LoadRegionAllocator::kMaxBlockSize)
+        return nullptr;
+    // The labels of an object's own data. The engine's tables that a read may grow on the way (the
+    // ID map under kMemSTL, the remapper's pools, the file's records) keep to their heaps: one of
+    // their blocks in a chunk would keep the chunk after the load's objects are gone.
+    if (label != kMemBaseObject && label != kMemDefault && label != kMemString && label != kMemDynamicArray)
+        return nullptr;
+    BaseAllocator* allocator = manager.GetAllocator(label);
+    if (allocator == nullptr || (allocator != g_RegionDefaultHeap.load(std::memory_order_relaxed) &&
+                                 allocator != g_RegionGameObjectHeap.load(std::memory_order_relaxed)))
+        return nullptr;
+    void* ptr = region->Allocate(size, alignment);
+    if (ptr)
+        CountHeapRequest();
+    return ptr;
+}
+
+bool TryDeallocateInLoadRegion(void* ptr)
+{
+    LoadRegionAllocator* region = g_LoadRegion.load(std::memory_order_acquire);
+    return region && region->GetChunkCount() != 0 && region->TryDeallocate(ptr);
+}
+}  // namespace
+
 void MemoryManager::CreateAllocators()
 {
     TempAllocator* temp = ConstructInRegion<TempAllocator>("ALLOC_TEMP_THREAD");
@@ -249,6 +287,8 @@ void MemoryManager::CreateAllocators()
     BaseAllocator* gameObject = add(ConstructInRegion<DefaultAllocator>("ALLOC_GAMEOBJECT"));
     BaseAllocator* gfx = add(ConstructInRegion<DefaultAllocator>("ALLOC_GFX"));
     BaseAllocator* profiler = add(ConstructInRegion<DefaultAllocator>("ALLOC_PROFILER"));
+    LoadRegionAllocator* loadRegion = ConstructInRegion<LoadRegionAllocator>("ALLOC_LOAD_REGION");
+    add(loadRegion);
 
     auto map = [this](MemoryLabel label, BaseAllocator* allocator) {
         if (allocator)
@@ -264,6 +304,13 @@ void MemoryManager::CreateAllocators()
     for (MemoryLabel label : {kMemProfiler, kMemMemoryProfiler, kMemMemoryProfilerString})
         map(label, profiler);
 
+    if (defaultHeap && gameObject && loadRegion)
+    {
+        g_RegionDefaultHeap.store(defaultHeap, std::memory_order_release);
+        g_RegionGameObjectHeap.store(gameObject, std::memory_order_release);
+        g_LoadRegion.store(loadRegion, std::memory_order_release);
+    }
+
     m_AllocatorsCreated = true;
     memory_detail::g_ManagerActive.store(true, std::memory_order_release);
 }
@@ -273,6 +320,9 @@ void MemoryManager::TearDownAllocators()
     memory_detail::g_ManagerActive.store(false, std::memory_order_release);
     m_TempAllocator.store(nullptr, std::memory_order_release);
     m_DefaultHeap.store(nullptr, std::memory_order_release);
+    g_LoadRegion.store(nullptr, std::memory_order_release);
+    g_RegionGameObjectHeap.store(nullptr, std::memory_order_release);
+    g_RegionDefaultHeap.store(nullptr, std::memory_order_release);
     // Retired, not destroyed: what the process frees after this point (static destructors that
     // run after the shutdown, threads that end late) still goes back to the system heap through
     // its allocator's table. The tables stay, reachable from the region, for the rest of the
@@ -384,6 +434,10 @@ void* MemoryManager::Allocate(size_t size, int alignment, MemoryLabel label, int
         label = kMemDefault;
     }
 
+    if (memory_detail::t_LoadRegionDepth > 0)
+        if (void* ptr = TryAllocateInLoadRegion(*this, size, alignment, label))
+            return ptr;
+
     BaseAllocator* allocator = GetAllocator(label);
     if (allocator == nullptr)
         return nullptr;
@@ -412,6 +466,8 @@ void MemoryManager::Deallocate(void* ptr, MemoryLabel label)
             if (allocator->TryDeallocate(ptr))
                 return;
         }
+        if (TryDeallocateInLoadRegion(ptr))
+            return;
     }
 
     if (BaseAllocator* owner = FindAllocatorOfPointer(ptr))
@@ -543,6 +599,10 @@ void* memory_detail::AllocateWithLabelOutOfLine(size_t size, int alignment, Memo
     MemoryManager& manager = GetMemoryManager();
     if (alignment <= 16 && label != kMemTempAlloc && manager.IsActive())
     {
+        // Inside a load the region comes first; what it does not serve takes the heap's path.
+        if (__builtin_expect(memory_detail::t_LoadRegionDepth > 0, 0))
+            if (void* ptr = TryAllocateInLoadRegion(manager, size, 16, label))
+                return ptr;
         DefaultAllocator* heap = manager.m_DefaultHeap.load(std::memory_order_acquire);
         if (heap && manager.GetAllocator(label) == heap)
             if (void* ptr = heap->TryAllocateCached(size))
@@ -575,8 +635,14 @@ void memory_detail::FreeWithLabelOutOfLine(void* ptr, MemoryLabel label)
     if (label != kMemTempAlloc && manager.IsActive())
     {
         DefaultAllocator* heap = manager.m_DefaultHeap.load(std::memory_order_acquire);
-        if (heap && manager.GetAllocator(label) == heap && heap->TryReleaseLive(ptr))
-            return;
+        if (heap && manager.GetAllocator(label) == heap)
+        {
+            if (heap->TryReleaseLive(ptr))
+                return;
+            // Not a live block of the heap: a block of a load is the next likeliest.
+            if (TryDeallocateInLoadRegion(ptr))
+                return;
+        }
     }
     manager.Deallocate(ptr, label);
 }

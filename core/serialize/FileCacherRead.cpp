@@ -8,7 +8,7 @@
 
 FileCacherRead::FileCacherRead(const EngineString& path, size_t cacheBlockSize, size_t maxCachedBlocks)
     : m_CacheBlockSize(cacheBlockSize), m_MaxCachedBlocks(maxCachedBlocks), m_FileSize(0), m_UseCounter(0),
-      m_Path(MakeAbsolutePath(path)), m_ReadAhead(nullptr), m_ReadAheadStart(0), m_ReadAheadBytes(0),
+      m_Path(MakeAbsolutePath(path)), m_ReadAhead(nullptr), m_CurrentWindow(-1), m_ReadAheadStart(0), m_ReadAheadBytes(0),
       m_LastFilledBlock(-2)
 {
     m_FileSize = (size_t)::GetFileLength(m_Path);
@@ -21,9 +21,11 @@ FileCacherRead::FileCacherRead(const EngineString& path, size_t cacheBlockSize, 
 FileCacherRead::~FileCacherRead()
 {
     for (auto& item : m_CachedBlocks)
-        FreeWithLabel(item.second.data, kMemFile);
+        if (item.second.window < 0)
+            FreeWithLabel(item.second.data, kMemFile);
     m_CachedBlocks.clear();
-    FreeWithLabel(m_ReadAhead, kMemFile);
+    for (WindowBuffer& buffer : m_Windows)
+        FreeWithLabel(buffer.data, kMemFile);
     m_File.Close();
 }
 
@@ -44,15 +46,22 @@ void FileCacherRead::LockCacheBlock(int block, uint8_t** start, uint8_t** end)
         if (m_CachedBlocks.size() >= m_MaxCachedBlocks)
             EvictLeastRecentlyUsed();
         CacheEntry entry;
-        entry.data = (uint8_t*)QUARN_MALLOC(kMemFile, m_CacheBlockSize);
         entry.block = block;
         entry.lockCount = 0;
         entry.lastUse = 0;
         size_t bytes = BlockBytes(block);
-        size_t got = bytes ? FillBlock(block, entry.data, bytes) : 0;
-        // Bytes the file did not deliver read as zeros rather than as stale memory.
-        if (got < m_CacheBlockSize)
-            std::memset(entry.data + got, 0, m_CacheBlockSize - got);
+        entry.data = bytes == m_CacheBlockSize ? TakeFromWindow(block) : nullptr;
+        entry.window = entry.data != nullptr ? m_CurrentWindow : -1;
+        if (entry.window >= 0)
+            m_Windows[entry.window].users += 1;
+        else
+        {
+            entry.data = (uint8_t*)QUARN_MALLOC(kMemFile, m_CacheBlockSize);
+            size_t got = bytes ? FillBlock(block, entry.data, bytes) : 0;
+            // Bytes the file did not deliver read as zeros rather than as stale memory.
+            if (got < m_CacheBlockSize)
+                std::memset(entry.data + got, 0, m_CacheBlockSize - got);
+        }
         found = m_CachedBlocks.emplace(block, entry).first;
     }
     CacheEntry& entry = found->second;
@@ -60,6 +69,68 @@ void FileCacherRead::LockCacheBlock(int block, uint8_t** start, uint8_t** end)
     entry.lockCount += 1;
     *start = entry.data;
     *end = entry.data + BlockBytes(block);
+}
+
+void FileCacherRead::ReleaseEntryData(const CacheEntry& entry)
+{
+    if (entry.window < 0)
+        FreeWithLabel(entry.data, kMemFile);
+    else
+        m_Windows[entry.window].users -= 1;
+}
+
+void FileCacherRead::ReleaseWindowBlocks()
+{
+    for (auto it = m_CachedBlocks.begin(); it != m_CachedBlocks.end();)
+    {
+        if (it->second.window >= 0 && it->second.lockCount == 0)
+        {
+            ReleaseEntryData(it->second);
+            it = m_CachedBlocks.erase(it);
+        }
+        else
+            ++it;
+    }
+}
+
+void FileCacherRead::ReadAhead(int block)
+{
+    ReleaseWindowBlocks();
+    // The current buffer while no locked block lies in it, else one no block lies in, else a new one.
+    int chosen = m_CurrentWindow >= 0 && m_Windows[m_CurrentWindow].users == 0 ? m_CurrentWindow : -1;
+    for (int i = 0; chosen < 0 && i < (int)m_Windows.size(); ++i)
+        if (m_Windows[i].users == 0)
+            chosen = i;
+    if (chosen < 0)
+    {
+        uint8_t* data = (uint8_t*)QUARN_MALLOC(kMemFile, kReadAheadBlocks * m_CacheBlockSize);
+        if (data == nullptr)
+            return;
+        m_Windows.push_back(WindowBuffer{data, 0});
+        chosen = (int)m_Windows.size() - 1;
+    }
+    m_CurrentWindow = chosen;
+    m_ReadAhead = m_Windows[chosen].data;
+    const size_t begin = (size_t)block * m_CacheBlockSize;
+    const size_t left = m_FileSize - begin;
+    const size_t window = kReadAheadBlocks * m_CacheBlockSize;
+    const size_t want = left < window ? left : window;
+    m_ReadAheadStart = begin;
+    m_ReadAheadBytes = m_File.Read((int64_t)begin, m_ReadAhead, want);
+}
+
+uint8_t* FileCacherRead::TakeFromWindow(int block)
+{
+    const size_t begin = (size_t)block * m_CacheBlockSize;
+    const bool inWindow = m_ReadAhead != nullptr && begin >= m_ReadAheadStart &&
+                          begin - m_ReadAheadStart < m_ReadAheadBytes;
+    if (!inWindow && block == m_LastFilledBlock + 1 && m_File.IsOpen())
+        ReadAhead(block);
+    if (m_ReadAhead == nullptr || begin < m_ReadAheadStart || begin - m_ReadAheadStart > m_ReadAheadBytes ||
+        m_ReadAheadBytes - (begin - m_ReadAheadStart) < m_CacheBlockSize)
+        return nullptr;
+    m_LastFilledBlock = block;
+    return m_ReadAhead + (begin - m_ReadAheadStart);
 }
 
 size_t FileCacherRead::FillBlock(int block, uint8_t* data, size_t bytes)
@@ -71,18 +142,9 @@ size_t FileCacherRead::FillBlock(int block, uint8_t* data, size_t bytes)
                           begin - m_ReadAheadStart < m_ReadAheadBytes;
     if (!inWindow && sequential && m_File.IsOpen())
     {
-        if (m_ReadAhead == nullptr)
-            m_ReadAhead = (uint8_t*)QUARN_MALLOC(kMemFile, kReadAheadBlocks * m_CacheBlockSize);
-        if (m_ReadAhead != nullptr)
-        {
-            const size_t left = m_FileSize - begin;
-            const size_t window = kReadAheadBlocks * m_CacheBlockSize;
-            const size_t want = left < window ? left : window;
-            m_ReadAheadStart = begin;
-            m_ReadAheadBytes = m_File.Read((int64_t)begin, m_ReadAhead, want);
-            if (m_ReadAheadBytes == 0)
-                return m_File.Read((int64_t)begin, data, bytes);
-        }
+        ReadAhead(block);
+        if (m_ReadAhead != nullptr && m_ReadAheadBytes == 0)
+            return m_File.Read((int64_t)begin, data, bytes);
     }
     if (m_ReadAhead != nullptr && begin >= m_ReadAheadStart && begin - m_ReadAheadStart < m_ReadAheadBytes)
     {
@@ -114,7 +176,7 @@ void FileCacherRead::EvictLeastRecentlyUsed()
     }
     if (victim == m_CachedBlocks.end())
         return;
-    FreeWithLabel(victim->second.data, kMemFile);
+    ReleaseEntryData(victim->second);
     m_CachedBlocks.erase(victim);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <vector>
 
 #include "core/serialize/CacheReader.h"
 #include "foundation/EngineString.h"
@@ -12,7 +13,10 @@
 //
 // A block missed right after the one before it (a file read front to back) is filled from a
 // read-ahead window: one file read of the next kReadAheadBlocks blocks, from which the following
-// blocks are filled without a read of their own. Other misses read just their block.
+// blocks are taken without a read of their own. Other misses read just their block. A whole block
+// the window holds is handed out in place, within the window. When the window moves on, such
+// blocks leave the cache; a locked one keeps its bytes where they are, and the window reads into
+// another buffer (the reader keeps at most the buffers that hold locked blocks, and one more).
 //
 // A file that cannot be opened logs "Could not open file <path> for read"; the reader still
 // exists with the length 0 (or the length seen before the open failed) and its reads deliver
@@ -48,9 +52,26 @@ private:
         int block;
         int lockCount;
         uint32_t lastUse;
+        // The window buffer the data lies in, or -1 for a block of its own.
+        int window;
+    };
+    struct WindowBuffer
+    {
+        uint8_t* data;
+        // Cache entries whose data lies in the buffer.
+        int users;
     };
 
     void EvictLeastRecentlyUsed();
+    // The block's bytes in place in the read-ahead window (read ahead first when the block follows
+    // the last one filled), or null when the window does not hold the whole block.
+    uint8_t* TakeFromWindow(int block);
+    // Reads the window from the block on; the blocks handed out from it before go first.
+    void ReadAhead(int block);
+    // Drops the unlocked cache entries that lie in a window buffer.
+    void ReleaseWindowBlocks();
+    // Forgets the entry's data: frees its own block, or counts it out of its window buffer.
+    void ReleaseEntryData(const CacheEntry& entry);
     size_t BlockBytes(int block) const;
     // Fills data with the block's bytes; returns how many the file delivered.
     size_t FillBlock(int block, uint8_t* data, size_t bytes);
@@ -65,6 +86,9 @@ private:
     // The read-ahead window (allocated on the first sequential miss): the bytes the file delivered
     // from m_ReadAheadStart on.
     uint8_t* m_ReadAhead;
+    // Every window buffer made (freed with the reader), and the one m_ReadAhead is.
+    std::vector<WindowBuffer> m_Windows;
+    int m_CurrentWindow;
     size_t m_ReadAheadStart;
     size_t m_ReadAheadBytes;
     int m_LastFilledBlock;

@@ -8,6 +8,7 @@
 #include "core/serialize/BinaryReadTransfer.h"
 #include "core/serialize/FileCacherRead.h"
 #include "core/serialize/ResourceImage.h"
+#include "foundation/LoadRegionAllocator.h"
 #include "foundation/Log.h"
 #include "foundation/Memory.h"
 #include "foundation/StringUtils.h"
@@ -399,6 +400,9 @@ bool SerializedFile::ReadObject(int32_t pathID, int32_t instanceID, ObjectCreati
     if (info == nullptr || info->isDestroyed != 0)
         return true;
 
+    // The small blocks this read makes (the object when the read creates it, the names and arrays
+    // its data fills in) come from the load region: cut one after the other, no heap block each.
+    LoadRegionScope region;
     if (object == nullptr)
     {
         object = CreateObjectOfClass(info->classID, instanceID, kMemBaseObject, mode);

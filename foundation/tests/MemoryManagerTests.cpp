@@ -17,6 +17,7 @@
 #include "foundation/EngineString.h"
 #include "foundation/LowLevelAllocator.h"
 #include "foundation/Memory.h"
+#include "foundation/LoadRegionAllocator.h"
 #include "foundation/MemoryManager.h"
 #include "foundation/QuarnDefaultAllocator.h"
 #include "foundation/TLSAllocator.h"
@@ -102,9 +103,10 @@ TEST(MemoryManagerBeforeInit, FallbackServesAndAnyLabelFrees)
 TEST_F(MemoryManagerTest, LabelsMapToTheirAllocators)
 {
     MemoryManager& m = GetMemoryManager();
-    ASSERT_EQ(m.GetAllocatorCount(), 5);
-    const char* listOrder[] = {"ALLOC_DEFAULT", "IOS new_delete", "ALLOC_GAMEOBJECT", "ALLOC_GFX", "ALLOC_PROFILER"};
-    for (int i = 0; i < 5; ++i)
+    ASSERT_EQ(m.GetAllocatorCount(), 6);
+    const char* listOrder[] = {"ALLOC_DEFAULT", "IOS new_delete",  "ALLOC_GAMEOBJECT",
+                               "ALLOC_GFX",     "ALLOC_PROFILER", "ALLOC_LOAD_REGION"};
+    for (int i = 0; i < 6; ++i)
         EXPECT_STREQ(m.GetAllocatorAt(i)->GetName(), listOrder[i]);
 
     struct Case
@@ -330,7 +332,8 @@ TEST_F(MemoryManagerTest, OutOfMemoryReportOncePerFailingCall)
     // One overview line per listed allocator, in list order.
     std::string rest = report.substr(head.size());
     size_t at = 0;
-    for (const char* name : {"ALLOC_DEFAULT", "IOS new_delete", "ALLOC_GAMEOBJECT", "ALLOC_GFX", "ALLOC_PROFILER"})
+    for (const char* name :
+         {"ALLOC_DEFAULT", "IOS new_delete", "ALLOC_GAMEOBJECT", "ALLOC_GFX", "ALLOC_PROFILER", "ALLOC_LOAD_REGION"})
     {
         std::string open = std::string("\n[ ") + name + " ] used: ";
         size_t found = rest.find(open, at);
@@ -835,4 +838,66 @@ TEST_F(MemoryManagerTest, LabelledCallsOfTheDefaultHeapMatchItsOwnCalls)
 #endif
     }
     EXPECT_EQ(heap->GetAllocatedBytes(), bytes0);
+}
+
+// Inside a scope the manager serves the general heaps' small requests from the region, and frees
+// and resizes them under any label; outside it, and for other allocators' labels, nothing changes.
+TEST_F(MemoryManagerTest, ALoadRegionScopeSendsTheGeneralHeapsSmallRequestsToTheRegion)
+{
+    MemoryManager& manager = GetMemoryManager();
+    ASSERT_TRUE(manager.IsActive());
+    BaseAllocator* region = AllocatorNamed("ALLOC_LOAD_REGION");
+    ASSERT_NE(nullptr, region);
+    const size_t liveBefore = region->GetLiveBlockCount();
+
+    struct Case
+    {
+        MemoryLabel label;
+        size_t size;
+        int alignment;
+        bool inRegion;
+    };
+    const Case cases[] = {
+        {kMemDefault, 40, 16, true},       {kMemBaseObject, 200, 16, true},
+        {kMemString, 1024, 16, true},      {kMemDefault, 1025, 16, false},
+        {kMemDefault, 64, 32, false},      {kMemTexture, 64, 16, false},
+        {kMemNewDelete, 64, 16, false},    {kMemTempAlloc, 64, 16, false},
+        {kMemDynamicArray, 64, 16, true},  {kMemSTL, 64, 16, false},
+        {kMemPoolAlloc, 64, 16, false},    {kMemSerialization, 64, 16, false},
+    };
+    for (const Case& c : cases)
+    {
+        void* ptr;
+        {
+            LoadRegionScope scope;
+            ptr = AllocateWithLabel(c.size, c.alignment, c.label, 0, "", __LINE__);
+        }
+        ASSERT_NE(nullptr, ptr);
+        EXPECT_EQ(c.inRegion, manager.FindAllocatorOfPointer(ptr) == region) << GetMemoryLabelName(c.label) << " " << c.size;
+        FreeWithLabel(ptr, c.label);
+    }
+    EXPECT_EQ(liveBefore, region->GetLiveBlockCount());
+
+    void* outside = AllocateWithLabel(40, 16, kMemDefault, 0, "", __LINE__);
+    EXPECT_NE(region, manager.FindAllocatorOfPointer(outside));
+    FreeWithLabel(outside, kMemDefault);
+
+    // A region block resized outside a scope moves to its label's heap with its bytes; freed under
+    // another label it still goes back to the region.
+    char* block;
+    void* other;
+    {
+        LoadRegionScope scope;
+        block = (char*)AllocateWithLabel(32, 16, kMemDefault, 0, "", __LINE__);
+        other = AllocateWithLabel(32, 16, kMemBaseObject, 0, "", __LINE__);
+    }
+    ASSERT_EQ(region, manager.FindAllocatorOfPointer(block));
+    std::memcpy(block, "thirty-one bytes of the block..", 32);
+    char* moved = (char*)ReallocateWithLabel(block, 2000, 16, kMemDefault, 0, "", __LINE__);
+    ASSERT_NE(nullptr, moved);
+    EXPECT_EQ(manager.GetAllocator(kMemDefault), manager.FindAllocatorOfPointer(moved));
+    EXPECT_STREQ("thirty-one bytes of the block..", moved);
+    FreeWithLabel(moved, kMemDefault);
+    FreeWithLabel(other, kMemDefault);
+    EXPECT_EQ(liveBefore, region->GetLiveBlockCount());
 }

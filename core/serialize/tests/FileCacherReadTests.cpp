@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/serialize/BlockCursor.h"
 #include "core/serialize/FileCacherRead.h"
@@ -376,4 +377,55 @@ TEST_F(FileCacherReadTest, ReaderWithoutOneMemoryPieceHasNoAddress)
     FileCacherRead reader(m_Path, kBlockSize, 2);
     EXPECT_EQ(nullptr, reader.GetAddressOfMemory());
     EXPECT_TRUE(log.LoggedOnly("GetAddressOfMemory called on CacheReaderBase which does not support it"));
+}
+
+// Read front to back, whole blocks come straight out of the read-ahead window, one after the other
+// in memory; a block still locked when the window moves on keeps its bytes (it gets a copy), and
+// one unlocked before reads back right after the window left it.
+TEST_F(FileCacherReadTest, BlocksComeFromTheWindowInPlaceAndLockedOnesOutliveIt)
+{
+    const size_t blocks = 3 * FileCacherRead::kReadAheadBlocks + 2;
+    const size_t size = blocks * kBlockSize + 100;
+    const EngineString bytes = Pattern(size);
+    const EngineString path = m_Temp.WriteFile("walk.bin", bytes);
+    FileCacherRead reader(path, kBlockSize, 2);
+    auto holds = [&](int block, const uint8_t* start, const uint8_t* end) {
+        const size_t begin = (size_t)block * kBlockSize;
+        const size_t expected = size - begin < kBlockSize ? size - begin : kBlockSize;
+        return (size_t)(end - start) == expected && std::memcmp(start, bytes.data() + begin, expected) == 0;
+    };
+
+    uint8_t *firstStart, *firstEnd;
+    reader.LockCacheBlock(0, &firstStart, &firstEnd);
+    uint8_t *start = firstStart, *end = firstEnd;
+    std::vector<int> jumps;
+    for (int block = 1; block <= (int)blocks; ++block)
+    {
+        // As the cursor crosses a boundary: the next block is locked before the last one goes.
+        uint8_t *nextStart, *nextEnd;
+        reader.LockCacheBlock(block, &nextStart, &nextEnd);
+        ASSERT_TRUE(holds(block - 1, start, end)) << block - 1;
+        ASSERT_TRUE(holds(block, nextStart, nextEnd)) << block;
+        if (nextStart != start + kBlockSize)
+            jumps.push_back(block);
+        if (block > 1)
+            reader.UnlockCacheBlock(block - 1);
+        start = nextStart;
+        end = nextEnd;
+    }
+    // Block 0 was read alone (no block before it), the window then read from block 1 on, 32
+    // blocks at a time; the last, partial block has a block of its own.
+    const int window = (int)FileCacherRead::kReadAheadBlocks;
+    EXPECT_EQ((std::vector<int>{1, 1 + window, 1 + 2 * window, 1 + 3 * window, (int)blocks}), jumps);
+    // Locked all along, across three moves of the window.
+    EXPECT_TRUE(holds(0, firstStart, firstEnd));
+    reader.UnlockCacheBlock(0);
+    reader.UnlockCacheBlock((int)blocks);
+    for (int block : {5, 40, 0, 1})
+    {
+        reader.LockCacheBlock(block, &start, &end);
+        EXPECT_TRUE(holds(block, start, end)) << block;
+        reader.UnlockCacheBlock(block);
+    }
+    EXPECT_LE(reader.GetCachedBlockCount(), 2u);
 }

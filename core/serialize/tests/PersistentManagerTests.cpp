@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <map>
 #include <random>
 
@@ -8,6 +9,8 @@
 #include "core/serialize/LoadedObjectQueue.h"
 #include "core/serialize/PersistentManager.h"
 #include "core/serialize/tests/SerializeTestSupport.h"
+#include "foundation/BaseAllocator.h"
+#include "foundation/MemoryManager.h"
 
 namespace
 {
@@ -863,4 +866,100 @@ TEST_F(DamagedObjectTest, ThreadedReadsOfADamagedObjectLeaveNoObjectToActivate)
         EXPECT_EQ(0, check.second);
     EXPECT_EQ(2u, FieldsObject::AfterLoads().size());
     queue.Clear();
+}
+
+namespace
+{
+BaseAllocator* LoadRegion()
+{
+    MemoryManager& memory = GetMemoryManager();
+    for (int i = 0; i < memory.GetAllocatorCount(); ++i)
+        if (std::strcmp(memory.GetAllocatorAt(i)->GetName(), "ALLOC_LOAD_REGION") == 0)
+            return memory.GetAllocatorAt(i);
+    return nullptr;
+}
+}
+
+// A loaded object's memory (the object, its name, its strings and small arrays) comes from the load
+// region; renaming, resizing, destroying, reloading and unloading it behave as for any object, and
+// what a load took goes back when its objects go.
+TEST_F(PersistentManagerTest, ObjectsLoadedFromTheLoadRegionChangeDieAndLoadAgain)
+{
+    MemoryManager& memory = GetMemoryManager();
+    ASSERT_TRUE(memory.IsActive());
+    BaseAllocator* region = LoadRegion();
+    ASSERT_NE(nullptr, region);
+    {
+        SerializedFileWriter writer;
+        std::vector<FieldsObject*> made;
+        for (int32_t pathID : {1, 2})
+        {
+            FieldsObject* object = NewObject<FieldsObject>();
+            object->SetName(pathID == 1 ? "first" : "second");
+            object->m_Text = "a text longer than a short string holds";
+            for (int32_t i = 0; i < 50; ++i)
+                object->m_Ints.push_back(i * pathID);
+            writer.AddObject(*object, pathID);
+            made.push_back(object);
+        }
+        ASSERT_TRUE(writer.WriteToFile(DataPath("fields.assets")));
+        for (FieldsObject* object : made)
+            DeleteObject(object);
+    }
+    const size_t liveBefore = region->GetLiveBlockCount();
+    const size_t bytesBefore = region->GetAllocatedBytes();
+    const int32_t first = m_Manager->GetInstanceIDFromPathAndFileID("fields.assets", 1);
+
+    FieldsObject* loaded = PPtr<FieldsObject>(first).Dereference();
+    ASSERT_NE(nullptr, loaded);
+    EXPECT_EQ(region, memory.FindAllocatorOfPointer(loaded));
+    EXPECT_EQ(region, memory.FindAllocatorOfPointer(loaded->m_Text.data()));
+    EXPECT_EQ(region, memory.FindAllocatorOfPointer(loaded->m_Ints.data()));
+    EXPECT_GT(region->GetLiveBlockCount(), liveBefore);
+
+    // Changed after the load: the new blocks come from the general heaps, the old ones go back.
+    const std::string longName(300, 'n');
+    loaded->SetName(longName.c_str());
+    EXPECT_STREQ(longName.c_str(), loaded->GetName());
+    loaded->m_Text = std::string(200, 't').c_str();
+    loaded->m_Ints.resize_initialized(5000, 7);
+    EXPECT_NE(region, memory.FindAllocatorOfPointer(loaded->m_Ints.data()));
+    EXPECT_EQ(49, loaded->m_Ints[49]);
+    EXPECT_EQ(7, loaded->m_Ints[4999]);
+    EXPECT_EQ(200u, loaded->m_Text.size());
+
+    // Destroyed, its file unloaded, then loaded again: the stored state.
+    DeleteObject(loaded);
+    m_Manager->UnloadFile("fields.assets");
+    loaded = PPtr<FieldsObject>(m_Manager->GetInstanceIDFromPathAndFileID("fields.assets", 1)).Dereference();
+    ASSERT_NE(nullptr, loaded);
+    EXPECT_STREQ("first", loaded->GetName());
+    ASSERT_EQ(50u, loaded->m_Ints.size());
+    EXPECT_EQ(49, loaded->m_Ints[49]);
+    FieldsObject* other =
+        PPtr<FieldsObject>(m_Manager->GetInstanceIDFromPathAndFileID("fields.assets", 2)).Dereference();
+    ASSERT_NE(nullptr, other);
+    EXPECT_EQ(98, other->m_Ints[49]);
+    EXPECT_EQ(std::string("a text longer than a short string holds"), other->m_Text.c_str());
+
+    // Unloaded with the file and loaded through a new manager, many times in a row: every load's
+    // blocks go back with its objects.
+    for (int round = 0; round < 40; ++round)
+    {
+        DeleteObject(loaded);
+        DeleteObject(other);
+        m_Manager->UnloadFile("fields.assets");
+        ASSERT_EQ(liveBefore, region->GetLiveBlockCount()) << round;
+        ASSERT_EQ(bytesBefore, region->GetAllocatedBytes()) << round;
+        if (round % 2 == 1)
+        {
+            DestroyPersistentManager();
+            m_Manager = new PathNamePersistentManager();
+        }
+        loaded = PPtr<FieldsObject>(m_Manager->GetInstanceIDFromPathAndFileID("fields.assets", 1)).Dereference();
+        other = PPtr<FieldsObject>(m_Manager->GetInstanceIDFromPathAndFileID("fields.assets", 2)).Dereference();
+        ASSERT_NE(nullptr, loaded);
+        ASSERT_NE(nullptr, other);
+        ASSERT_STREQ("second", other->GetName());
+    }
 }

@@ -1,0 +1,358 @@
+#include "foundation/LoadRegionAllocator.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "foundation/QuarnDefaultAllocator.h"
+
+__thread int memory_detail::t_LoadRegionDepth = 0;
+
+LoadRegionScope::LoadRegionScope()
+{
+    ++memory_detail::t_LoadRegionDepth;
+}
+
+LoadRegionScope::~LoadRegionScope()
+{
+    --memory_detail::t_LoadRegionDepth;
+}
+
+namespace
+{
+constexpr size_t kRegionGranule = 16;
+constexpr size_t kRegionHeaderBytes = 16;
+// Every block takes a header and at least one granule, so no chunk holds more blocks than this.
+constexpr size_t kRegionCapacity = LoadRegionAllocator::kChunkSize / (kRegionHeaderBytes + kRegionGranule);
+constexpr size_t kRegionStartWords = LoadRegionAllocator::kChunkSize / kRegionGranule / 32;
+// The chunk's own fields: the count and the map of block starts (a bit for every 16 bytes).
+constexpr size_t kRegionFirstBlock =
+    (sizeof(std::atomic<size_t>) + kRegionStartWords * sizeof(uint32_t) + kRegionGranule - 1) & ~(kRegionGranule - 1);
+
+struct RegionRecordSlot
+{
+    int identifier;
+    void* record;
+};
+__thread RegionRecordSlot t_RegionSlot;
+// Its address tells the running threads apart.
+__thread char t_RegionThreadToken;
+
+inline size_t RegionLoad(const std::atomic<size_t>& counter)
+{
+    return counter.load(std::memory_order_relaxed);
+}
+
+// Only the owner writes a record's counters; other threads read them to add them up.
+inline void RegionAdd(std::atomic<size_t>& counter, size_t value)
+{
+    counter.store(counter.load(std::memory_order_relaxed) + value, std::memory_order_relaxed);
+}
+
+inline size_t& RegionHeaderSize(const void* user)
+{
+    return ((size_t*)user)[-2];
+}
+}
+
+struct LoadRegionAllocator::Chunk
+{
+    // The blocks that may still be freed: every block the chunk could hold while its thread cuts
+    // from it, then the blocks cut and not yet freed. The chunk goes when it reaches zero.
+    std::atomic<size_t> count;
+    std::atomic<uint32_t> starts[kRegionStartWords];
+};
+
+
+struct LoadRegionAllocator::ThreadRecord
+{
+    std::atomic<size_t> allocated{0};
+    std::atomic<size_t> live{0};
+    ptrdiff_t localPeak = 0;
+    // The thread using the record (its token), or null when the record waits for a new thread;
+    // read and written under the mutex.
+    const void* owner = nullptr;
+    ThreadRecord* next = nullptr;
+    Chunk* chunk = nullptr;
+    char* cursor = nullptr;
+    char* end = nullptr;
+    size_t cut = 0;
+};
+
+LoadRegionAllocator::LoadRegionAllocator(const char* name)
+    : BaseAllocator(name), m_Chunks(true), m_ChunkCount(0), m_Peak(0), m_Records(nullptr)
+{
+}
+
+LoadRegionAllocator::~LoadRegionAllocator()
+{
+    if (t_RegionSlot.identifier == m_Identifier)
+        t_RegionSlot.identifier = 0;
+    ThreadRecord* record = m_Records.load(std::memory_order_acquire);
+    while (record)
+    {
+        LeaveChunk(record);
+        ThreadRecord* next = record->next;
+        record->~ThreadRecord();
+        std::free(record);
+        record = next;
+    }
+    m_Records.store(nullptr, std::memory_order_release);
+    Mutex::AutoLock lock(m_Mutex);
+    m_Chunks.Clear();
+}
+
+LoadRegionAllocator::ThreadRecord* LoadRegionAllocator::RecordForThisThread()
+{
+    if (__builtin_expect(t_RegionSlot.identifier == m_Identifier, 1))
+        return (ThreadRecord*)t_RegionSlot.record;
+    return RecordForThisThreadSlow();
+}
+
+LoadRegionAllocator::ThreadRecord* LoadRegionAllocator::RecordForThisThreadSlow()
+{
+    Mutex::AutoLock lock(m_Mutex);
+    ThreadRecord* first = m_Records.load(std::memory_order_relaxed);
+    ThreadRecord* found = nullptr;
+    ThreadRecord* free = nullptr;
+    for (ThreadRecord* record = first; record && found == nullptr; record = record->next)
+    {
+        if (record->owner == &t_RegionThreadToken)
+            found = record;
+        else if (record->owner == nullptr && free == nullptr)
+            free = record;
+    }
+    if (found == nullptr && free != nullptr)
+        found = free;
+    if (found == nullptr)
+    {
+        // Outside the allocators: the C library's heap, as the records of the default heap.
+        void* memory = std::malloc(sizeof(ThreadRecord));
+        if (memory == nullptr)
+            return nullptr;
+        found = new (memory) ThreadRecord();
+        found->next = first;
+        m_Records.store(found, std::memory_order_release);
+    }
+    found->owner = &t_RegionThreadToken;
+    t_RegionSlot.identifier = m_Identifier;
+    t_RegionSlot.record = found;
+    return found;
+}
+
+bool LoadRegionAllocator::Refill(ThreadRecord* record)
+{
+    static_assert(sizeof(Chunk) <= kRegionFirstBlock, "the first block lies after the chunk's fields");
+    LeaveChunk(record);
+    void* memory = nullptr;
+    if (posix_memalign(&memory, kChunkSize, kChunkSize) != 0 || memory == nullptr)
+        return false;
+    Chunk* chunk = new (memory) Chunk();
+    chunk->count.store(kRegionCapacity, std::memory_order_relaxed);
+    for (std::atomic<uint32_t>& word : chunk->starts)
+        word.store(0, std::memory_order_relaxed);
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        if (!m_Chunks.Insert(chunk))
+        {
+            chunk->~Chunk();
+            std::free(memory);
+            return false;
+        }
+        m_ChunkCount.store(RegionLoad(m_ChunkCount) + 1, std::memory_order_relaxed);
+    }
+    record->chunk = chunk;
+    record->cursor = (char*)memory + kRegionFirstBlock;
+    record->end = (char*)memory + kChunkSize;
+    record->cut = 0;
+    QUARN_HEAP_POISON(record->cursor, (size_t)(record->end - record->cursor));
+    return true;
+}
+
+void LoadRegionAllocator::LeaveChunk(ThreadRecord* record)
+{
+    Chunk* chunk = record->chunk;
+    if (chunk == nullptr)
+        return;
+    const size_t uncut = kRegionCapacity - record->cut;
+    record->chunk = nullptr;
+    record->cursor = record->end = nullptr;
+    record->cut = 0;
+    Release(chunk, uncut);
+}
+
+void LoadRegionAllocator::Release(Chunk* chunk, size_t blocks)
+{
+    if (chunk->count.fetch_sub(blocks, std::memory_order_acq_rel) != blocks)
+        return;
+    {
+        // Out of the table before the system heap can hand the address out again.
+        Mutex::AutoLock lock(m_Mutex);
+        m_Chunks.Erase(chunk);
+        m_ChunkCount.store(RegionLoad(m_ChunkCount) - 1, std::memory_order_relaxed);
+    }
+    QUARN_HEAP_UNPOISON(chunk, kChunkSize);
+    chunk->~Chunk();
+    std::free(chunk);
+}
+
+void* LoadRegionAllocator::Allocate(size_t size, int alignment)
+{
+    if (alignment > (int)kRegionGranule || size > kMaxBlockSize)
+        return nullptr;
+    ThreadRecord* record = RecordForThisThread();
+    if (record == nullptr)
+        return nullptr;
+    size_t payload = size == 0 ? kRegionGranule : (size + kRegionGranule - 1) & ~(kRegionGranule - 1);
+    size_t need = kRegionHeaderBytes + payload;
+    if ((size_t)(record->end - record->cursor) < need && !Refill(record))
+        return nullptr;
+    char* user = record->cursor + kRegionHeaderBytes;
+    record->cursor += need;
+    record->cut += 1;
+    QUARN_HEAP_UNPOISON(user - kRegionHeaderBytes, kRegionHeaderBytes + size);
+    RegionHeaderSize(user) = size;
+    const size_t index = (size_t)(user - (char*)record->chunk) / kRegionGranule;
+    record->chunk->starts[index / 32].fetch_or(1u << (index % 32), std::memory_order_release);
+    RegionAdd(record->allocated, size);
+    RegionAdd(record->live, 1);
+    return user;
+}
+
+LoadRegionAllocator::Chunk* LoadRegionAllocator::ChunkOf(const void* ptr) const
+{
+    if (!PointerTable::IsTrackable(ptr))
+        return nullptr;
+    uintptr_t base = (uintptr_t)ptr & ~(uintptr_t)(kChunkSize - 1);
+    if ((uintptr_t)ptr - base < kRegionFirstBlock + kRegionHeaderBytes)
+        return nullptr;
+    return m_Chunks.Contains((const void*)base) ? (Chunk*)base : nullptr;
+}
+
+bool LoadRegionAllocator::IsLiveBlock(const void* ptr) const
+{
+    Chunk* chunk = ChunkOf(ptr);
+    if (chunk == nullptr)
+        return false;
+    const size_t index = (size_t)((const char*)ptr - (const char*)chunk) / kRegionGranule;
+    return (chunk->starts[index / 32].load(std::memory_order_acquire) & (1u << (index % 32))) != 0;
+}
+
+void LoadRegionAllocator::Deallocate(void* ptr)
+{
+    Chunk* chunk = ChunkOf(ptr);
+    if (chunk == nullptr)
+        return;
+    const size_t index = (size_t)((char*)ptr - (char*)chunk) / kRegionGranule;
+    const uint32_t bit = 1u << (index % 32);
+    // Only the free that clears the bit releases the block: a second free of it is left alone.
+    if ((chunk->starts[index / 32].fetch_and(~bit, std::memory_order_acq_rel) & bit) == 0)
+        return;
+    const size_t size = RegionHeaderSize(ptr);
+    if (ThreadRecord* record = RecordForThisThread())
+    {
+        ptrdiff_t allocated = (ptrdiff_t)RegionLoad(record->allocated);
+        if (allocated > record->localPeak)
+        {
+            // Blocks are only cut between frees, so the sum's highs are met right before one.
+            record->localPeak = allocated;
+            RaisePeak();
+        }
+        RegionAdd(record->allocated, 0 - size);
+        RegionAdd(record->live, (size_t)0 - 1);
+    }
+    QUARN_HEAP_POISON((char*)ptr - kRegionHeaderBytes, kRegionHeaderBytes + size);
+    Release(chunk, 1);
+}
+
+bool LoadRegionAllocator::Contains(const void* ptr)
+{
+    return IsLiveBlock(ptr);
+}
+
+bool LoadRegionAllocator::TryDeallocate(void* ptr)
+{
+    if (!IsLiveBlock(ptr))
+        return false;
+    Deallocate(ptr);
+    return true;
+}
+
+size_t LoadRegionAllocator::GetBlockSize(const void* ptr) const
+{
+    return RegionHeaderSize(ptr);
+}
+
+void* LoadRegionAllocator::GetBlockStart(const void* ptr) const
+{
+    return (void*)ptr;
+}
+
+ptrdiff_t LoadRegionAllocator::SumAllocated() const
+{
+    size_t sum = 0;
+    for (ThreadRecord* record = m_Records.load(std::memory_order_acquire); record; record = record->next)
+        sum += RegionLoad(record->allocated);
+    return (ptrdiff_t)sum;
+}
+
+void LoadRegionAllocator::RaisePeak()
+{
+    ptrdiff_t sum = SumAllocated();
+    size_t peak = m_Peak.load(std::memory_order_relaxed);
+    while (sum > (ptrdiff_t)peak && !m_Peak.compare_exchange_weak(peak, (size_t)sum, std::memory_order_relaxed))
+    {
+    }
+}
+
+size_t LoadRegionAllocator::GetAllocatedBytes() const
+{
+    return (size_t)SumAllocated();
+}
+
+size_t LoadRegionAllocator::GetLiveBlockCount() const
+{
+    size_t sum = 0;
+    for (ThreadRecord* record = m_Records.load(std::memory_order_acquire); record; record = record->next)
+        sum += RegionLoad(record->live);
+    return sum;
+}
+
+size_t LoadRegionAllocator::GetReservedBytes() const
+{
+    return RegionLoad(m_ChunkCount) * kChunkSize;
+}
+
+size_t LoadRegionAllocator::GetAllocatedBytesWithOverhead() const
+{
+    return GetReservedBytes() + m_Chunks.GetOverheadBytes();
+}
+
+size_t LoadRegionAllocator::GetPeakAllocatedBytes() const
+{
+    size_t peak = m_Peak.load(std::memory_order_relaxed);
+    size_t now = (size_t)SumAllocated();
+    return now > peak ? now : peak;
+}
+
+void LoadRegionAllocator::OnThreadEnd()
+{
+    ThreadRecord* record = nullptr;
+    if (t_RegionSlot.identifier == m_Identifier)
+    {
+        record = (ThreadRecord*)t_RegionSlot.record;
+        t_RegionSlot.identifier = 0;
+    }
+    if (record == nullptr)
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        for (ThreadRecord* r = m_Records.load(std::memory_order_relaxed); r && record == nullptr; r = r->next)
+            if (r->owner == &t_RegionThreadToken)
+                record = r;
+    }
+    if (record == nullptr)
+        return;
+    LeaveChunk(record);
+    Mutex::AutoLock lock(m_Mutex);
+    record->owner = nullptr;
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "foundation/BaseAllocator.h"
+#include "foundation/Mutex.h"
+#include "foundation/detail/PointerTable.h"
+
+// The heap of the blocks a load makes: the objects a serialized file creates, their names and their
+// small arrays, cut one after the other from 32 KiB chunks instead of one system block each.
+//
+// Each thread that allocates here cuts from a chunk of its own: a request is a bump of the thread's
+// cursor with a 16-byte header (the block's size) in front, a bit set in the chunk's map of block
+// starts, and the thread's own counters; no lock, no table insert, no atomic instruction. A chunk
+// goes back to the system heap when its last block is freed once the thread has moved on to another
+// chunk (its cursor reached the end, or the thread ended): a chunk starts with a count of every
+// block it could ever hold, and what its thread did not cut is taken off when the thread leaves it.
+// Frees may come from any thread (an object loaded on the loading thread and destroyed on the main
+// thread): they clear the block's bit and lower the chunk's count atomically.
+//
+// Contains answers exactly for any pointer: its chunk (the pointer rounded down to 32 KiB) must be
+// one of the table's, and the pointer a live block's start. Statistics are kept per thread record as
+// the default heap keeps them (a block freed on another thread is subtracted there), so a reading is
+// exact whenever no request runs meanwhile.
+//
+// Only requests of at most kMaxBlockSize bytes at alignment 16 are served; Allocate answers null for
+// anything else, and the memory manager then takes the label's own allocator.
+class LoadRegionAllocator final : public BaseAllocator
+{
+public:
+    // Small enough that the system heap serves an aligned chunk from its own free space (a larger
+    // aligned request is mapped afresh every time, and its pages fault in on every load).
+    static constexpr size_t kChunkSize = 32 * 1024;
+    static constexpr size_t kMaxBlockSize = 1024;
+
+    explicit LoadRegionAllocator(const char* name);
+    // Leaves the calling thread's chunk, frees the records and the table; chunks that still hold
+    // live blocks are abandoned.
+    ~LoadRegionAllocator() override;
+
+    void* Allocate(size_t size, int alignment) override;
+    void Deallocate(void* ptr) override;
+    bool Contains(const void* ptr) override;
+    bool TryDeallocate(void* ptr) override;
+    size_t GetBlockSize(const void* ptr) const override;
+    void* GetBlockStart(const void* ptr) const override;
+
+    size_t GetAllocatedBytes() const override;
+    // With the block headers, the chunks' maps and their uncut rest.
+    size_t GetAllocatedBytesWithOverhead() const override;
+    size_t GetReservedBytes() const override;
+    size_t GetPeakAllocatedBytes() const override;
+    size_t GetLiveBlockCount() const override;
+    // The calling thread leaves its chunk (freed now when nothing in it is live) and its record
+    // waits for the next thread.
+    void OnThreadEnd() override;
+
+    // Chunks held now: none means no pointer can be this allocator's.
+    size_t GetChunkCount() const { return m_ChunkCount.load(std::memory_order_relaxed); }
+
+private:
+    struct Chunk;
+    struct ThreadRecord;
+
+    ThreadRecord* RecordForThisThread();
+    ThreadRecord* RecordForThisThreadSlow();
+    // A fresh chunk for the record, the old one left; false when the system heap refuses.
+    bool Refill(ThreadRecord* record);
+    void LeaveChunk(ThreadRecord* record);
+    // Takes `blocks` off the chunk's count; the chunk is freed when the count reaches zero.
+    void Release(Chunk* chunk, size_t blocks);
+    Chunk* ChunkOf(const void* ptr) const;
+    bool IsLiveBlock(const void* ptr) const;
+    void RaisePeak();
+    ptrdiff_t SumAllocated() const;
+
+    PointerTable m_Chunks;
+    Mutex m_Mutex;
+    std::atomic<size_t> m_ChunkCount;
+    std::atomic<size_t> m_Peak;
+    // Every record ever made, newest first; freed only by the destructor.
+    std::atomic<ThreadRecord*> m_Records;
+};
+
+// While one lives on a thread, the memory manager serves that thread's small requests under the
+// labels of an object's own data (kMemBaseObject, kMemDefault, kMemString, kMemDynamicArray) from
+// the load region (see MemoryManager::TryAllocateInLoadRegion). Scopes nest.
+class LoadRegionScope
+{
+public:
+    LoadRegionScope();
+    ~LoadRegionScope();
+    LoadRegionScope(const LoadRegionScope&) = delete;
+    LoadRegionScope& operator=(const LoadRegionScope&) = delete;
+};
+
+namespace memory_detail
+{
+// The depth of the calling thread's LoadRegionScopes.
+extern __thread int t_LoadRegionDepth;
+}
