@@ -27,6 +27,25 @@
 //
 // Only requests of at most kMaxBlockSize bytes at alignment 16 are served; Allocate answers null for
 // anything else, and the memory manager then takes the label's own allocator.
+// Whether the memory manager sends a load's blocks here. Not under the address sanitizer: there each
+// block of a load stays a heap block of its own, so that the sanitizer's bounds, use-after-free and
+// leak checks see every object, name and array a load makes (inside a chunk it would see one block,
+// and a leaked object beside live ones would go unreported). The allocator itself still works and is
+// tested there; only the routing is off.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUARN_LOAD_REGION_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QUARN_LOAD_REGION_SANITIZED 1
+#endif
+#if defined(QUARN_LOAD_REGION_SANITIZED)
+constexpr bool kLoadRegionServesLoads = false;
+#else
+constexpr bool kLoadRegionServesLoads = true;
+#endif
+
 class LoadRegionAllocator final : public BaseAllocator
 {
 public:

@@ -236,6 +236,8 @@ std::atomic<BaseAllocator*> g_RegionGameObjectHeap{nullptr};
 // LoadRegionScope, or null (the label's allocator serves it then).
 void* TryAllocateInLoadRegion(const MemoryManager& manager, size_t size, int alignment, MemoryLabel label)
 {
+    if (!kLoadRegionServesLoads)
+        return nullptr;
     LoadRegionAllocator* region = g_LoadRegion.load(std::memory_order_acquire);
     if (region == nullptr || alignment != 16 || size > LoadRegionAllocator::kMaxBlockSize)
         return nullptr;

@@ -844,6 +844,8 @@ TEST_F(MemoryManagerTest, LabelledCallsOfTheDefaultHeapMatchItsOwnCalls)
 // and resizes them under any label; outside it, and for other allocators' labels, nothing changes.
 TEST_F(MemoryManagerTest, ALoadRegionScopeSendsTheGeneralHeapsSmallRequestsToTheRegion)
 {
+    if (!kLoadRegionServesLoads)
+        GTEST_SKIP() << "under the address sanitizer a load's blocks stay on the heaps, where it sees each one";
     MemoryManager& manager = GetMemoryManager();
     ASSERT_TRUE(manager.IsActive());
     BaseAllocator* region = AllocatorNamed("ALLOC_LOAD_REGION");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "foundation/LoadRegionAllocator.h"
+
 #include <climits>
 #include <cstring>
 #include <map>
@@ -885,6 +887,8 @@ BaseAllocator* LoadRegion()
 // what a load took goes back when its objects go.
 TEST_F(PersistentManagerTest, ObjectsLoadedFromTheLoadRegionChangeDieAndLoadAgain)
 {
+    if (!kLoadRegionServesLoads)
+        GTEST_SKIP() << "under the address sanitizer a load's blocks stay on the heaps, where it sees each one";
     MemoryManager& memory = GetMemoryManager();
     ASSERT_TRUE(memory.IsActive());
     BaseAllocator* region = LoadRegion();
