@@ -9,10 +9,11 @@ terminal, a line at each tenth otherwise), then the time it took. The steps are 
 the build (ninja's dry run over the build file by its absolute path, so the run does not stop at
 the build file's own check), so the total stays put while the build runs. On a terminal a timer
 thread redraws the line every 0.5 s, its clock running while a long step runs, and while the class
-libraries compile ahead of time the line names the ones compiling ("compiling the class libraries
-ahead of time: mscorlib, 2 of 8"; "mscorlib and System, 2 and 3 of 8" when two run at once; one of
-the tree's own assemblies: "compiling Assembly-CSharp ahead of time"). A module is named while its
-step runs and only then: each step marks itself with a file beside its object
+libraries compile ahead of time the line names the one compiling longest and how many are done
+("compiling the class libraries ahead of time: mscorlib, 5 of 8 done"; "mscorlib and 2 more, 3 of
+8 done" while several run at once; the tree's own assemblies: "compiling Assembly-CSharp ahead of
+time"). A module is named while its step runs and only then: each step marks itself with a file
+beside its object
 (cmake/QuarnAotCompile.cmake), since the build starts the steps that are ready when a job is free,
 not in the order it planned them. With nothing to build it says nothing. The compiler's own lines are kept back: when the build fails they are printed, the failed steps' output first (at most 200
 lines; the whole log stays in BUILD_DIR/play-build.log), and the status is the build's.
@@ -56,19 +57,22 @@ def planned_steps(build, targets, env):
 
 
 def running_modules(build, since):
-    """The assemblies whose ahead-of-time step is running: those with a file marking it, made at
-    or after `since` (seconds of time.time()); an older one is what a stopped build left."""
-    names = set()
+    """The assemblies whose ahead-of-time step is running, each with the time its step started:
+    those with a file marking it, made at or after `since` (seconds of time.time()); an older one is
+    what a stopped build left."""
+    started = {}
     for folder, _, files in os.walk(os.path.join(build, AOT_FOLDER)):
         for name in files:
             if not name.endswith(RUNNING):
                 continue
             try:
-                if os.stat(os.path.join(folder, name)).st_mtime >= since:
-                    names.add(name[:-len(RUNNING)])
+                made = os.stat(os.path.join(folder, name)).st_mtime
             except OSError:
-                pass    # the step has just finished
-    return names
+                continue    # the step has just finished
+            if made >= since:
+                module = name[:-len(RUNNING)]
+                started[module] = min(made, started.get(module, made))
+    return started
 
 
 class Progress:
@@ -94,18 +98,25 @@ class Progress:
             self.finished.add(description)
 
     def compiling(self):
-        """What the running ahead-of-time steps compile: the class libraries among them (in the
-        order planned, with their places in it), else the tree's own assemblies; None when none runs."""
+        """What the running ahead-of-time steps compile: the class libraries among them (the one
+        started first named, the others counted, with how many are done), else the tree's own
+        assemblies; None when none runs. The line stays short while all eight run at once."""
         if self.build is None or not (self.modules or self.own):
             return None
         running = running_modules(self.build, self.since)
+
+        def named(modules):
+            # The one compiling longest (the plan's order among those started together).
+            first = min(modules, key=lambda m: (running[m], modules.index(m)))
+            return first + (" and %d more" % (len(modules) - 1) if len(modules) > 1 else "")
+
         libraries = [m for m in self.modules if m in running]
         if libraries:
-            places = [str(self.modules.index(m) + 1) for m in libraries]
-            return "compiling the class libraries ahead of time: %s, %s of %d" % (
-                " and ".join(libraries), " and ".join(places), len(self.modules))
+            done = sum(1 for d in self.planned if AOT.match(d) and d in self.finished)
+            return "compiling the class libraries ahead of time: %s, %d of %d done" % (
+                named(libraries), done, len(self.modules))
         own = [m for m in self.own if m in running]
-        return "compiling %s ahead of time" % " and ".join(own) if own else None
+        return "compiling %s ahead of time" % named(own) if own else None
 
     def line(self, now):
         with self.lock:

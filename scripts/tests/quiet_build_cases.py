@@ -47,27 +47,35 @@ def check(what, ok, detail=""):
 # cmake/QuarnAotCompile.cmake does beside the object), and what the progress line names meanwhile.
 SLOW_STEPS = (
     ("AOT module mscorlib (cache: /the/cache)", "managed/aot/mscorlib.dll.o.compiling",
-     "compiling the class libraries ahead of time: mscorlib, 1 of 1"),
+     "compiling the class libraries ahead of time: mscorlib, 0 of 1 done"),
     ("AOT module Assembly-CSharp", "managed/aot/boot/Assembly-CSharp.dll.o.compiling",
      "compiling Assembly-CSharp ahead of time"),
 )
 
-# What the line names for a plan and the modules whose step runs (None: nothing), with a quick
-# step done: a module's step that has not started is not named, even when every step planned
-# before it has finished (the build may start the steps planned after it first).
+# What the line names for a plan, the steps done and the modules whose step runs (each "name", or
+# "name@N" for a step started N seconds into the build; "old:name" a file older than the build),
+# None for nothing: a module's step that has not started is not named, even when every step
+# planned before it has finished (the build may start the steps planned after it first).
 LIBRARIES = ["AOT module System.Core (cache: /c)", "AOT module System (cache: /c)", "AOT module mscorlib (cache: /c)"]
+OWN = ["AOT module QuarnEngine", "AOT module Assembly-CSharp", "AOT module Assembly-CSharp"]
 NAMING_CASES = (
-    ("a module planned next, not started", ["a quick step", "AOT module QuarnEngine", "Building CXX object x.o"], [], None),
+    ("a module planned next, not started", ["a quick step", "AOT module QuarnEngine", "Building CXX object x.o"],
+     ["a quick step"], [], None),
     ("the tree's own module, running", ["a quick step", "AOT module QuarnEngine", "Building CXX object x.o"],
-     ["QuarnEngine"], "compiling QuarnEngine ahead of time"),
-    ("a class library, running", ["a quick step"] + LIBRARIES, ["System"],
-     "compiling the class libraries ahead of time: System, 2 of 3"),
-    ("two class libraries at once, in the plan's order", ["a quick step"] + LIBRARIES, ["mscorlib", "System.Core"],
-     "compiling the class libraries ahead of time: System.Core and mscorlib, 1 and 3 of 3"),
-    ("a class library named before the tree's own", ["a quick step"] + LIBRARIES + ["AOT module QuarnEngine"],
-     ["QuarnEngine", "mscorlib"], "compiling the class libraries ahead of time: mscorlib, 3 of 3"),
-    ("a running step's file left by a stopped build", ["a quick step", "AOT module QuarnEngine"], ["old:QuarnEngine"],
-     None),
+     ["a quick step"], ["QuarnEngine"], "compiling QuarnEngine ahead of time"),
+    ("a class library, running, one done", ["a quick step"] + LIBRARIES, ["a quick step", LIBRARIES[0]], ["System"],
+     "compiling the class libraries ahead of time: System, 1 of 3 done"),
+    ("several class libraries at once: the one started first", ["a quick step"] + LIBRARIES, ["a quick step"],
+     ["System.Core@20", "mscorlib@10", "System@20"],
+     "compiling the class libraries ahead of time: mscorlib and 2 more, 0 of 3 done"),
+    ("several started together: the first planned", ["a quick step"] + LIBRARIES, ["a quick step"],
+     ["mscorlib@10", "System@10"], "compiling the class libraries ahead of time: System and 1 more, 0 of 3 done"),
+    ("a class library named before the tree's own", ["a quick step"] + LIBRARIES + OWN, ["a quick step"],
+     ["QuarnEngine", "mscorlib"], "compiling the class libraries ahead of time: mscorlib, 0 of 3 done"),
+    ("two of the tree's own, one name in two sets", ["a quick step"] + OWN, ["a quick step"],
+     ["Assembly-CSharp@10", "QuarnEngine@20"], "compiling Assembly-CSharp and 1 more ahead of time"),
+    ("a running step's file left by a stopped build", ["a quick step", "AOT module QuarnEngine"], ["a quick step"],
+     ["old:QuarnEngine"], None),
 )
 
 
@@ -75,18 +83,20 @@ def naming_cases(tool, work):
     """The line's naming over a plan (Progress.compiling), each case in a build folder of its own."""
     sys.path.insert(0, os.path.dirname(tool))
     import quiet_build
-    for what, planned, running, expected in NAMING_CASES:
+    for what, planned, finished, running, expected in NAMING_CASES:
         build = os.path.join(work, "naming-" + re.sub(r"\W", "-", what))
         aot = os.path.join(build, "managed", "aot")
         os.makedirs(aot)
-        since = time.time()
+        since = int(time.time()) - 100
         for name in running:
-            marker = os.path.join(aot, name.split(":")[-1] + ".dll.o.compiling")
+            module, _, started = name.split(":")[-1].partition("@")
+            marker = os.path.join(aot, module + ".dll.o.compiling")
             open(marker, "w").close()
-            if name.startswith("old:"):
-                os.utime(marker, (since - 600, since - 600))
+            made = since - 600 if name.startswith("old:") else since + int(started or 0)
+            os.utime(marker, (made, made))
         progress = quiet_build.Progress(planned, time.monotonic(), build, since)
-        progress.step_done(1, len(planned), "a quick step")
+        for i, description in enumerate(finished):
+            progress.step_done(i + 1, len(planned), description)
         named = progress.compiling()
         check("the line's naming: " + what, named == expected, "named %r, expected %r" % (named, expected))
 
