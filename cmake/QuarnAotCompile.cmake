@@ -14,6 +14,11 @@
 # would never look up as many of the assembly's last methods), and the assembler turns it into the
 # object, as the compiler itself would.
 #
+# While the step runs, the empty file <OUTPUT>.compiling says so: ./play's progress line
+# (scripts/quiet_build.py) names the assemblies whose file is there, and only those, since the build
+# starts a step that is ready to run when it chooses, not in the order of its plan. A step that is
+# stopped leaves its file behind, which the next build's line ignores (it is older than that build).
+#
 # With CACHE_DIR the object is looked up as <CACHE_DIR>/<name>-<key>.o, where the key hashes the
 # full runtime version text (AOT code only loads into the exact runtime build that produced it), the
 # options, the correction script and the assembly's content. A miss compiles into a private
@@ -31,6 +36,8 @@ if(NOT EXISTS ${ASSEMBLY})
 endif()
 get_filename_component(_name ${ASSEMBLY} NAME_WLE)
 string(REPLACE ";" "," _aot_options "${AOT_OPTIONS}")
+set(_running ${OUTPUT}.compiling)
+file(TOUCH ${_running})
 
 # Runs one step of a compile (the command in ARGN). On failure, or when `expect` names a file the
 # step did not write, removes the temporary folder and stops with the step's output; sets _step_out.
@@ -38,6 +45,7 @@ function(_aot_step tmp what expect)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE _rc OUTPUT_VARIABLE _out ERROR_VARIABLE _out)
   if(NOT _rc EQUAL 0 OR (NOT expect STREQUAL "" AND NOT EXISTS ${expect}))
     file(REMOVE_RECURSE ${tmp})
+    file(REMOVE ${_running})
     message(FATAL_ERROR "${what} of ${ASSEMBLY} failed (${_rc}):\n${_out}")
   endif()
   set(_step_out "${_out}" PARENT_SCOPE)
@@ -75,12 +83,14 @@ if(NOT DEFINED CACHE_DIR OR CACHE_DIR STREQUAL "")
   _aot_compile(${_out_dir})
   file(RENAME ${_compiled} ${OUTPUT})
   file(REMOVE_RECURSE ${_compiled_tmp})
+  file(REMOVE ${_running})
   return()
 endif()
 
 execute_process(COMMAND ${MONO} --version
                 RESULT_VARIABLE _rc OUTPUT_VARIABLE _version ERROR_QUIET)
 if(NOT _rc EQUAL 0)
+  file(REMOVE ${_running})
   message(FATAL_ERROR "QuarnAotCompile: `${MONO} --version` failed")
 endif()
 file(SHA256 ${ASSEMBLY} _content)
@@ -93,6 +103,7 @@ set(_stamp ${OUTPUT}.key)
 if(EXISTS ${OUTPUT} AND EXISTS ${_stamp})
   file(READ ${_stamp} _have)
   if(_have STREQUAL _key)
+    file(REMOVE ${_running})
     return()
   endif()
 endif()
@@ -122,3 +133,4 @@ file(REMOVE ${OUTPUT}.tmp)
 file(CREATE_LINK ${_cached} ${OUTPUT}.tmp COPY_ON_ERROR)
 file(RENAME ${OUTPUT}.tmp ${OUTPUT})
 file(WRITE ${_stamp} ${_key})
+file(REMOVE ${_running})

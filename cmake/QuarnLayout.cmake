@@ -20,7 +20,9 @@
 #                            targets it waits for with their folders (outside ones, imported, left
 #                            out): "render_tests render : bundle_data=shell".
 #                            The targets of the top-level folder, which ties the build together,
-#                            are not listed.
+#                            are not listed, neither as waiting nor as waited for (the class
+#                            libraries' modules are made there from the runtime's own files, before
+#                            any folder's targets, so that the build starts them first).
 #
 # quarn_add_layout_link_checks([LABELS <label>...])
 #   The CTest entries that check the link lists and the build-order edges against layers.txt (the
@@ -53,6 +55,9 @@ function(_quarn_layout_walk folder)
             continue()
           endif()
           _quarn_layout_folder_of(${_wait} _wait_folder)
+          if("${_wait_folder}" STREQUAL "")
+            continue()
+          endif()
           string(APPEND _line " ${_wait}=${_wait_folder}")
         endforeach()
         set_property(GLOBAL APPEND PROPERTY QUARN_TARGET_DEPENDENCIES "${_line}")

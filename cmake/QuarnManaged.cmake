@@ -337,3 +337,12 @@ ${_rows}};
   set_target_properties(${exe} PROPERTIES ENABLE_EXPORTS ON)
   add_dependencies(${exe} ${_ql_TARGETS})
 endfunction()
+
+# The class libraries' modules are declared here, in the top folder before any subsystem's: the
+# build starts the steps that are ready in the order they are declared, and these need nothing of
+# the tree, so they start with the first C++ sources and run beside them. Declared with the first
+# executable that links them (the scripting tests'), a whole tree's build started them after the
+# objects of every subsystem below scripting/ and their tests, six minutes into a cold ./test.
+foreach(_qm_library ${QUARN_CLASS_LIBRARIES})
+  _quarn_class_library_aot(${_qm_library} _qm_object _qm_target)
+endforeach()

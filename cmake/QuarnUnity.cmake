@@ -3,10 +3,14 @@
 # With QUARN_UNITY (on by default) each engine library compiles as a few large translation units,
 # each #including up to QUARN_UNITY_BATCH_SIZE of its sources: the headers they share are parsed
 # once per batch instead of once per source, which roughly halves a first build. ./play and
-# ./test's release build in build/ use it; the sanitizer builds (build-asan/, build-fuzz/)
-# configure with -DQUARN_UNITY=OFF, so every source is still compiled and tested on its own too,
-# and a source that only builds next to the others in its batch (an include it gets from a
-# neighbour) fails there.
+# ./test's release build in build/ use it. The fuzz build (build-fuzz/, clang) configures with
+# -DQUARN_UNITY=OFF and compiles every source of the libraries in QUARN_FUZZ_LIBRARIES (the top
+# CMakeLists.txt) on its own; the AddressSanitizer and ThreadSanitizer builds (build-asan/,
+# build-tsan/) configure with -DQUARN_UNITY_FUZZED_ONLY=ON, which batches only those libraries and
+# compiles the rest (the app shell's, the game's, the data builder's) source by source. So every
+# source is still compiled on its own in one build of ./test, and a source that only builds next to
+# the others in its batch (an include it gets from a neighbour) fails there. A library left out of
+# QUARN_FUZZ_LIBRARIES is compiled alone in the sanitizer builds: the safe side.
 #
 # The batch files (<build>/<folder>/unity/<target>_<batch>.cpp) name their sources relative to the
 # tree, found through -iquote with the tree's path relative to the build folder: __FILE__ and the
@@ -34,11 +38,15 @@
 #   Puts the sources in one batch of their own, named <name>, apart from the other sources.
 
 option(QUARN_UNITY "Build the tree's own libraries as jumbo translation units" ON)
+option(QUARN_UNITY_FUZZED_ONLY "With QUARN_UNITY, batch only the libraries the fuzz build compiles source by source (QUARN_FUZZ_LIBRARIES)" OFF)
 set(QUARN_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per jumbo translation unit (QUARN_UNITY)")
 
 function(quarn_unity target)
   cmake_parse_arguments(QU "" "BATCH" "" ${ARGN})
   if(NOT QUARN_UNITY)
+    return()
+  endif()
+  if(QUARN_UNITY_FUZZED_ONLY AND NOT target IN_LIST QUARN_FUZZ_LIBRARIES)
     return()
   endif()
   if(NOT QU_BATCH)

@@ -9,9 +9,13 @@ terminal, a line at each tenth otherwise), then the time it took. The steps are 
 the build (ninja's dry run over the build file by its absolute path, so the run does not stop at
 the build file's own check), so the total stays put while the build runs. On a terminal a timer
 thread redraws the line every 0.5 s, its clock running while a long step runs, and while the class
-libraries compile ahead of time the line names the one compiling ("compiling the class libraries
-ahead of time: mscorlib, 2 of 8"; one of the tree's own assemblies: "compiling Assembly-CSharp
-ahead of time"). With nothing to build it says nothing. The compiler's own lines are kept back: when the build fails they are printed, the failed steps' output first (at most 200
+libraries compile ahead of time the line names the one compiling longest and how many are done
+("compiling the class libraries ahead of time: mscorlib, 5 of 8 done"; "mscorlib and 2 more, 3 of
+8 done" while several run at once; the tree's own assemblies: "compiling Assembly-CSharp ahead of
+time"). A module is named while its step runs and only then: each step marks itself with a file
+beside its object
+(cmake/QuarnAotCompile.cmake), since the build starts the steps that are ready when a job is free,
+not in the order it planned them. With nothing to build it says nothing. The compiler's own lines are kept back: when the build fails they are printed, the failed steps' output first (at most 200
 lines; the whole log stays in BUILD_DIR/play-build.log), and the status is the build's.
 """
 import os
@@ -27,6 +31,10 @@ STATUS = re.compile(r"^\[(\d+)/(\d+)\] ")
 AOT = re.compile(r"^AOT module (\S+) \(cache: ")
 OWN_AOT = re.compile(r"^AOT module (\S+)$")
 REDRAW_SECONDS = 0.5
+# Where the build's ahead-of-time modules are made (cmake/QuarnManaged.cmake), and the suffix of the
+# file a running step keeps beside its object (<name>.dll.o.compiling).
+AOT_FOLDER = os.path.join("managed", "aot")
+RUNNING = ".dll.o.compiling"
 
 
 def clock(seconds):
@@ -48,17 +56,40 @@ def planned_steps(build, targets, env):
     return [line[STATUS.match(line).end():].rstrip("\n") for line in dry.stdout.splitlines() if STATUS.match(line)]
 
 
+def running_modules(build, since):
+    """The assemblies whose ahead-of-time step is running, each with the time its step started:
+    those with a file marking it, made at or after `since` (seconds of time.time()); an older one is
+    what a stopped build left."""
+    started = {}
+    for folder, _, files in os.walk(os.path.join(build, AOT_FOLDER)):
+        for name in files:
+            if not name.endswith(RUNNING):
+                continue
+            try:
+                made = os.stat(os.path.join(folder, name)).st_mtime
+            except OSError:
+                continue    # the step has just finished
+            if made >= since:
+                module = name[:-len(RUNNING)]
+                started[module] = min(made, started.get(module, made))
+    return started
+
+
 class Progress:
     """The progress line's state, drawn by the build's reader and by the timer thread."""
 
-    def __init__(self, planned, started):
+    def __init__(self, planned, started, build=None, since=0.0):
         self.lock = threading.Lock()
         self.planned = planned
         self.modules = [m.group(1) for m in (AOT.match(d) for d in planned) if m]
+        self.own = list(dict.fromkeys(m.group(1) for m in (OWN_AOT.match(d) for d in planned) if m))
         self.finished = set()
         self.done = 0
         self.total = len(planned)
         self.started = started
+        self.build = build
+        # The build's start in whole seconds: some file systems keep no finer times.
+        self.since = int(since)
 
     def step_done(self, done, steps, description):
         with self.lock:
@@ -67,18 +98,25 @@ class Progress:
             self.finished.add(description)
 
     def compiling(self):
-        """The module compiling ahead of time: the first unfinished step when it is a module (every
-        step planned before it has finished, and the steps before a module are what it waits for)."""
-        for i, description in enumerate(self.planned):
-            if description in self.finished:
-                continue
-            m = AOT.match(description)
-            if not m:
-                own = OWN_AOT.match(description)
-                return "compiling %s ahead of time" % own.group(1) if own else None
-            index = self.modules.index(m.group(1)) + 1
-            return "compiling the class libraries ahead of time: %s, %d of %d" % (m.group(1), index, len(self.modules))
-        return None
+        """What the running ahead-of-time steps compile: the class libraries among them (the one
+        started first named, the others counted, with how many are done), else the tree's own
+        assemblies; None when none runs. The line stays short while all eight run at once."""
+        if self.build is None or not (self.modules or self.own):
+            return None
+        running = running_modules(self.build, self.since)
+
+        def named(modules):
+            # The one compiling longest (the plan's order among those started together).
+            first = min(modules, key=lambda m: (running[m], modules.index(m)))
+            return first + (" and %d more" % (len(modules) - 1) if len(modules) > 1 else "")
+
+        libraries = [m for m in self.modules if m in running]
+        if libraries:
+            done = sum(1 for d in self.planned if AOT.match(d) and d in self.finished)
+            return "compiling the class libraries ahead of time: %s, %d of %d done" % (
+                named(libraries), done, len(self.modules))
+        own = [m for m in self.own if m in running]
+        return "compiling %s ahead of time" % named(own) if own else None
 
     def line(self, now):
         with self.lock:
@@ -97,8 +135,9 @@ def main():
     terminal = sys.stderr.isatty()
     env = dict(os.environ, NINJA_STATUS="[%f/%t] ")
     started = time.monotonic()
+    since = time.time()
     planned = planned_steps(build, targets, env)
-    progress = Progress(planned, started)
+    progress = Progress(planned, started, build, since)
     proc = subprocess.Popen(["cmake", "--build", build, "--target", *targets], stdout=subprocess.PIPE,
                             stderr=subprocess.STDOUT, text=True, errors="replace", env=env)
     failed, capturing, total, tenth = [], False, 0, -1

@@ -8,7 +8,9 @@ lines, its steps counted before it starts; a build with nothing to do says nothi
 build ends with the build's status and prints the failed step's error (and not the steps that
 worked). On a terminal, a step that runs long (a stand-in for a class library compiled ahead of
 time, which waits until the test has seen what it needs) has the line redrawn with its clock
-advancing, naming the class library (or the tree's own assembly), the total unchanged.
+advancing, naming the class library (or the tree's own assembly), the total unchanged. The line
+names a module only while its step runs (the file the step keeps beside its object), not while a
+module planned next waits for a job behind other steps.
 
   quiet_build_cases.py ROOT BUILD
 
@@ -41,16 +43,68 @@ def check(what, ok, detail=""):
     return ok
 
 
-# The slow step's description as the build gives it, and what the progress line names meanwhile.
+# The slow step's description as the build gives it, the file it keeps while it runs (as
+# cmake/QuarnAotCompile.cmake does beside the object), and what the progress line names meanwhile.
 SLOW_STEPS = (
-    ("AOT module mscorlib (cache: /the/cache)", "compiling the class libraries ahead of time: mscorlib, 1 of 1"),
-    ("AOT module Assembly-CSharp", "compiling Assembly-CSharp ahead of time"),
+    ("AOT module mscorlib (cache: /the/cache)", "managed/aot/mscorlib.dll.o.compiling",
+     "compiling the class libraries ahead of time: mscorlib, 0 of 1 done"),
+    ("AOT module Assembly-CSharp", "managed/aot/boot/Assembly-CSharp.dll.o.compiling",
+     "compiling Assembly-CSharp ahead of time"),
+)
+
+# What the line names for a plan, the steps done and the modules whose step runs (each "name", or
+# "name@N" for a step started N seconds into the build; "old:name" a file older than the build),
+# None for nothing: a module's step that has not started is not named, even when every step
+# planned before it has finished (the build may start the steps planned after it first).
+LIBRARIES = ["AOT module System.Core (cache: /c)", "AOT module System (cache: /c)", "AOT module mscorlib (cache: /c)"]
+OWN = ["AOT module QuarnEngine", "AOT module Assembly-CSharp", "AOT module Assembly-CSharp"]
+NAMING_CASES = (
+    ("a module planned next, not started", ["a quick step", "AOT module QuarnEngine", "Building CXX object x.o"],
+     ["a quick step"], [], None),
+    ("the tree's own module, running", ["a quick step", "AOT module QuarnEngine", "Building CXX object x.o"],
+     ["a quick step"], ["QuarnEngine"], "compiling QuarnEngine ahead of time"),
+    ("a class library, running, one done", ["a quick step"] + LIBRARIES, ["a quick step", LIBRARIES[0]], ["System"],
+     "compiling the class libraries ahead of time: System, 1 of 3 done"),
+    ("several class libraries at once: the one started first", ["a quick step"] + LIBRARIES, ["a quick step"],
+     ["System.Core@20", "mscorlib@10", "System@20"],
+     "compiling the class libraries ahead of time: mscorlib and 2 more, 0 of 3 done"),
+    ("several started together: the first planned", ["a quick step"] + LIBRARIES, ["a quick step"],
+     ["mscorlib@10", "System@10"], "compiling the class libraries ahead of time: System and 1 more, 0 of 3 done"),
+    ("a class library named before the tree's own", ["a quick step"] + LIBRARIES + OWN, ["a quick step"],
+     ["QuarnEngine", "mscorlib"], "compiling the class libraries ahead of time: mscorlib, 0 of 3 done"),
+    ("two of the tree's own, one name in two sets", ["a quick step"] + OWN, ["a quick step"],
+     ["Assembly-CSharp@10", "QuarnEngine@20"], "compiling Assembly-CSharp and 1 more ahead of time"),
+    ("a running step's file left by a stopped build", ["a quick step", "AOT module QuarnEngine"], ["a quick step"],
+     ["old:QuarnEngine"], None),
 )
 
 
-def slow_step(tool, work, description, naming):
-    """A build whose second step, described as an ahead-of-time module, runs until the test has
-    seen its line redrawn twice with the clock moving on: the line is the timer's."""
+def naming_cases(tool, work):
+    """The line's naming over a plan (Progress.compiling), each case in a build folder of its own."""
+    sys.path.insert(0, os.path.dirname(tool))
+    import quiet_build
+    for what, planned, finished, running, expected in NAMING_CASES:
+        build = os.path.join(work, "naming-" + re.sub(r"\W", "-", what))
+        aot = os.path.join(build, "managed", "aot")
+        os.makedirs(aot)
+        since = int(time.time()) - 100
+        for name in running:
+            module, _, started = name.split(":")[-1].partition("@")
+            marker = os.path.join(aot, module + ".dll.o.compiling")
+            open(marker, "w").close()
+            made = since - 600 if name.startswith("old:") else since + int(started or 0)
+            os.utime(marker, (made, made))
+        progress = quiet_build.Progress(planned, time.monotonic(), build, since)
+        for i, description in enumerate(finished):
+            progress.step_done(i + 1, len(planned), description)
+        named = progress.compiling()
+        check("the line's naming: " + what, named == expected, "named %r, expected %r" % (named, expected))
+
+
+def slow_step(tool, work, description, marker, naming):
+    """A build whose second step, described as an ahead-of-time module and keeping the file
+    `marker` while it runs, runs until the test has seen its line redrawn twice with the clock
+    moving on: the line is the timer's."""
     work = os.path.join(work, re.sub(r"\W", "-", description))
     source, build = os.path.join(work, "slow-src"), os.path.join(work, "slow-build")
     release = os.path.join(work, "release")
@@ -58,11 +112,11 @@ def slow_step(tool, work, description, naming):
     with open(os.path.join(source, "CMakeLists.txt"), "w") as f:
         f.write("cmake_minimum_required(VERSION 3.25)\nproject(s NONE)\n"
                 "add_custom_command(OUTPUT first.txt COMMAND ${CMAKE_COMMAND} -E touch first.txt COMMENT \"a quick step\")\n"
-                "add_custom_command(OUTPUT slow.txt DEPENDS first.txt COMMAND sh ${CMAKE_SOURCE_DIR}/wait.sh %s\n"
+                "add_custom_command(OUTPUT slow.txt DEPENDS first.txt COMMAND sh ${CMAKE_SOURCE_DIR}/wait.sh %s %s\n"
                 "                   COMMAND ${CMAKE_COMMAND} -E touch slow.txt COMMENT \"%s\")\n"
-                "add_custom_target(slow ALL DEPENDS slow.txt)\n" % (release, description))
+                "add_custom_target(slow ALL DEPENDS slow.txt)\n" % (release, marker, description))
     with open(os.path.join(source, "wait.sh"), "w") as f:
-        f.write('while [ ! -f "$1" ]; do sleep 0.05; done\n')
+        f.write('mkdir -p "$(dirname "$2")" && touch "$2"\nwhile [ ! -f "$1" ]; do sleep 0.05; done\nrm -f "$2"\n')
     subprocess.run(["cmake", "-S", source, "-B", build, "-G", "Ninja"], check=True, capture_output=True)
     master, slave = pty.openpty()
     proc = subprocess.Popen([sys.executable, tool, "the slow thing", build, "slow"], stdin=subprocess.DEVNULL,
@@ -200,8 +254,9 @@ def main():
               bad.returncode != 0 and "building the thing failed" in bad.stderr and "broken.c" in bad.stderr
               and "error" in bad.stderr, bad.stderr)
         check("the log of the whole build stays in the build folder", os.path.isfile(os.path.join(build, "play-build.log")))
-        for description, naming in SLOW_STEPS:
-            slow_step(tool, work, description, naming)
+        for description, marker, naming in SLOW_STEPS:
+            slow_step(tool, work, description, marker, naming)
+        naming_cases(tool, work)
     if FAILURES:
         print("%d failed" % len(FAILURES))
         return 1
