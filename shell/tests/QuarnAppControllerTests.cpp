@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "shell/tests/LaunchImageFixture.h"
 #include "gfx/device/GfxDevice.h"
 #include "platform/app/HostBundle.h"
 #include "platform/app/HostGLContext.h"
@@ -249,18 +250,12 @@ public:
 TEST_F(HeadlessShellTest, AHeadlessLaunchDoesNotReadTheLaunchImage)
 {
     // The bundle holds a whole launch image under the name the splash asks for (4 x 2, red over blue).
-    static const unsigned char kPNG[] = {
-        0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52,
-        0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x02, 0x08, 0x06, 0x00, 0x00, 0x00, 0x7f, 0xa8, 0x7d,
-        0x63, 0x00, 0x00, 0x00, 0x14, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0xf0,
-        0x1f, 0x19, 0x33, 0x00, 0x71, 0x03, 0x32, 0x06, 0x00, 0xf9, 0x36, 0x0d, 0xf5, 0x2c, 0x9b, 0xf1,
-        0x86, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
     const std::string bundle = ::testing::TempDir() + "/headless-splash-" + std::to_string(getpid());
     std::filesystem::create_directories(bundle);
     const std::string image = bundle + "/" + SplashImageName(false, 1.0f, 480.0f, 1, SplashOrientationFlags()) + ".png";
     FILE* file = std::fopen(image.c_str(), "wb");
     ASSERT_NE(file, nullptr);
-    std::fwrite(kPNG, 1, sizeof(kPNG), file);
+    std::fwrite(kRedOverBlueLaunchPNG, 1, sizeof(kRedOverBlueLaunchPNG), file);
     std::fclose(file);
     ASSERT_NE(HostImage::ImageWithContentsOfFile(image), nullptr);
     HostBundle::Main().SetForTesting(bundle, HostDictionary{{"UISupportedInterfaceOrientations",
