@@ -133,6 +133,24 @@ void HostProcessInfo::SetArgumentsForTesting(const std::vector<std::string>& arg
     ApplyOptions(*g_Options);
 }
 
+const char* HostProcessInfo::UsageText()
+{
+    return "usage: Quarn [switches]   (./play builds and runs it; docs/player.md describes every switch)\n"
+           "  --headless             no window, even where there is a display\n"
+           "  --home DIR             play in another home (a missing or empty DIR is laid out as a new one)\n"
+           "  --frames N             end after N display-link frames\n"
+           "  --input FILE           scripted swipes, keys and touches (docs/player.md has the lines)\n"
+           "  --frames-out DIR       write frames into DIR as pictures; --frame-every N: every Nth\n"
+           "  --stats [N]            a frame-statistics line every Nth frame; --stats-every N the same\n"
+           "  --verbose              the service stand-ins' lines on the terminal too\n"
+           "  --window-title TEXT    the window's title after \"Quarn\"\n"
+           "  --alert-button N       answer every alert with its button N\n"
+           "  --help                 this list\n"
+           "for checks: --job-workers N, --no-render-textures, --frame-steps, --particle-digest N,\n"
+           "  --cloth-digest N\n"
+           "the game's own: -start-game, -game-seed N, -game-board CELLS, -game-log, -memory-report\n";
+}
+
 HostProcessOptions HostProcessInfo::ParseOptions(const std::vector<std::string>& arguments, bool hasDisplay,
                                                  const std::string& executablePath)
 {
@@ -143,6 +161,8 @@ HostProcessOptions HostProcessInfo::ParseOptions(const std::vector<std::string>&
         const std::string& a = arguments[i];
         if (a == "--headless")
             options.headless = true;
+        else if (a == "--help" || a == "-help" || a == "-h")
+            options.help = true;
         else if (a == "--home" && i + 1 < arguments.size())
         {
             options.home = arguments[++i];

@@ -68,6 +68,7 @@ struct HostProcessOptions
     bool verbose = false;    // --verbose: the service stand-ins' lines on the console as well
     std::string windowTitle;  // --window-title TEXT: the window's title after "Quarn"; empty: "Quarn" alone
     std::string error;       // the first bad numeric switch, one line naming it; empty when all are fine
+    bool help = false;       // --help, -help or -h: the switches on standard output, and nothing run
 };
 
 class HostProcessInfo
@@ -83,6 +84,8 @@ public:
 
     // Parses options from an argument list: pure, for tests. `hasDisplay` says whether the
     // environment offers a display; `executablePath` gives the default home.
+    // What --help prints: the host's switches, one a line, and where the game's are described.
+    static const char* UsageText();
     static HostProcessOptions ParseOptions(const std::vector<std::string>& arguments, bool hasDisplay,
                                            const std::string& executablePath);
     // True when DISPLAY or WAYLAND_DISPLAY is set and not empty.

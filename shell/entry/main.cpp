@@ -2,6 +2,7 @@
 // system-version flags and console destination, the command line, the managed modules and native
 // plugin functions), then hands control to the application with QuarnAppController as delegate.
 #include <cstddef>
+#include <cstdio>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -10,6 +11,7 @@
 #include "QuarnAotModules.h"
 #include "platform/app/HostApplication.h"
 #include "platform/app/HostAssert.h"
+#include "platform/app/HostProcess.h"
 #include "shell/Classes/ProgramStart.h"
 #include "shell/Classes/QuarnAppController.h"
 
@@ -25,6 +27,12 @@ int main(int argc, char** argv)
     // The platform's autorelease pool has no counterpart here: ownership is explicit.
     // A --home that cannot be used, or a home another player holds, ends the run before anything
     // else is printed.
+    // --help lists the switches and runs nothing (the home is not touched).
+    if (HostProcessInfo::Options().help)
+    {
+        std::fputs(HostProcessInfo::UsageText(), stdout);
+        return 0;
+    }
     if (const int status = HostPrepareHome())
         return status;
     DetectSystemVersion();

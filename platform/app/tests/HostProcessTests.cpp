@@ -126,3 +126,18 @@ TEST(HostProcess, StatsIntervalIsOptional)
         EXPECT_EQ(o.frameLimit, c.frameLimit) << shown;
     }
 }
+
+TEST(HostProcess, HelpIsAskedInEachSpellingAndItsListNamesEverySwitch)
+{
+    const std::string exe = "/opt/game/home/Quarn.app/Quarn";
+    for (const char* spelling : {"--help", "-help", "-h"})
+        EXPECT_TRUE(HostProcessInfo::ParseOptions({"Quarn", spelling}, true, exe).help) << spelling;
+    EXPECT_FALSE(HostProcessInfo::ParseOptions({"Quarn", "--headless"}, true, exe).help);
+    // Every switch the host takes is in the list --help prints.
+    const std::string usage = HostProcessInfo::UsageText();
+    for (const char* name : {"--headless", "--home", "--window-title", "--input", "--alert-button", "--frames-out",
+                             "--frame-every", "--particle-digest", "--cloth-digest", "--job-workers",
+                             "--no-render-textures", "--verbose", "--frame-steps", "--frames", "--stats-every",
+                             "--stats", "--help"})
+        EXPECT_NE(std::string::npos, usage.find(name)) << name;
+}
