@@ -311,7 +311,10 @@ void CreateJobScheduler()
 {
     if (g_JobScheduler)
         return;
-    int workers = GetProcessorCount() - 1;
+    // The processors this process may run on, not the machine's: a player started under a
+    // narrowed affinity mask (a launcher, taskset) would otherwise start a worker for every
+    // processor of the machine and have them all contend for the few it was given.
+    int workers = GetAllowedProcessorCount() - 1;
     g_JobScheduler = new JobScheduler(workers);
 }
 

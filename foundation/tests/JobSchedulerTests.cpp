@@ -335,7 +335,7 @@ TEST(JobScheduler, EngineSchedulerExistsBetweenCreateAndDestroy)
     CreateJobScheduler();
     JobScheduler* scheduler = GetJobScheduler();
     ASSERT_NE(nullptr, scheduler);
-    int expected = GetProcessorCount() - 1;
+    int expected = GetAllowedProcessorCount() - 1;
     EXPECT_EQ(expected > 128 ? 128 : expected, scheduler->GetWorkerCount());
     CreateJobScheduler();
     EXPECT_EQ(scheduler, GetJobScheduler());
@@ -355,6 +355,31 @@ TEST(JobScheduler, WorkerCountIsClampedTo128)
 {
     JobScheduler scheduler(1000);
     EXPECT_EQ(128, scheduler.GetWorkerCount());
+}
+
+// Started under a mask narrowed to two processors, the engine's scheduler starts one worker, however
+// many processors the machine has.
+TEST(JobScheduler, EngineSchedulerStartsAWorkerLessThanTheAllowedProcessors)
+{
+    cpu_set_t original;
+    CPU_ZERO(&original);
+    ASSERT_EQ(0, sched_getaffinity(0, sizeof(original), &original));
+    if (CPU_COUNT(&original) < 2)
+        GTEST_SKIP() << "needs two processors in the affinity mask";
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
+        if (CPU_ISSET(cpu, &original))
+        {
+            CPU_SET(cpu, &two);
+            ++taken;
+        }
+    ASSERT_EQ(0, sched_setaffinity(0, sizeof(two), &two));
+    CreateJobScheduler();
+    const int workers = GetJobScheduler()->GetWorkerCount();
+    DestroyJobScheduler();
+    ASSERT_EQ(0, sched_setaffinity(0, sizeof(original), &original));
+    EXPECT_EQ(1, workers);
 }
 
 TEST(SystemInfo, ProcessorCountIsAtLeastOne)
