@@ -21,7 +21,8 @@ conservatively, and what a stale stack word keeps moves from run to run.
 
 Everything repeats exactly run to run: the player's frames run on a virtual clock, the home is a
 folder of one fixed length under /tmp (the engine keeps the home's path in its default allocator),
-and the player's environment is the same few variables every time.
+the player's environment is the same few variables every time, and it runs on 4 processors (the job
+scheduler's workers, each with memory of its own, follow the processors a process may use).
 
 --expect-over NAME turns the check around (CTest bench.CountsCatchExtraDraw, with --peers-bundle a
 data set that draws one more sprite): it passes only when the check fails and NAME ("peers draws")
@@ -42,6 +43,10 @@ from quarn_checks.player import fresh_home, run_player  # noqa: E402
 
 # Every row holds a pair at its left end: a swipe left merges and slides all sixteen tiles' rows.
 FULL_BOARD = [2, 2, 4, 8, 4, 4, 8, 16, 8, 8, 16, 32, 16, 16, 32, 64]
+# The players run on this many of the processors the check may use: the job scheduler starts a worker
+# for each but one, and each worker holds memory of its own in the default allocator, so the
+# allocators' bytes are the same on any machine with at least this many.
+PROCESSORS = 4
 GAME_FRAMES = 120
 GAME_OFFSET = 3      # presents after the accepted move: the tiles are sliding
 PEERS_HOLD = 35      # the frame run_peers.py compares: 15.9 pixels into a slide
@@ -187,6 +192,8 @@ def main():
     parser.add_argument("--without-figure", help="leave this figure out (\"peers glClear\"), as a tree without it would")
     parser.add_argument("--keep", help="keep the runs' homes and counts here (its path's length moves the bytes)")
     args = parser.parse_args()
+    allowed = sorted(os.sched_getaffinity(0))
+    os.sched_setaffinity(0, allowed[:PROCESSORS])
     build = os.path.abspath(args.build)
     figures = read_figures(args.figures)
     if args.without_figure is not None:
@@ -221,7 +228,9 @@ def main():
                 elif value < figure:
                     below.append("%s %s: %d, its figure %d (%d)" % (scene, name, value, figure, value - figure))
             for (s, name), figure in sorted(figures.items()):
-                if s == scene and name not in counts:
+                # An entry the frame no longer calls is at a figure of 0 (kept so a call coming
+                # back fails), below any other.
+                if s == scene and name not in counts and figure > 0:
                     below.append("%s %s: 0, its figure %d (-%d)" % (scene, name, figure, figure))
     finally:
         if not args.keep:
