@@ -298,7 +298,13 @@ MANAGERS = """objects:
   # The shader name map: filled by the builder with every shader built above.
   - {class: ScriptMapper}
   # Its assembly names and script list are filled by the builder.
-  - {class: MonoManager}"""
+  - {class: MonoManager}
+  # Settings of kits the game does not use, with their defaults: a global manager missing from
+  # the file would be made from code at the start, with a console line that reads as a fault.
+  - {class: PhysicsManager}
+  - {class: MasterServerInterface}
+  - {class: NavMeshLayers}
+  - {class: Physics2DSettings}"""
 
 # The title scene.
 title = ["# Written by game/make_scenes.py. The global settings managers (each with its defaults unless",

@@ -8,7 +8,8 @@ against the players of the build folder BUILD, from a scratch folder that stands
 (./play, scripts/ and game/ linked from ROOT, a build/ whose home is fresh and whose players are
 BUILD's), so nothing is written into the tree or BUILD's home. Before its result line the player
 prints at most 60 lines, none of them the board's test lines (LOG, TIME, PANEL, FINAL), the sound
-library's (ALSA) or the GL context's details; those details are in the home's log, and
+library's (ALSA), the GL context's details or a settings manager made from code (the game's data
+holds every one); those details are in the home's log, and
 out/demo.log keeps the whole output with the board's lines, from which the result is counted.
 Exits 1 when any case goes otherwise.
 """
@@ -101,7 +102,8 @@ def main():
         for what, bad in (("the board's test lines", re.compile(r"^(LOG|TIME|PANEL|FINAL) ")),
                           ("the sound library's lines", re.compile(r"ALSA")),
                           ("the GL context's details", GL_DETAILS),
-                          ("a message over several lines", re.compile(r"^\(Filename: "))):
+                          ("a message over several lines", re.compile(r"^\(Filename: ")),
+                          ("a settings manager made from code", re.compile(r"^Loading manager failed"))):
             found = [line[:160] for line in before if bad.search(line)]
             check("no line of %s on the terminal" % what, not found, "\n".join(found[:10]))
 
