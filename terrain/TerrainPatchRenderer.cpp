@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "foundation/FixedBlockPool.h"
@@ -226,6 +227,9 @@ const Heightmap* TerrainPatchRenderer::GetHeightmap() const
 void TerrainPatchRenderer::BuildPatchTree()
 {
     UnbindAllRenderers();
+    m_RepeatValid = false;
+    m_Listed.clear();
+    m_SubmittedSelected.clear();
     m_Slots.clear();
     m_PlacedStamps.clear();
     m_SlotStride = 0;
@@ -293,6 +297,7 @@ void TerrainPatchRenderer::SelectLevels(const Vector3f& cameraPosition, float fo
     m_CameraPosition = cameraPosition;
     m_SqrBaseMapDistance = baseMapDistance * baseMapDistance;
     m_Selected.clear();
+    m_Enforced = false;
     // A stamp that came round to 0 would match the sides of nodes never enforced.
     if (++m_SelectionStamp == 0)
     {
@@ -301,6 +306,9 @@ void TerrainPatchRenderer::SelectLevels(const Vector3f& cameraPosition, float fo
     }
     if (PatchNode* root = GetRoot())
         SelectNode(*root);
+    m_SameSelection = m_SelectionValid && m_Selected.size() == m_SubmittedSelected.size() &&
+                      std::memcmp(m_Selected.data(), m_SubmittedSelected.data(),
+                                  m_Selected.size() * sizeof(SelectedNode)) == 0;
     m_SelectionValid = true;
 }
 
@@ -326,7 +334,9 @@ __attribute__((always_inline)) inline void TerrainPatchRenderer::MakeDrawn(Patch
     // Only a split node has anything but inactive nodes below it.
     const bool wasSplit = node.state == PatchNode::kSplit;
     SetState(node, PatchNode::kDrawn);
-    node.flags = (node.flags & ~PatchNode::kNear) | (squaredDistance < m_SqrBaseMapDistance ? PatchNode::kNear : 0);
+    const int flags = (node.flags & ~PatchNode::kNear) | (squaredDistance < m_SqrBaseMapDistance ? PatchNode::kNear : 0);
+    m_NearFlagsChanged |= flags != node.flags;
+    node.flags = flags;
     if (wasSplit)
         SetSubtreeState(node, PatchNode::kInactive);
 }
@@ -338,11 +348,11 @@ void TerrainPatchRenderer::SelectNode(PatchNode& node)
     if ((double)d2 > e * e || node.level == m_MaxLevel)
     {
         MakeDrawn(node, d2);
-        m_Selected.push_back(SelectedNode{(int)(&node - m_Nodes.data()), node.x, node.y, (short)node.level, false});
+        m_Selected.push_back(SelectedNode{(int)(&node - m_Nodes.data()), node.x, node.y, (short)node.level, false, 0});
         return;
     }
     SetState(node, PatchNode::kSplit);
-    m_Selected.push_back(SelectedNode{(int)(&node - m_Nodes.data()), node.x, node.y, (short)node.level, true});
+    m_Selected.push_back(SelectedNode{(int)(&node - m_Nodes.data()), node.x, node.y, (short)node.level, true, 0});
     if (node.level == 0 || node.level > m_Levels)
         return;
     // The four children (GetChild's order) side by side in two rows of the finer level.
@@ -407,6 +417,7 @@ const int kSideDY[4] = {0, 0, 1, -1};
 
 void TerrainPatchRenderer::EnforceNeighborLevels()
 {
+    m_Enforced = true;
     // The nodes selection drew (the split ones are passed over by their state), in the order a
     // walk of the tree meets them. A node drawn by a
     // forced split was enforced there (enforcing it again finds nothing to do: enforcement only
@@ -552,7 +563,11 @@ int TerrainPatchRenderer::EnforceSide(const PatchNode& node, int side, int nx, i
     TerrainPatchRenderer* parentOwner = nullptr;
     PatchNode* q = owner->FindNodeAndOwner(n->x / 2, n->y / 2, n->level + 1, parentOwner);
     if (q != nullptr && q->state == PatchNode::kInactive)
+    {
+        // A split this terrain makes in another keeps that one from repeating its last list.
+        owner->m_SplitFromOutside |= owner != this;
         ForceSplit(*owner, *q);
+    }
     return 0;
 }
 
@@ -714,9 +729,11 @@ void TerrainPatchRenderer::Submit(Camera* camera, int layer, bool castShadows, M
     PlacementKey& last = m_LastPlacement;
     const bool samePasses = last.passes.size() == (size_t)std::max(m_PassCount, 0) &&
                             std::equal(last.passes.begin(), last.passes.end(), m_PassMaterials);
-    if (!samePasses || last.baseMap != m_BaseMapMaterial || last.placement.list != placement.list ||
-        last.placement.layer != placement.layer || last.placement.castShadows != placement.castShadows ||
-        last.placement.lightmapIndex != placement.lightmapIndex)
+    m_PlacementChanged = !samePasses || last.baseMap != m_BaseMapMaterial || last.placement.list != placement.list ||
+                         last.placement.layer != placement.layer ||
+                         last.placement.castShadows != placement.castShadows ||
+                         last.placement.lightmapIndex != placement.lightmapIndex;
+    if (m_PlacementChanged)
     {
         last.placement = placement;
         last.baseMap = m_BaseMapMaterial;
@@ -725,6 +742,29 @@ void TerrainPatchRenderer::Submit(Camera* camera, int layer, bool castShadows, M
     }
     SizeSlots();
     m_NoneListed = m_ListedCount == 0;
+    const bool alone = m_Left == nullptr && m_Right == nullptr && m_Top == nullptr && m_Bottom == nullptr;
+    const bool repeat = m_RepeatValid && alone && m_SelectionValid && m_SameSelection && m_Enforced &&
+                        !m_NearFlagsChanged && !m_SplitFromOutside && !m_PlacementChanged && m_NoneListed &&
+                        placement.list != nullptr;
+    m_NearFlagsChanged = false;
+    const bool splitFromOutside = m_SplitFromOutside;
+    m_SplitFromOutside = false;
+    if (repeat)
+    {
+        // The last frame's list again: the same drawn patches with the same materials.
+        QuadTreeNodeRenderer* const* listed = m_Listed.data();
+        const size_t count = m_Listed.size();
+        m_ListedCount += (int)count;
+        for (size_t i = 0; i < count; ++i)
+            listed[i]->Relist(placement);
+        return;
+    }
+    m_Listed.clear();
+    // Room for every record drawn in each pass: the record list's growth is the only one.
+    if (const size_t most = m_Selected.capacity() * (size_t)m_SlotStride; m_Listed.capacity() < most)
+        m_Listed.reserve(most);
+    m_UploadsEveryFrame = false;
+    m_RepeatValid = false;
     if (!m_SelectionValid)
     {
         if (PatchNode* root = GetRoot())
@@ -752,11 +792,17 @@ void TerrainPatchRenderer::Submit(Camera* camera, int layer, bool castShadows, M
         else
             SubmitNode(node);
     }
+    if (m_SubmittedSelected.capacity() < m_Selected.capacity())
+        m_SubmittedSelected.reserve(m_Selected.capacity());
+    m_SubmittedSelected = m_Selected;
+    m_RepeatValid = alone && m_Enforced && !splitFromOutside && m_NoneListed && placement.list != nullptr &&
+                    !m_UploadsEveryFrame;
 }
 
 __attribute__((always_inline)) inline void TerrainPatchRenderer::SubmitDrawn(PatchNode& node, long index)
 {
     const int mask = ComputeDrawnStitchMask(node, index);
+    m_UploadsEveryFrame |= node.maxHeightError == std::numeric_limits<float>::infinity();
     if (node.lastState != PatchNode::kDrawn)
     {
         RefreshNodeBounds(node);
@@ -826,6 +872,8 @@ QuadTreeNodeRenderer* TerrainPatchRenderer::TakeFreeRenderer()
     }
     QuadTreeNodeRenderer* renderer = new QuadTreeNodeRenderer(this, m_Matrix);
     m_NodeRenderers.push_back(renderer);
+    // Every renderer may go free at once.
+    m_FreeRenderers.reserve(m_NodeRenderers.capacity());
     return renderer;
 }
 
@@ -893,6 +941,7 @@ __attribute__((always_inline)) inline void TerrainPatchRenderer::AddNodeRenderer
     }
     ++m_ListedCount;
     renderer->Place(&node, PPtr<Material>(material), m_Placement);
+    m_Listed.push_back(renderer);
 }
 
 __attribute__((always_inline)) inline void TerrainPatchRenderer::AddNodeRenderers(PatchNode& node)
@@ -916,6 +965,7 @@ __attribute__((always_inline)) inline void TerrainPatchRenderer::AddNodeRenderer
             {
                 ++m_ListedCount;
                 slots[p]->Relist(m_Placement);
+                m_Listed.push_back(slots[p]);
             }
         return;
     }
@@ -940,6 +990,7 @@ void TerrainPatchRenderer::RecomputeErrors()
     }
     // The kept renderers hold the old boxes.
     NextPlacementStamp();
+    m_RepeatValid = false;
 }
 
 void TerrainPatchRenderer::Rebuild()

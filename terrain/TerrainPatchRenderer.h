@@ -307,11 +307,21 @@ private:
         int x, y;
         short level;
         bool split;
+        uint8_t zero;  // fills the record, which selections compare as bytes
     };
     // The nodes the last selection drew or split, in the order a walk of the tree meets them
     // (a split node before its children).
     std::vector<SelectedNode> m_Selected;
     bool m_SelectionValid = false;          // no tree rebuilt since that selection
+    // The selection the last full submission listed, and whether the last selection matched it
+    // record for record.
+    std::vector<SelectedNode> m_SubmittedSelected;
+    bool m_SameSelection = false;
+    // Since the last submission: a drawn node's near flag changed (MakeDrawn), enforcement ran
+    // after the last selection, another terrain's enforcement split nodes of this one.
+    bool m_NearFlagsChanged = false;
+    bool m_Enforced = false;
+    bool m_SplitFromOutside = false;
     uint32_t m_SelectionStamp = 1;          // counts selections (m_FullSides)
     // Every one made, owned.
     std::vector<QuadTreeNodeRenderer*> m_NodeRenderers;
@@ -337,6 +347,16 @@ private:
     // node's kept renderers are listed again without looking at each.
     int m_ListedCount = 0;
     bool m_NoneListed = false;  // the current submission's
+    // The renderers the last submission listed, in its order. While m_RepeatValid holds, a frame
+    // whose enforced selection, near flags and placement match that submission's lists them again
+    // as they are: with no neighbour terrain, enforcement then reaches the same states, and every
+    // drawn patch keeps its edge mask and buffers. A neighbour, a split from another terrain, a
+    // patch that uploads every frame, a rebuild or reloaded errors leave it false until the next
+    // full submission.
+    std::vector<QuadTreeNodeRenderer*> m_Listed;
+    bool m_RepeatValid = false;
+    bool m_PlacementChanged = false;  // the current submission's
+    bool m_UploadsEveryFrame = false;  // the current submission drew a patch of infinite error
 
     friend class QuadTreeNodeRenderer;
     // A free renderer not in a list, made when there is none.
