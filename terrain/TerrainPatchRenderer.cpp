@@ -1,6 +1,8 @@
 #include "terrain/TerrainPatchRenderer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "foundation/FixedBlockPool.h"
@@ -57,19 +59,6 @@ float SquaredDistanceToBox(const Vector3f& point, const AABB& box)
 }  // namespace
 
 // ----- Node renderers
-
-namespace
-{
-// Asks for the cache lines QuadTreeNodeRenderer::Place writes (from the lightmap tiling to the
-// renderer's own fields), for writing.
-inline void PrefetchForPlacement(const QuadTreeNodeRenderer* renderer)
-{
-    const char* at = reinterpret_cast<const char*>(renderer);
-    for (size_t offset = 0; offset < sizeof(QuadTreeNodeRenderer); offset += 64)
-        __builtin_prefetch(at + offset, 1);
-    __builtin_prefetch(at + sizeof(QuadTreeNodeRenderer) - 1, 1);
-}
-}  // namespace
 
 void* QuadTreeNodeRenderer::operator new(size_t size)
 {
@@ -136,6 +125,27 @@ __attribute__((always_inline)) inline void QuadTreeNodeRenderer::Place(PatchNode
     placement.list->AddCurrent(this, placement.layer, worldCenter, extent);
 }
 
+__attribute__((always_inline)) inline void QuadTreeNodeRenderer::Relist(const Placement& placement)
+{
+    // The fields Place sets that a render loop or a script could have changed while the renderer
+    // was listed; the patch, material, layer, shadows, lightmap index and boxes are Place's.
+    m_LightmapTilingOffset = Vector4f(1.0f, 1.0f, 0.0f, 0.0f);
+    if (m_CustomProperties != nullptr)
+    {
+        delete m_CustomProperties;
+        m_CustomProperties = nullptr;
+    }
+    m_PropertyBlockHash = 0;
+    m_SortingWord = 0;
+    m_ReceiveShadows = true;
+    m_CastShadows = placement.castShadows;
+    m_IsVisibleInScene = true;
+    ClearTransformDirty();
+    m_InList = true;
+    const AABB& box = m_TransformInfo.worldAABB;
+    placement.list->AddCurrent(this, placement.layer, box.m_Center, box.m_Extent);
+}
+
 void QuadTreeNodeRenderer::ReleaseFromIntermediateList()
 {
     m_InList = false;
@@ -144,7 +154,8 @@ void QuadTreeNodeRenderer::ReleaseFromIntermediateList()
         delete this;
         return;
     }
-    m_Node = nullptr;
+    // It keeps its patch: the next frame may list it again as it is.
+    --m_PatchRenderer->m_ListedCount;
 }
 
 void QuadTreeNodeRenderer::Render(int subsetIndex, const ChannelAssigns& channels)
@@ -215,6 +226,13 @@ const Heightmap* TerrainPatchRenderer::GetHeightmap() const
 
 void TerrainPatchRenderer::BuildPatchTree()
 {
+    UnbindAllRenderers();
+    m_RepeatValid = false;
+    m_Listed.clear();
+    m_SubmittedSelected.clear();
+    m_Slots.clear();
+    m_PlacedStamps.clear();
+    m_SlotStride = 0;
     m_Selected.clear();
     m_SelectionValid = false;
     m_Nodes.clear();
@@ -229,6 +247,7 @@ void TerrainPatchRenderer::BuildPatchTree()
     m_Nodes.resize((size_t)Heightmap::GetTotalPatchCount(m_Levels));
     m_States.assign(m_Nodes.size(), StateByte::kInactive);
     m_FullSides.assign(m_Nodes.size(), FullSides{});
+    m_PlacedStamps.assign(m_Nodes.size(), 0);
     m_LevelOffsets.assign((size_t)m_Levels + 1, 0);
     for (int level = 1; level <= m_Levels; ++level)
         m_LevelOffsets[(size_t)level] = m_LevelOffsets[(size_t)level - 1] + (1 << (2 * (m_Levels - level + 1)));
@@ -278,6 +297,7 @@ void TerrainPatchRenderer::SelectLevels(const Vector3f& cameraPosition, float fo
     m_CameraPosition = cameraPosition;
     m_SqrBaseMapDistance = baseMapDistance * baseMapDistance;
     m_Selected.clear();
+    m_Enforced = false;
     // A stamp that came round to 0 would match the sides of nodes never enforced.
     if (++m_SelectionStamp == 0)
     {
@@ -286,6 +306,9 @@ void TerrainPatchRenderer::SelectLevels(const Vector3f& cameraPosition, float fo
     }
     if (PatchNode* root = GetRoot())
         SelectNode(*root);
+    m_SameSelection = m_SelectionValid && m_Selected.size() == m_SubmittedSelected.size() &&
+                      std::memcmp(m_Selected.data(), m_SubmittedSelected.data(),
+                                  m_Selected.size() * sizeof(SelectedNode)) == 0;
     m_SelectionValid = true;
 }
 
@@ -311,7 +334,9 @@ __attribute__((always_inline)) inline void TerrainPatchRenderer::MakeDrawn(Patch
     // Only a split node has anything but inactive nodes below it.
     const bool wasSplit = node.state == PatchNode::kSplit;
     SetState(node, PatchNode::kDrawn);
-    node.flags = (node.flags & ~PatchNode::kNear) | (squaredDistance < m_SqrBaseMapDistance ? PatchNode::kNear : 0);
+    const int flags = (node.flags & ~PatchNode::kNear) | (squaredDistance < m_SqrBaseMapDistance ? PatchNode::kNear : 0);
+    m_NearFlagsChanged |= flags != node.flags;
+    node.flags = flags;
     if (wasSplit)
         SetSubtreeState(node, PatchNode::kInactive);
 }
@@ -323,11 +348,11 @@ void TerrainPatchRenderer::SelectNode(PatchNode& node)
     if ((double)d2 > e * e || node.level == m_MaxLevel)
     {
         MakeDrawn(node, d2);
-        m_Selected.push_back(SelectedNode{(int)(&node - m_Nodes.data()), node.x, node.y, (short)node.level, false});
+        m_Selected.push_back(SelectedNode{(int)(&node - m_Nodes.data()), node.x, node.y, (short)node.level, false, 0});
         return;
     }
     SetState(node, PatchNode::kSplit);
-    m_Selected.push_back(SelectedNode{(int)(&node - m_Nodes.data()), node.x, node.y, (short)node.level, true});
+    m_Selected.push_back(SelectedNode{(int)(&node - m_Nodes.data()), node.x, node.y, (short)node.level, true, 0});
     if (node.level == 0 || node.level > m_Levels)
         return;
     // The four children (GetChild's order) side by side in two rows of the finer level.
@@ -392,6 +417,7 @@ const int kSideDY[4] = {0, 0, 1, -1};
 
 void TerrainPatchRenderer::EnforceNeighborLevels()
 {
+    m_Enforced = true;
     // The nodes selection drew (the split ones are passed over by their state), in the order a
     // walk of the tree meets them. A node drawn by a
     // forced split was enforced there (enforcing it again finds nothing to do: enforcement only
@@ -537,7 +563,11 @@ int TerrainPatchRenderer::EnforceSide(const PatchNode& node, int side, int nx, i
     TerrainPatchRenderer* parentOwner = nullptr;
     PatchNode* q = owner->FindNodeAndOwner(n->x / 2, n->y / 2, n->level + 1, parentOwner);
     if (q != nullptr && q->state == PatchNode::kInactive)
+    {
+        // A split this terrain makes in another keeps that one from repeating its last list.
+        owner->m_SplitFromOutside |= owner != this;
         ForceSplit(*owner, *q);
+    }
     return 0;
 }
 
@@ -660,6 +690,8 @@ void TerrainPatchRenderer::ReleasePatchBuffer(PatchNode& node)
 void TerrainPatchRenderer::RefreshNodeBounds(PatchNode& node)
 {
     ReleasePatchBuffer(node);
+    // Its renderers hold the old box.
+    m_PlacedStamps[(size_t)(&node - m_Nodes.data())] = 0;
     if (const Heightmap* heightmap = GetHeightmap())
         node.localBounds = heightmap->GetPatchBounds(node.x, node.y, node.level);
     node.flags |= PatchNode::kVerticesDirty | PatchNode::kIndicesDirty;
@@ -673,7 +705,7 @@ void TerrainPatchRenderer::ReleaseSubtree(PatchNode& node)
         if (child == nullptr)
             continue;
         if (child->lastState == PatchNode::kDrawn)
-            ReleasePatchBuffer(*child);
+            ReleaseDrawnNode(*child);
         else if (child->lastState == PatchNode::kSplit)
             ReleaseSubtree(*child);
         child->lastState = child->state;
@@ -694,7 +726,45 @@ void TerrainPatchRenderer::Submit(Camera* camera, int layer, bool castShadows, M
     placement.lightmapIndex = m_LightmapIndex;
     placement.lightmapInRange = m_LightmapIndex >= -1 && m_LightmapIndex <= 255;
     placement.lightmapByte = m_LightmapIndex == -1 ? 255 : (uint8_t)m_LightmapIndex;
-    m_NextNodeRenderer = 0;
+    PlacementKey& last = m_LastPlacement;
+    const bool samePasses = last.passes.size() == (size_t)std::max(m_PassCount, 0) &&
+                            std::equal(last.passes.begin(), last.passes.end(), m_PassMaterials);
+    m_PlacementChanged = !samePasses || last.baseMap != m_BaseMapMaterial || last.placement.list != placement.list ||
+                         last.placement.layer != placement.layer ||
+                         last.placement.castShadows != placement.castShadows ||
+                         last.placement.lightmapIndex != placement.lightmapIndex;
+    if (m_PlacementChanged)
+    {
+        last.placement = placement;
+        last.baseMap = m_BaseMapMaterial;
+        last.passes.assign(m_PassMaterials, m_PassMaterials + std::max(m_PassCount, 0));
+        NextPlacementStamp();
+    }
+    SizeSlots();
+    m_NoneListed = m_ListedCount == 0;
+    const bool alone = m_Left == nullptr && m_Right == nullptr && m_Top == nullptr && m_Bottom == nullptr;
+    const bool repeat = m_RepeatValid && alone && m_SelectionValid && m_SameSelection && m_Enforced &&
+                        !m_NearFlagsChanged && !m_SplitFromOutside && !m_PlacementChanged && m_NoneListed &&
+                        placement.list != nullptr;
+    m_NearFlagsChanged = false;
+    const bool splitFromOutside = m_SplitFromOutside;
+    m_SplitFromOutside = false;
+    if (repeat)
+    {
+        // The last frame's list again: the same drawn patches with the same materials.
+        QuadTreeNodeRenderer* const* listed = m_Listed.data();
+        const size_t count = m_Listed.size();
+        m_ListedCount += (int)count;
+        for (size_t i = 0; i < count; ++i)
+            listed[i]->Relist(placement);
+        return;
+    }
+    m_Listed.clear();
+    // Room for every record drawn in each pass: the record list's growth is the only one.
+    if (const size_t most = m_Selected.capacity() * (size_t)m_SlotStride; m_Listed.capacity() < most)
+        m_Listed.reserve(most);
+    m_UploadsEveryFrame = false;
+    m_RepeatValid = false;
     if (!m_SelectionValid)
     {
         if (PatchNode* root = GetRoot())
@@ -711,7 +781,7 @@ void TerrainPatchRenderer::Submit(Camera* camera, int layer, bool castShadows, M
         if (selected.split)
         {
             if (node.lastState == PatchNode::kDrawn)
-                ReleasePatchBuffer(node);
+                ReleaseDrawnNode(node);
             node.lastState = PatchNode::kSplit;
         }
         else if (node.state == PatchNode::kDrawn)
@@ -722,11 +792,17 @@ void TerrainPatchRenderer::Submit(Camera* camera, int layer, bool castShadows, M
         else
             SubmitNode(node);
     }
+    if (m_SubmittedSelected.capacity() < m_Selected.capacity())
+        m_SubmittedSelected.reserve(m_Selected.capacity());
+    m_SubmittedSelected = m_Selected;
+    m_RepeatValid = alone && m_Enforced && !splitFromOutside && m_NoneListed && placement.list != nullptr &&
+                    !m_UploadsEveryFrame;
 }
 
 __attribute__((always_inline)) inline void TerrainPatchRenderer::SubmitDrawn(PatchNode& node, long index)
 {
     const int mask = ComputeDrawnStitchMask(node, index);
+    m_UploadsEveryFrame |= node.maxHeightError == std::numeric_limits<float>::infinity();
     if (node.lastState != PatchNode::kDrawn)
     {
         RefreshNodeBounds(node);
@@ -758,7 +834,7 @@ void TerrainPatchRenderer::SubmitNode(PatchNode& node)
     else if (node.state == PatchNode::kSplit)
     {
         if (node.lastState == PatchNode::kDrawn)
-            ReleasePatchBuffer(node);
+            ReleaseDrawnNode(node);
         if (node.level != 0 && node.level <= m_Levels)
         {
             // The four children in GetChild's order, side by side in two rows of the finer level.
@@ -774,52 +850,128 @@ void TerrainPatchRenderer::SubmitNode(PatchNode& node)
     else
     {
         if (node.lastState == PatchNode::kDrawn)
-            ReleasePatchBuffer(node);
+            ReleaseDrawnNode(node);
         else if (node.lastState == PatchNode::kSplit)
             ReleaseSubtree(node);
     }
     node.lastState = node.state;
 }
 
-__attribute__((always_inline)) inline void TerrainPatchRenderer::AddNodeRenderer(PatchNode& node, Material* material)
+QuadTreeNodeRenderer* TerrainPatchRenderer::TakeFreeRenderer()
 {
-    // Without a list no renderer is placed (and none made).
-    if (material == nullptr || m_Placement.list == nullptr)
+    // The last freed first: those freed this frame are still in the list and stay.
+    for (size_t i = m_FreeRenderers.size(); i-- > 0;)
+    {
+        QuadTreeNodeRenderer* renderer = m_FreeRenderers[i];
+        if (!renderer->IsInList())
+        {
+            m_FreeRenderers[i] = m_FreeRenderers.back();
+            m_FreeRenderers.pop_back();
+            return renderer;
+        }
+    }
+    QuadTreeNodeRenderer* renderer = new QuadTreeNodeRenderer(this, m_Matrix);
+    m_NodeRenderers.push_back(renderer);
+    // Every renderer may go free at once.
+    m_FreeRenderers.reserve(m_NodeRenderers.capacity());
+    return renderer;
+}
+
+void TerrainPatchRenderer::UnbindRenderers(const PatchNode& node)
+{
+    const size_t index = (size_t)(&node - m_Nodes.data());
+    if (m_SlotStride == 0 || index >= m_PlacedStamps.size())
         return;
-    QuadTreeNodeRenderer* const* renderers = m_NodeRenderers.data();
-    const size_t made = m_NodeRenderers.size();
-    size_t next = m_NextNodeRenderer;
-    while (next < made && renderers[next]->IsInList())
-        ++next;
-    QuadTreeNodeRenderer* renderer;
-    if (next < made)
+    m_PlacedStamps[index] = 0;
+    QuadTreeNodeRenderer** slots = &m_Slots[index * (size_t)m_SlotStride];
+    for (int p = 0; p < m_SlotStride; ++p)
+        if (slots[p] != nullptr)
+        {
+            m_FreeRenderers.push_back(slots[p]);
+            slots[p] = nullptr;
+        }
+}
+
+void TerrainPatchRenderer::UnbindAllRenderers()
+{
+    for (QuadTreeNodeRenderer*& slot : m_Slots)
+        if (slot != nullptr)
+        {
+            m_FreeRenderers.push_back(slot);
+            slot = nullptr;
+        }
+    std::fill(m_PlacedStamps.begin(), m_PlacedStamps.end(), 0u);
+}
+
+void TerrainPatchRenderer::NextPlacementStamp()
+{
+    // The stamps keep the near flag in their low bit; one that came round would match nodes
+    // placed long ago.
+    if (++m_PlacementStamp >= 0x80000000u)
     {
-        renderer = renderers[next];
-        // The next one is placed soon after: its lines are asked for while this one is written.
-        if (next + 1 < made)
-            PrefetchForPlacement(renderers[next + 1]);
+        m_PlacementStamp = 1;
+        std::fill(m_PlacedStamps.begin(), m_PlacedStamps.end(), 0u);
     }
-    else
+}
+
+void TerrainPatchRenderer::SizeSlots()
+{
+    const int stride = std::max(1, m_PassCount);
+    if (stride <= m_SlotStride)
+        return;
+    UnbindAllRenderers();
+    m_SlotStride = stride;
+    m_Slots.assign(m_Nodes.size() * (size_t)stride, nullptr);
+}
+
+__attribute__((always_inline)) inline void TerrainPatchRenderer::AddNodeRenderer(PatchNode& node, Material* material,
+                                                                                 QuadTreeNodeRenderer*& slot)
+{
+    if (material == nullptr)
+        return;
+    QuadTreeNodeRenderer* renderer = slot;
+    // A kept renderer still in a list (a second submission before the list was cleared) stays
+    // there and goes free; the node takes another.
+    if (renderer == nullptr || renderer->IsInList())
     {
-        renderer = new QuadTreeNodeRenderer(this, m_Matrix);
-        m_NodeRenderers.push_back(renderer);
+        if (renderer != nullptr)
+            m_FreeRenderers.push_back(renderer);
+        renderer = TakeFreeRenderer();
+        slot = renderer;
     }
-    m_NextNodeRenderer = next + 1;
+    ++m_ListedCount;
     renderer->Place(&node, PPtr<Material>(material), m_Placement);
+    m_Listed.push_back(renderer);
 }
 
 __attribute__((always_inline)) inline void TerrainPatchRenderer::AddNodeRenderers(PatchNode& node)
 {
-    if ((node.flags & PatchNode::kNear) != 0)
+    // Without a list no renderer is placed (and none made).
+    if (m_Placement.list == nullptr)
+        return;
+    const size_t index = (size_t)(&node - m_Nodes.data());
+    const bool near = (node.flags & PatchNode::kNear) != 0;
+    // Placing a renderer writes bytes, which could alias the members: the passes are read once.
+    Material* const* passes = near ? m_PassMaterials : &m_BaseMapMaterial;
+    const int passCount = near ? m_PassCount : 1;
+    QuadTreeNodeRenderer** slots = &m_Slots[index * (size_t)m_SlotStride];
+    const uint32_t placed = (m_PlacementStamp << 1) | (near ? 1u : 0u);
+    uint32_t& stamp = m_PlacedStamps[index];
+    if (stamp == placed && m_NoneListed)
     {
-        // Placing a renderer writes bytes, which could alias the members: the passes are read once.
-        Material* const* passes = m_PassMaterials;
-        const int passCount = m_PassCount;
+        // As the last frame placed them, and none is in a list.
         for (int p = 0; p < passCount; ++p)
-            AddNodeRenderer(node, passes[p]);
+            if (passes[p] != nullptr)
+            {
+                ++m_ListedCount;
+                slots[p]->Relist(m_Placement);
+                m_Listed.push_back(slots[p]);
+            }
+        return;
     }
-    else
-        AddNodeRenderer(node, m_BaseMapMaterial);
+    for (int p = 0; p < passCount; ++p)
+        AddNodeRenderer(node, passes[p], slots[p]);
+    stamp = placed;
 }
 
 void TerrainPatchRenderer::RecomputeErrors()
@@ -836,6 +988,9 @@ void TerrainPatchRenderer::RecomputeErrors()
         node.localBounds = heightmap->GetPatchBounds(node.x, node.y, node.level);
         node.worldBounds = AABB(node.localBounds.m_Center + m_Position, node.localBounds.m_Extent);
     }
+    // The kept renderers hold the old boxes.
+    NextPlacementStamp();
+    m_RepeatValid = false;
 }
 
 void TerrainPatchRenderer::Rebuild()

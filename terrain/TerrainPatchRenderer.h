@@ -50,9 +50,10 @@ struct alignas(64) PatchNode
 
 // The renderer of one drawn patch for one camera and material, made in the
 // "QuadTreeNodeRenderer" pool; it fills its patch's buffer lazily when drawn. Its patch renderer
-// keeps it for reuse: once the intermediate list that held it for a frame is cleared it is free
-// again, and one whose patch renderer is gone is destroyed then instead (it draws nothing
-// meanwhile).
+// keeps it for reuse: it stays with its patch and material while the patch is drawn, so a frame
+// that draws the patch as the last one did lists it again without setting it up anew; once the
+// patch stops being drawn it is free for another. One whose patch renderer is gone is destroyed
+// when its list lets go of it instead (it draws nothing meanwhile).
 class QuadTreeNodeRenderer : public MeshIntermediateRenderer
 {
 public:
@@ -81,6 +82,9 @@ public:
     // Sets the renderer up as a freshly made one for the patch (the state IntermediateRenderer::
     // Initialize gives, under the fixed translation) and adds it to the placement's list.
     void Place(PatchNode* node, PPtr<Material> material, const Placement& placement);
+    // Adds the renderer to the placement's list again as its last Place left it (the same patch,
+    // material and placement), first undoing what the render loops may change while it is listed.
+    void Relist(const Placement& placement);
     // The patch renderer is going away: draw nothing, and be destroyed when the list lets go.
     void Orphan()
     {
@@ -88,6 +92,7 @@ public:
         m_Node = nullptr;
     }
     bool IsInList() const { return m_InList; }
+    const PatchNode* GetNode() const { return m_Node; }
 
 private:
     TerrainPatchRenderer* m_PatchRenderer = nullptr;
@@ -238,7 +243,7 @@ private:
     inline void SubmitDrawn(PatchNode& node, long index);
     void AddNodeRenderers(PatchNode& node);
     // One renderer of the node for the material (none for a null one), reused when one is free.
-    inline void AddNodeRenderer(PatchNode& node, Material* material);
+    inline void AddNodeRenderer(PatchNode& node, Material* material, QuadTreeNodeRenderer*& slot);
     void RefreshNodeBounds(PatchNode& node);
     void ReleaseSubtree(PatchNode& node);
     PatchNode* GetChild(const PatchNode& node, int child)
@@ -302,14 +307,70 @@ private:
         int x, y;
         short level;
         bool split;
+        uint8_t zero;  // fills the record, which selections compare as bytes
     };
     // The nodes the last selection drew or split, in the order a walk of the tree meets them
     // (a split node before its children).
     std::vector<SelectedNode> m_Selected;
     bool m_SelectionValid = false;          // no tree rebuilt since that selection
+    // The selection the last full submission listed, and whether the last selection matched it
+    // record for record.
+    std::vector<SelectedNode> m_SubmittedSelected;
+    bool m_SameSelection = false;
+    // Since the last submission: a drawn node's near flag changed (MakeDrawn), enforcement ran
+    // after the last selection, another terrain's enforcement split nodes of this one.
+    bool m_NearFlagsChanged = false;
+    bool m_Enforced = false;
+    bool m_SplitFromOutside = false;
     uint32_t m_SelectionStamp = 1;          // counts selections (m_FullSides)
-    // Every one made, owned. A submission takes them in this order from the first, passing over
-    // those still in a list, so a frame after a cleared list finds them free one after another.
+    // Every one made, owned.
     std::vector<QuadTreeNodeRenderer*> m_NodeRenderers;
-    size_t m_NextNodeRenderer = 0;  // where the current submission looks for a free one
+    // The renderers a drawn patch keeps: m_SlotStride a node (its passes, or the base map in the
+    // first), null where it has none. A node's renderers are as its last submission placed them
+    // while m_PlacedStamps holds (m_PlacementStamp << 1 | near) for it; 0 when they must be placed.
+    std::vector<QuadTreeNodeRenderer*> m_Slots;
+    std::vector<uint32_t> m_PlacedStamps;
+    int m_SlotStride = 0;
+    // Counts the placements (list, layer, shadows, lightmap and materials) submissions used: a
+    // submission whose placement differs from the last one's places every renderer again.
+    uint32_t m_PlacementStamp = 1;
+    struct PlacementKey
+    {
+        QuadTreeNodeRenderer::Placement placement;
+        Material* baseMap = nullptr;
+        std::vector<Material*> passes;
+    };
+    PlacementKey m_LastPlacement;
+    // Renderers kept by no patch; some may still be in a list.
+    std::vector<QuadTreeNodeRenderer*> m_FreeRenderers;
+    // Renderers of this patch renderer in a list now; with none at the start of a submission a
+    // node's kept renderers are listed again without looking at each.
+    int m_ListedCount = 0;
+    bool m_NoneListed = false;  // the current submission's
+    // The renderers the last submission listed, in its order. While m_RepeatValid holds, a frame
+    // whose enforced selection, near flags and placement match that submission's lists them again
+    // as they are: with no neighbour terrain, enforcement then reaches the same states, and every
+    // drawn patch keeps its edge mask and buffers. A neighbour, a split from another terrain, a
+    // patch that uploads every frame, a rebuild or reloaded errors leave it false until the next
+    // full submission.
+    std::vector<QuadTreeNodeRenderer*> m_Listed;
+    bool m_RepeatValid = false;
+    bool m_PlacementChanged = false;  // the current submission's
+    bool m_UploadsEveryFrame = false;  // the current submission drew a patch of infinite error
+
+    friend class QuadTreeNodeRenderer;
+    // A free renderer not in a list, made when there is none.
+    QuadTreeNodeRenderer* TakeFreeRenderer();
+    // The node stopped being drawn: its renderers become free.
+    void UnbindRenderers(const PatchNode& node);
+    void UnbindAllRenderers();
+    // Gives the slots room for the current pass count (a node's renderers go free when it grows).
+    void SizeSlots();
+    void NextPlacementStamp();
+    // ReleasePatchBuffer and UnbindRenderers for a node drawn last frame and not now.
+    void ReleaseDrawnNode(PatchNode& node)
+    {
+        ReleasePatchBuffer(node);
+        UnbindRenderers(node);
+    }
 };

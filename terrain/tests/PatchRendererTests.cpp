@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <ostream>
 
 #include "core/ClassRegistry.h"
 #include "foundation/tests/ConsoleCapture.h"
@@ -594,4 +595,283 @@ TEST_F(PatchUploadTest, SelectionEnforcementAndEdgeMasksMatchThePlainTreeOverRan
     EXPECT_GT(forcedSplits, 100);
     EXPECT_GT(nearDrawn, 1000);
     EXPECT_GT(farDrawn, 1000);
+}
+
+namespace
+{
+// What a listed node renderer draws and how it is set up, for comparing two lists.
+struct ListedPatch
+{
+    int x, y, level, edgeMask, pass;
+    int layer, listLayer, lightmapIndex;
+    bool castShadows, receiveShadows, visible, dirty, customProperties;
+    int sortingWord;
+    Vector4f tiling;
+    Vector3f listCenter, listExtent, worldCenter, worldExtent, localCenter, localExtent, translation;
+    uint32_t firstIndex, indexCount, firstVertex, vertexCount;
+    int primitiveType;
+
+    bool operator==(const ListedPatch& o) const
+    {
+        return x == o.x && y == o.y && level == o.level && edgeMask == o.edgeMask && pass == o.pass &&
+               layer == o.layer && listLayer == o.listLayer && lightmapIndex == o.lightmapIndex &&
+               castShadows == o.castShadows && receiveShadows == o.receiveShadows && visible == o.visible &&
+               dirty == o.dirty && customProperties == o.customProperties && sortingWord == o.sortingWord &&
+               tiling == o.tiling && listCenter == o.listCenter && listExtent == o.listExtent &&
+               worldCenter == o.worldCenter && worldExtent == o.worldExtent && localCenter == o.localCenter &&
+               localExtent == o.localExtent && translation == o.translation && firstIndex == o.firstIndex &&
+               indexCount == o.indexCount && firstVertex == o.firstVertex && vertexCount == o.vertexCount &&
+               primitiveType == o.primitiveType;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const ListedPatch& p)
+{
+    return out << "patch " << p.x << "," << p.y << " level " << p.level << " mask " << p.edgeMask << " pass " << p.pass
+               << " layer " << p.layer << "/" << p.listLayer << " lightmap " << p.lightmapIndex << " shadows "
+               << p.castShadows << p.receiveShadows << " visible " << p.visible << " dirty " << p.dirty << " indices "
+               << p.firstIndex << "+" << p.indexCount;
+}
+
+// The entries of the list from `from` on, each drawn once (which fills its patch's buffers and
+// draw record); the pass is the material's place among its owner's (-1 the base map).
+std::vector<ListedPatch> DrawListed(IntermediateRendererList& list, int from,
+                                    const std::vector<TerrainPatchRenderer*>& owners, int& draws)
+{
+    GLCallRecorder calls;
+    ChannelAssigns channels;
+    std::vector<ListedPatch> listed;
+    for (int i = from; i < list.Size(); ++i)
+    {
+        auto& r = *static_cast<QuadTreeNodeRenderer*>(list.GetNodes()[i].renderer);
+        r.Render(0, channels);
+        const PatchNode& node = *r.GetNode();
+        TerrainPatchRenderer* owner = nullptr;
+        for (TerrainPatchRenderer* o : owners)
+            if (&node >= o->GetNodes().data() && &node < o->GetNodes().data() + o->GetNodes().size())
+                owner = o;
+        EXPECT_NE(nullptr, owner);
+        if (owner == nullptr)
+            continue;
+        int passCount = 0;
+        Material** passes = owner->GetSplatMaterials().GetSplatMaterials(nullptr, passCount);
+        Material* baseMap = owner->GetSplatMaterials().GetSplatBaseMaterial(nullptr);
+        Material* material = r.GetMaterial(0).Dereference();
+        int pass = material == baseMap ? -1 : -2;
+        for (int p = 0; p < passCount; ++p)
+            if (passes[p] == material)
+                pass = p;
+        const TransformInfo& info = r.GetTransformInfo();
+        listed.push_back(ListedPatch{node.x, node.y, node.level, node.edgeMask, pass, r.GetLayer(),
+                                     list.GetNodes()[i].layer, r.GetLightmapIndexInt(), r.GetCastShadows(),
+                                     r.GetReceiveShadows(), r.IsVisibleInScene(), r.IsTransformOrBoundsDirty(),
+                                     r.GetCustomProperties() != nullptr, r.GetSortingWord(), r.GetLightmapTilingOffset(),
+                                     list.GetBounds()[i].m_Center, list.GetBounds()[i].m_Extent, info.worldAABB.m_Center,
+                                     info.worldAABB.m_Extent, info.localAABB.m_Center, info.localAABB.m_Extent,
+                                     info.worldMatrix.GetPosition(), node.record.firstIndex, node.record.indexCount,
+                                     node.record.firstVertex, node.record.vertexCount, node.record.primitiveType});
+    }
+    draws = calls.Count("glDrawElements") + calls.Count("glDrawArrays");
+    return listed;
+}
+}  // namespace
+
+// A patch renderer kept over a flight lists, frame by frame, what one made for that frame alone
+// lists: the same patches at the same levels with the same edge masks, index ranges and draws, the
+// same materials, boxes, layer, shadows and lightmap, in the same order. The flight stays put for
+// a few frames now and then (the last frame's list again), changes the layer, the shadows, the
+// lightmap index, the base-map distance and the heights between frames, submits twice before a
+// clear now and then, and a second terrain that has the kept one as its left neighbour (the kept
+// one has none) splits the kept one's patches along the border from time to time. The render
+// loops' changes to a listed renderer (visibility, lightmap tiling, shadows received) are undone
+// by the next frame.
+TEST_F(PatchUploadTest, AKeptPatchRendererListsWhatAFreshOneListsOverAFlight)
+{
+    ConsoleCapture quiet;
+    Terrains t;
+    TerrainData* data = t.Add(MakeTerrainData(3, Bumpy));
+    // Six layers: two passes where the shaders blend four a pass.
+    for (int i = 0; i < 6; ++i)
+    {
+        SplatPrototype splat;
+        splat.tileSize = Vector2f(8.0f + (float)i, 8.0f);
+        data->GetSplatDatabase().m_Splats.push_back(splat);
+    }
+    // Steep, so it splits finely near the camera and forces splits across the border.
+    TerrainData* rightData = t.Add(MakeTerrainData(3, [](int x, int z) { return (x * 977 + z * 131) % 30000; }));
+    const Vector3f position(32, 4, -16), rightPosition(32 + 128, 4, -16);
+    TerrainPatchRenderer kept(PPtr<TerrainData>(data), position, -1);
+    TerrainPatchRenderer keptRight(PPtr<TerrainData>(rightData), rightPosition, -1);
+    Camera* other = static_cast<Camera*>(CreateObjectOfClass(Camera::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    IntermediateRendererList& list = m_Camera->GetIntermediateRenderers();
+    IntermediateRendererList& reference = other->GetIntermediateRenderers();
+    uint32_t seed = 777;
+    auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return seed;
+    };
+    const int layers[] = {0, 4, 40};
+    const int lightmaps[] = {-1, 2, 254, 300};
+    int layer = 0, lightmap = -1;
+    bool shadows = false, withRight = false;
+    Vector3f eye(0, 0, 0);
+    float pixelError = 1.0f, baseMapDistance = 0.0f;
+    int compared = 0, passesSeen = 0, baseMapsSeen = 0, doubled = 0, stayed = 0;
+    for (int frame = 0; frame < 240; ++frame)
+    {
+        // Mostly small steps, now and then a jump, a frame in place or a change of how the patches
+        // are placed. The second terrain comes and goes on frames in place, so its splits are all
+        // that changes the kept one's patches.
+        const uint32_t change = next() % 14;
+        if (frame == 0 || (change != 4 && next() % 3 != 0))
+        {
+            const float a = (float)frame * 0.07f;
+            eye = Vector3f(position.x + 64.0f + 70.0f * std::cos(a), 3.0f + (float)(next() % 40),
+                           position.z + 64.0f + 70.0f * std::sin(a));
+            if (next() % 8 == 0)
+                eye = Vector3f(position.x + (float)(next() % 300) - 30.0f, 1.0f + (float)(next() % 300),
+                               position.z + (float)(next() % 200) - 30.0f);
+            pixelError = 1.0f + (float)(next() % 12);
+            baseMapDistance = (float)(next() % 160);
+        }
+        else
+            ++stayed;
+        if (change == 0)
+            layer = layers[next() % 3];
+        else if (change == 1)
+            shadows = !shadows;
+        else if (change == 2)
+            lightmap = lightmaps[next() % 4];
+        else if (change == 3)
+        {
+            // Heights edited and the errors and boxes reloaded (a pending height update).
+            Heightmap& map = data->GetHeightmap();
+            const int x = 1 + (int)(next() % 120), z = 1 + (int)(next() % 120);
+            map.m_Heights[(size_t)z + (size_t)x * (size_t)map.m_Width] = (int16_t)(next() % 30000);
+            map.RecomputePatchTables();
+            kept.RecomputeErrors();
+        }
+        else if (change == 4)
+            withRight = !withRight;
+        kept.SetLightmapIndex(lightmap);
+        // One frame of the terrain manager over the terrains given (the second, when there, with
+        // the first as its left neighbour): all selections, all enforcements, all submissions.
+        // With `twice` the first one submits twice, and `firstSize` is the list's size between.
+        auto frameOf = [&](TerrainPatchRenderer& a, TerrainPatchRenderer* b, Camera* camera, bool twice, int& firstSize) {
+            if (b != nullptr)
+                b->SetNeighbors(&a, nullptr, nullptr, nullptr);
+            for (TerrainPatchRenderer* r : {&a, b})
+                if (r != nullptr)
+                    Select(*r, eye, -1, pixelError, baseMapDistance);
+            for (TerrainPatchRenderer* r : {&a, b})
+                if (r != nullptr)
+                    r->EnforceNeighborLevels();
+            a.Submit(camera, layer, shadows, nullptr);
+            firstSize = twice ? camera->GetIntermediateRenderers().Size() : 0;
+            if (twice)
+                a.Submit(camera, layer, shadows, nullptr);
+            if (b != nullptr)
+                b->Submit(camera, layer, shadows, nullptr);
+        };
+        const bool twice = next() % 12 == 0;
+        doubled += twice;
+        int firstHalf = 0, unused = 0;
+        frameOf(kept, withRight ? &keptRight : nullptr, m_Camera, twice, firstHalf);
+        TerrainPatchRenderer fresh(PPtr<TerrainData>(data), position, lightmap);
+        TerrainPatchRenderer freshRight(PPtr<TerrainData>(rightData), rightPosition, -1);
+        frameOf(fresh, withRight ? &freshRight : nullptr, other, false, unused);
+        int keptDraws = 0, freshDraws = 0;
+        if (twice)
+        {
+            // The first submission's entries stay listed, with renderers of their own.
+            std::vector<const BaseRenderer*> renderers;
+            for (int e = 0; e < list.Size(); ++e)
+                renderers.push_back(list.GetNodes()[e].renderer);
+            std::sort(renderers.begin(), renderers.end());
+            EXPECT_EQ(renderers.end(), std::adjacent_find(renderers.begin(), renderers.end())) << "frame " << frame;
+        }
+        const std::vector<ListedPatch> expected = DrawListed(reference, 0, {&fresh, &freshRight}, freshDraws);
+        const std::vector<ListedPatch> got = DrawListed(list, firstHalf, {&kept, &keptRight}, keptDraws);
+        ASSERT_FALSE(expected.empty());
+        ASSERT_EQ(expected.size(), got.size()) << "frame " << frame;
+        for (size_t i = 0; i < expected.size(); ++i)
+        {
+            ASSERT_EQ(expected[i], got[i]) << "frame " << frame << " entry " << i;
+            ++(expected[i].pass >= 0 ? passesSeen : baseMapsSeen);
+        }
+        EXPECT_EQ(freshDraws, keptDraws) << "frame " << frame;
+        compared += (int)expected.size();
+        // What a render loop may change on a listed renderer.
+        for (int e = 0; e < list.Size(); e += 3)
+        {
+            BaseRenderer& r = *list.GetNodes()[e].renderer;
+            r.BecameInvisible();
+            r.SetLightmapTilingOffset(Vector4f(2, 3, 4, 5));
+            r.SetReceiveShadows(false);
+        }
+        reference.Clear(0);
+        list.Clear(0);
+    }
+    DeleteObject(other);
+    EXPECT_GT(compared, 2000);
+    EXPECT_GT(passesSeen, 200);
+    EXPECT_GT(baseMapsSeen, 200);
+    EXPECT_GT(doubled, 5);
+    EXPECT_GT(stayed, 40);
+}
+
+// A flat terrain alone draws its root; a steep neighbour on its right that has it as its left
+// neighbour (it has none) splits it along the border, with the camera where it was: the flat
+// one's list then holds the split patches, and the root again once the neighbour is gone, as a
+// fresh pair's lists do.
+TEST_F(PatchUploadTest, ASplitFromANeighbourTerrainReachesAListThatWouldRepeat)
+{
+    ConsoleCapture quiet;
+    Terrains t;
+    TerrainData* flat = t.Add(MakeTerrainData(3, [](int, int) { return 0; }));
+    TerrainData* steep = t.Add(MakeTerrainData(3, [](int x, int z) { return (x * 977 + z * 131) % 30000; }));
+    TerrainPatchRenderer kept(PPtr<TerrainData>(flat), Vector3f(0, 0, 0), -1);
+    TerrainPatchRenderer keptRight(PPtr<TerrainData>(steep), Vector3f(128, 0, 0), -1);
+    Camera* other = static_cast<Camera*>(CreateObjectOfClass(Camera::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    const Vector3f eye(129, 5, 64);
+    auto frameOf = [&](TerrainPatchRenderer& a, TerrainPatchRenderer* b, Camera* camera) {
+        if (b != nullptr)
+            b->SetNeighbors(&a, nullptr, nullptr, nullptr);
+        Select(a, eye, -1, 4.0f);
+        if (b != nullptr)
+            Select(*b, eye, -1, 4.0f);
+        a.EnforceNeighborLevels();
+        if (b != nullptr)
+            b->EnforceNeighborLevels();
+        a.Submit(camera, 0, false, nullptr);
+        const int size = camera->GetIntermediateRenderers().Size();
+        if (b != nullptr)
+            b->Submit(camera, 0, false, nullptr);
+        return size;
+    };
+    const bool withRight[] = {false, false, true, true, false, false};
+    size_t alone = 0;
+    for (bool right : withRight)
+    {
+        TerrainPatchRenderer fresh(PPtr<TerrainData>(flat), Vector3f(0, 0, 0), -1);
+        TerrainPatchRenderer freshRight(PPtr<TerrainData>(steep), Vector3f(128, 0, 0), -1);
+        const int freshSize = frameOf(fresh, right ? &freshRight : nullptr, other);
+        const int keptSize = frameOf(kept, right ? &keptRight : nullptr, m_Camera);
+        int draws = 0;
+        std::vector<ListedPatch> expected = DrawListed(other->GetIntermediateRenderers(), 0, {&fresh, &freshRight}, draws);
+        std::vector<ListedPatch> got = DrawListed(m_Camera->GetIntermediateRenderers(), 0, {&kept, &keptRight}, draws);
+        expected.resize((size_t)freshSize);
+        got.resize((size_t)keptSize);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(expected, got) << (right ? "with" : "without") << " the neighbour";
+        if (!right)
+            alone = expected.size();
+        else
+            EXPECT_GT(expected.size(), alone) << "the neighbour splits the flat terrain";
+        other->GetIntermediateRenderers().Clear(0);
+        m_Camera->GetIntermediateRenderers().Clear(0);
+    }
+    DeleteObject(other);
 }
