@@ -5,6 +5,8 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
+#include <vector>
+
 #include "platform/app/HostGLContext.h"
 #include "platform/app/HostView.h"
 #include "platform/app/detail/HostPlatform.h"
@@ -163,5 +165,69 @@ TEST_F(HostGLContextTest, TheBlitterCoversTheViewportWithTheTexture)
     glDeleteFramebuffers(1, &fb);
     glDeleteRenderbuffers(1, &rb);
     glDeleteTextures(1, &texture);
+    HostGLContext::SetCurrentContext(nullptr);
+}
+
+// Headless, nothing else paces the frames: a present returns once its frame has been drawn, so a
+// software driver's scenes cannot pile up behind the frames, the start-up figure (the time to the
+// first present) ends at a frame really drawn, and a readback right after a present sees that
+// present's picture. A fence of the test's own, made just before each present, tells whether the
+// frame's commands have all been carried out. (Letting each frame overlap the recording of the
+// next, one frame in flight behind a fence, measured slower on the software driver, whose
+// rasteriser threads fill the cores the player runs on.)
+TEST_F(HostGLContextTest, AHeadlessPresentReturnsWithItsFrameDrawnAndReadbacksSeeIt)
+{
+    HostGLContext context(2);
+    ASSERT_TRUE(HostGLContext::SetCurrentContext(&context));
+    const EGLDisplay display = eglGetCurrentDisplay();
+    auto createSync = reinterpret_cast<PFNEGLCREATESYNCKHRPROC>(eglGetProcAddress("eglCreateSyncKHR"));
+    auto syncAttrib = reinterpret_cast<PFNEGLGETSYNCATTRIBKHRPROC>(eglGetProcAddress("eglGetSyncAttribKHR"));
+    auto destroySync = reinterpret_cast<PFNEGLDESTROYSYNCKHRPROC>(eglGetProcAddress("eglDestroySyncKHR"));
+    ASSERT_NE(createSync, nullptr);
+    ASSERT_NE(syncAttrib, nullptr);
+    ASSERT_NE(destroySync, nullptr);
+    auto drawn = [&](EGLSyncKHR sync) {
+        EGLint status = 0;
+        return syncAttrib(display, sync, EGL_SYNC_STATUS_KHR, &status) == EGL_TRUE && status == EGL_SIGNALED_KHR;
+    };
+
+    HostView glView(HostRect(0, 0, 160, 240), HostLayer::kEAGLLayer);
+    glView.SetContentScaleFactor(2.0f);
+    GLuint rb = 0, fb = 0;
+    glGenRenderbuffers(1, &rb);
+    glBindRenderbuffer(GL_RENDERBUFFER, rb);
+    ASSERT_TRUE(context.RenderbufferStorageFromDrawable(GL_RENDERBUFFER, glView.Layer()));
+    glGenFramebuffers(1, &fb);
+    glBindFramebuffer(GL_FRAMEBUFFER, fb);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb);
+    glViewport(0, 0, 320, 480);
+
+    struct Frame
+    {
+        GLubyte colour[4];
+    };
+    const Frame frames[] = {{{255, 0, 0, 255}}, {{0, 255, 0, 255}}, {{0, 0, 255, 255}}, {{255, 255, 0, 255}},
+                            {{0, 255, 255, 255}}, {{255, 0, 255, 255}}};
+    std::vector<EGLSyncKHR> fences;
+    for (size_t i = 0; i < sizeof(frames) / sizeof(frames[0]); ++i)
+    {
+        const GLubyte* c = frames[i].colour;
+        glClearColor(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        fences.push_back(createSync(display, EGL_SYNC_FENCE_KHR, nullptr));
+        ASSERT_NE(fences.back(), EGL_NO_SYNC_KHR);
+        ASSERT_TRUE(context.PresentRenderbuffer(GL_RENDERBUFFER));
+        EXPECT_TRUE(drawn(fences.back())) << "present " << i << " returned before its frame was drawn";
+
+        GLubyte pixel[4] = {};
+        glReadPixels(160, 240, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        EXPECT_EQ(std::vector<GLubyte>(pixel, pixel + 4), std::vector<GLubyte>(c, c + 4)) << "present " << i;
+    }
+    for (EGLSyncKHR sync : fences)
+        destroySync(display, sync);
+    EXPECT_TRUE(context.RenderbufferStorageFromDrawable(GL_RENDERBUFFER, nullptr));
+    glDeleteFramebuffers(1, &fb);
+    glDeleteRenderbuffers(1, &rb);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
     HostGLContext::SetCurrentContext(nullptr);
 }
