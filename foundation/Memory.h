@@ -76,8 +76,11 @@ inline void FreeWithLabel(void* ptr, MemoryLabel label)
         return;
     if (label == kMemTempAlloc)
     {
+        // The manager's state is not read: the pop touches only the calling thread's own stack,
+        // as the manager's path does while it is active. After its teardown that path no longer
+        // finds the stack and would leave the freed top in it; here it is released.
         StackAllocator* stack = memory_detail::t_TempStack;
-        if (stack && memory_detail::g_ManagerActive.load(std::memory_order_acquire) && stack->TryPopTop(ptr))
+        if (stack && stack->TryPopTop(ptr))
             return;
     }
     memory_detail::FreeWithLabelOutOfLine(ptr, label);

@@ -7,11 +7,15 @@
 #include "foundation/Memory.h"
 
 StackAllocator::StackAllocator(size_t blockSize, const char* name)
-    : BaseAllocator(name), m_BlockEnd(nullptr), m_Top(nullptr), m_Block(nullptr), m_Below(nullptr),
-      m_BlockSize(0), m_Free(nullptr), m_AlignedBlock(nullptr), m_OverflowSlots(nullptr), m_OverflowCapacity(0),
+    : BaseAllocator(name), m_BlockEnd(nullptr), m_Top(nullptr), m_Block(nullptr), m_BlockSize(0), m_Free(nullptr),
+      m_AlignedBlock(nullptr), m_Counts(0), m_PeakCounts(0), m_OverflowSlots(nullptr), m_OverflowCapacity(0),
       m_OverflowCount(0), m_OverflowUntracked(false)
 {
-    m_Block = (char*)LowLevelAllocator::Malloc(blockSize);
+    // Every allocation takes at least 32 bytes of its block, so a block of at most kMaxBlockSize
+    // holds fewer than 2^23 of them.
+    static_assert(kMaxBlockSize / 32 < kCountMask, "the live count has room for a full block");
+    if (blockSize <= kMaxBlockSize)
+        m_Block = (char*)LowLevelAllocator::Malloc(blockSize);
     if (m_Block)
     {
         m_BlockSize = blockSize;
@@ -19,13 +23,13 @@ StackAllocator::StackAllocator(size_t blockSize, const char* name)
         m_AlignedBlock = AlignedEnd(m_Block, 0);
     }
     m_ReservedBytes = m_BlockSize;
-    TopChanged();
+    SetTop(nullptr);
 }
 
 StackAllocator::~StackAllocator()
 {
     while (m_Top)
-        Deallocate(m_Top);
+        Deallocate(Top());
     LowLevelAllocator::Free(m_Block);
     LowLevelAllocator::Free(m_OverflowSlots);
 }
@@ -38,11 +42,15 @@ void* StackAllocator::Allocate(size_t size, int alignment)
     size_t headerSpace = HeaderSpace(align);
     if (size > (SIZE_MAX >> 1) - headerSpace - align)
         return nullptr;
+    if (!CountsHaveRoom(size))
+        return nullptr;
     size_t total = (size + headerSpace + align - 1) & ~(align - 1);
     char* start = (char*)AllocateWithLabel(total, alignment, kMemTempOverflow, 0, "", 61);
     if (start == nullptr)
         return nullptr;
-    char* user = Push(start, size, headerSpace);
+    char* user = Push(start, size, headerSpace, Top());
+    HeaderOf(user)->start = start;
+    m_Top = (char*)((uintptr_t)user | kOverflowTopMark);
     m_Free = m_BlockEnd;  // everything above an overflow block overflows
     TrackOverflow(user);
     return user;
@@ -55,30 +63,27 @@ void* StackAllocator::TryAllocateInBlockAligned(size_t size, size_t align)
         return nullptr;
     // Above an overflow block everything overflows, also where a wide alignment would step from
     // the end of an overflow block just below the block into it.
-    if (m_Top && !InBlock(m_Top))
+    if (TopIsOverflow())
         return nullptr;
     size_t total = (size + headerSpace + align - 1) & ~(align - 1);
     char* start = (char*)(((uintptr_t)FreePosition() + align - 1) & ~(uintptr_t)(align - 1));
     if (!(m_Block && start >= m_Block && start < m_BlockEnd && total < (size_t)(m_BlockEnd - start)))
         return nullptr;
-    char* user = Push(start, size, headerSpace);
+    char* user = Push(start, size, headerSpace, m_Top);
     m_Free = AlignedEnd(user, size);
     return user;
 }
 
 void StackAllocator::PopTop()
 {
-    Header* header = HeaderOf(m_Top);
-    m_AllocatedBytes -= header->sizeAndFreed >> 1;
-    --m_LiveBlockCount;
-    char* start = header->start;
-    char* user = m_Top;
-    m_Top = header->previous;
-    TopChanged();
-    if (!InBlock(start))
+    char* user = Top();
+    Header* header = HeaderOf(user);
+    RemoveCounts(Entry(header->sizeAndFreed >> 1));
+    SetTop(header->previous);
+    if (!InBlock(user))
     {
         UntrackOverflow(user);
-        FreeWithLabel(start, kMemTempOverflow);
+        FreeWithLabel(header->start, kMemTempOverflow);
     }
 }
 
@@ -86,13 +91,13 @@ void StackAllocator::Deallocate(void* ptr)
 {
     if (ptr == nullptr)
         return;
-    if (ptr != m_Top)
+    if (ptr != Top())
     {
         HeaderOf(ptr)->sizeAndFreed |= 1;
         return;
     }
     PopTop();
-    while (m_Top && (HeaderOf(m_Top)->sizeAndFreed & 1))
+    while (m_Top && (HeaderOf(Top())->sizeAndFreed & 1))
         PopTop();
 }
 
@@ -109,20 +114,19 @@ void* StackAllocator::Reallocate(void* ptr, size_t size, int alignment)
     char* blockEnd = m_BlockEnd;
     char* freePosition = FreePosition();
     size_t spaceLeft = m_Block && freePosition >= m_Block && freePosition <= blockEnd ? (size_t)(blockEnd - freePosition) : 0;
-    if ((size <= oldSize || ptr == m_Top) && InBlock(ptr) && ((uintptr_t)ptr & (align - 1)) == 0 &&
+    if ((size <= oldSize || ptr == Top()) && InBlock(ptr) && ((uintptr_t)ptr & (align - 1)) == 0 &&
         spaceLeft + oldSize > size)
     {
         header->sizeAndFreed = (size << 1) | (header->sizeAndFreed & 1);
-        m_AllocatedBytes = m_AllocatedBytes - oldSize + size;
-        if (m_AllocatedBytes > m_PeakAllocatedBytes)
-            m_PeakAllocatedBytes = m_AllocatedBytes;
+        ResizeCounts(oldSize, size);
         if (ptr == m_Top)
-            TopChanged();
+            SetTop(m_Top);
         return ptr;
     }
 
     size_t headerSpace = HeaderSpace(align);
-    if (!InBlock(header->start) && (size_t)((char*)ptr - header->start) == headerSpace)
+    if (!InBlock(ptr) && (size_t)((char*)ptr - header->start) == headerSpace &&
+        (size <= oldSize || CountsHaveRoom(size - oldSize)))
     {
         // An overflow allocation is resized where the heap puts it; the link to it is repaired.
         size_t total = (size + headerSpace + align - 1) & ~(align - 1);
@@ -139,21 +143,18 @@ void* StackAllocator::Reallocate(void* ptr, size_t size, int alignment)
             UntrackOverflow((char*)ptr);
             TrackOverflow(user);
         }
-        m_AllocatedBytes = m_AllocatedBytes - oldSize + size;
-        if (m_AllocatedBytes > m_PeakAllocatedBytes)
-            m_PeakAllocatedBytes = m_AllocatedBytes;
-        if (ptr == m_Top)
+        ResizeCounts(oldSize, size);
+        if (ptr == Top())
         {
-            m_Top = user;
-            TopChanged();
+            SetTop(user);
             return user;
         }
-        for (char* above = m_Top; above && !InBlock(HeaderOf(above)->start); above = HeaderOf(above)->previous)
+        for (char* above = Top(); above && !InBlock(above); above = HeaderOf(above)->previous)
         {
             if (HeaderOf(above)->previous == (char*)ptr)
             {
                 HeaderOf(above)->previous = user;
-                TopChanged();
+                SetTop(Top());
                 return user;
             }
         }
@@ -173,14 +174,14 @@ bool StackAllocator::Contains(const void* ptr)
 {
     if (ptr == nullptr)
         return false;
-    if (ptr == m_Top || InBlock(ptr))
+    if (ptr == Top() || InBlock(ptr))
         return true;
     // Overflow allocations exist only while the top is one.
-    if (m_Top == nullptr || InBlock(m_Top))
+    if (!TopIsOverflow())
         return false;
     if (!m_OverflowUntracked)
         return IsTrackedOverflow(ptr);
-    for (char* p = m_Top; p && !InBlock(HeaderOf(p)->start); p = HeaderOf(p)->previous)
+    for (char* p = Top(); p && !InBlock(p); p = HeaderOf(p)->previous)
         if (p == ptr)
             return true;
     return false;
@@ -216,9 +217,10 @@ void StackAllocator::TrackOverflow(char* user)
     // At most half full, so a probe always ends at an empty slot.
     if ((m_OverflowCount + 1) * 2 > m_OverflowCapacity)
     {
-        const size_t capacity = m_OverflowCapacity == 0 ? 64 : m_OverflowCapacity * 2;
-        char** slots = capacity <= SIZE_MAX / sizeof(char*) ? (char**)LowLevelAllocator::Calloc(capacity, sizeof(char*))
-                                                            : nullptr;
+        const size_t capacity = m_OverflowCapacity == 0 ? 64 : (size_t)m_OverflowCapacity * 2;
+        char** slots = capacity <= UINT32_MAX && capacity <= SIZE_MAX / sizeof(char*)
+                           ? (char**)LowLevelAllocator::Calloc(capacity, sizeof(char*))
+                           : nullptr;
         if (slots == nullptr)
         {
             // Contains walks the overflow allocations until none is left.
@@ -228,7 +230,7 @@ void StackAllocator::TrackOverflow(char* user)
         char** old = m_OverflowSlots;
         const size_t oldCapacity = m_OverflowCapacity;
         m_OverflowSlots = slots;
-        m_OverflowCapacity = capacity;
+        m_OverflowCapacity = (uint32_t)capacity;
         for (size_t i = 0; i < oldCapacity; ++i)
         {
             if (old[i] == nullptr)
@@ -252,7 +254,7 @@ void StackAllocator::UntrackOverflow(char* user)
     if (m_OverflowUntracked)
     {
         // The set is incomplete: it is dropped when the last overflow allocation goes.
-        if (m_Top == nullptr || InBlock(m_Top))
+        if (!TopIsOverflow())
         {
             if (m_OverflowSlots != nullptr)
                 std::memset(m_OverflowSlots, 0, m_OverflowCapacity * sizeof(char*));

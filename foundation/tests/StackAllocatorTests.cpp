@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <algorithm>
 #include <cstring>
@@ -152,21 +153,43 @@ TEST(StackAllocator, WorksWithoutItsBlock)
 {
     struct Limit
     {
-        Limit() { LowLevelAllocator::SetTestSizeLimit(32 * 1024); }
+        explicit Limit(size_t limit) { LowLevelAllocator::SetTestSizeLimit(limit); }
         ~Limit() { LowLevelAllocator::SetTestSizeLimit(0); }
     };
-    StackAllocator* s;
+    struct Case
     {
-        Limit limit;
-        s = new StackAllocator(256 * 1024, "ALLOC_TEMP_THREAD");
+        const char* what;
+        size_t heapLimit;  // 0: none
+        size_t blockSize;
+    };
+    // The system heap refuses the block; or the block is larger than the live count could number
+    // (it is not even asked for: no limit is set).
+    const Case cases[] = {
+        {"refused", 32 * 1024, 256 * 1024},
+        {"above the largest block", 0, StackAllocator::kMaxBlockSize + 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        StackAllocator* s;
+        {
+            Limit limit(c.heapLimit);
+            s = new StackAllocator(c.blockSize, "ALLOC_TEMP_THREAD");
+        }
+        EXPECT_EQ(s->GetReservedBytes(), 0u);
+        void* p = s->Allocate(10, 16);
+        ASSERT_NE(p, nullptr);
+        EXPECT_FALSE(s->InBlock(p));
+        EXPECT_TRUE(s->Contains(p));
+        EXPECT_FALSE(s->TryPopTop(p));  // an overflow block is released by the full path only
+        EXPECT_EQ(s->GetAllocatedBytes(), 10u);
+        EXPECT_EQ(s->GetLiveBlockCount(), 1u);
+        s->Deallocate(p);
+        EXPECT_TRUE(s->IsEmpty());
+        EXPECT_EQ(s->GetAllocatedBytes(), 0u);
+        EXPECT_EQ(s->GetPeakAllocatedBytes(), 10u);
+        delete s;
     }
-    EXPECT_EQ(s->GetReservedBytes(), 0u);
-    void* p = s->Allocate(10, 16);
-    ASSERT_NE(p, nullptr);
-    EXPECT_FALSE(s->InBlock(p));
-    EXPECT_TRUE(s->Contains(p));
-    s->Deallocate(p);
-    delete s;
 }
 
 // A random run of allocations (in the block and overflowing), releases in any order (through the
@@ -481,6 +504,57 @@ TEST(TLSAllocator, EachThreadUsesItsOwnStack)
     tls.OnThreadEnd();
     EXPECT_FALSE(tls.IsUsableOnCurrentThread());
     EXPECT_EQ(tls.GetReservedBytes(), 0u);
+}
+
+// The temporary allocator's figures sum every thread's stack, read from the reporting thread while
+// the others allocate and release: each reading is one that some moment of each stack had, never
+// bytes of one moment with the count of another. A worker allocates and releases blocks of 64
+// bytes only, so its part of a reading is a whole number of blocks in both figures.
+TEST(TLSAllocator, ReportsReadOtherThreadsStacksWhileTheyAllocate)
+{
+    MemoryManager::ThreadInitialize(0);
+    TLSAllocator<StackAllocator>* temp = GetMemoryManager().GetTempAllocator();
+    ASSERT_NE(temp, nullptr);
+    const size_t bytesBefore = temp->GetAllocatedBytes();
+    const size_t withOverheadBefore = temp->GetAllocatedBytesWithOverhead();
+    constexpr size_t kBlock = 64, kDepth = 8, kPerBlock = kBlock + 3 * sizeof(void*);
+
+    std::atomic<bool> reading{false}, done{false};
+    std::atomic<int> faults{0};
+    std::thread worker([&] {
+        MemoryManager::ThreadInitialize(0);
+        while (!reading.load())
+            std::this_thread::yield();
+        void* blocks[kDepth];
+        for (int round = 0; round < 20000; ++round)
+        {
+            for (size_t i = 0; i < kDepth; ++i)
+                blocks[i] = AllocateWithLabel(kBlock, 16, kMemTempAlloc, 0, "", __LINE__);
+            for (size_t i = kDepth; i-- > 0;)
+            {
+                if (!temp->Contains(blocks[i]))
+                    faults.fetch_add(1);
+                FreeWithLabel(blocks[i], kMemTempAlloc);
+            }
+        }
+        MemoryManager::ThreadCleanup();
+        done.store(true);
+    });
+    reading.store(true);
+    size_t bad = 0;
+    while (!done.load())
+    {
+        const size_t bytes = temp->GetAllocatedBytes() - bytesBefore;
+        const size_t withOverhead = temp->GetAllocatedBytesWithOverhead() - withOverheadBefore;
+        if (bytes % kBlock != 0 || bytes > kDepth * kBlock || withOverhead % kPerBlock != 0 ||
+            withOverhead > kDepth * kPerBlock)
+            ++bad;
+    }
+    worker.join();
+    EXPECT_EQ(bad, 0u);
+    EXPECT_EQ(faults.load(), 0);
+    EXPECT_EQ(temp->GetAllocatedBytes(), bytesBefore);
+    EXPECT_EQ(temp->GetAllocatedBytesWithOverhead(), withOverheadBefore);
 }
 
 TEST(TLSAllocator, SecondInstanceIsReported)
