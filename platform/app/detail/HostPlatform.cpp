@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <GLES2/gl2.h>
 
 #include <sys/resource.h>
 
@@ -26,8 +27,8 @@ bool g_Initialized = false;
 bool g_Headless = false;
 SDL_Window* g_Window = nullptr;
 
-// Headless without SDL, the window's pbuffer is made when a context first needs it; until then its
-// size waits here while the GL driver loads on g_DriverLoader.
+// Headless without SDL, the window's pbuffer is made on g_DriverLoader once the GL driver has loaded,
+// from the size kept here, and is the main thread's when a context first needs it (the join).
 struct PendingWindow
 {
     bool pending = false;
@@ -104,6 +105,12 @@ void LoadOffscreenDriver()
         eglDestroyContext(g_EGL.display, context);
         return;
     }
+    // One clear of the pbuffer, waited for: the software rasteriser's first scene of a context
+    // costs about 5 ms more than later ones (its threads' and bins' first use), which the first
+    // presented frame would otherwise wait for. No object is made; nothing reads the pbuffer's
+    // pixels (the layers draw into renderbuffers).
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFinish();
     eglMakeCurrent(g_EGL.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     g_EGL.firstContext = context;
 }
