@@ -2,7 +2,10 @@
 """The game benchmark: the shipped game's headless frame, start-up and peak memory, each against a
 baseline in the same run. Run by hand on a built tree (not part of ./test):
 
-    python3 bench/game/run_gamebench.py [--build build] [--runs 3] [--keep DIR]
+    python3 bench/game/run_gamebench.py [--build build] [--runs 3] [--keep DIR] [--only start]
+
+With --only start, only part 2 runs; the replay then times its GL context at the size of a capture
+of the title's first presented frame instead of the frame part's.
 
 1. Frame. The full-AOT player plays from a full board (-game-board) with one swipe left that moves
    every row, in fresh homes (320 x 480 points at scale 2: 640 x 960 pixels), with
@@ -135,21 +138,8 @@ def median(values):
     return statistics.median(values) if values else float("nan")
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--build", default=os.path.join(ROOT, "build"))
-    parser.add_argument("--runs", type=int, default=3)
-    parser.add_argument("--keep", help="keep the runs' homes and captures here")
-    args = parser.parse_args()
-    build = os.path.abspath(args.build)
-    bundle = os.path.join(build, "home", "Quarn.app")
-    preload = os.path.join(build, "bin", "libquarn_glcount.so")
-    replay = os.path.join(build, "bin", "bench_gamequads")
-    probe = os.path.join(build, "bin", "quarn-aotprobe")
-    work = args.keep or tempfile.mkdtemp(prefix="gamebench-")
-    os.makedirs(work, exist_ok=True)
-
-    # 1. The frame.
+def measure_frame(args, work, bundle, preload, replay):
+    """Part 1; returns the folder of its captured frame."""
     with open(os.path.join(work, "swipe.txt"), "w") as f:
         f.write("%.2f swipe 220 240 100 240 0.1\n" % SWIPE_AT)
     game_ms, game_calls, capture = [], [], None
@@ -197,6 +187,34 @@ def main():
     with open(os.path.join(capture, "calls.txt")) as f:
         calls = sorted((line.split() for line in f), key=lambda w: -int(w[0]))
     print("frame: the captured game frame's GL calls: " + ", ".join("%s %s" % (w[1], w[0]) for w in calls))
+    return capture
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", default=os.path.join(ROOT, "build"))
+    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--keep", help="keep the runs' homes and captures here")
+    parser.add_argument("--only", choices=["start"], help="run only this part")
+    args = parser.parse_args()
+    build = os.path.abspath(args.build)
+    bundle = os.path.join(build, "home", "Quarn.app")
+    preload = os.path.join(build, "bin", "libquarn_glcount.so")
+    replay = os.path.join(build, "bin", "bench_gamequads")
+    probe = os.path.join(build, "bin", "quarn-aotprobe")
+    work = args.keep or tempfile.mkdtemp(prefix="gamebench-")
+    os.makedirs(work, exist_ok=True)
+
+    # 1. The frame (its capture also gives the replay's context its size in part 2).
+    if args.only is None:
+        capture = measure_frame(args, work, bundle, preload, replay)
+    else:
+        run = os.path.join(work, "title")
+        player = fresh_home(bundle, run)
+        capture = os.path.join(run, "capture")
+        os.makedirs(capture)
+        run_child([player, "--headless", "--frames", "1"],
+                  headless_env({"LD_PRELOAD": preload, "QUARN_GLCOUNT_OUT": capture, "QUARN_GLCOUNT_CAPTURE": "1"}))
 
     # 2. Start-up to the first presented title frame.
     starts, own_starts = [], []
@@ -223,6 +241,11 @@ def main():
                                               median(starts) / base))
     print("start: the player's own start-up line: %.1f ms from the process start (median of %d)"
           % (median(own_starts), len(own_starts)))
+
+    if args.only == "start":
+        if not args.keep:
+            shutil.rmtree(work, ignore_errors=True)
+        return
 
     # 3. Peak memory of the headless demo game.
     run = os.path.join(work, "demo")

@@ -45,6 +45,7 @@ bool AppPaused = false;
 bool EngineStarted = false;
 bool MainDisplayReady = false;
 bool ShellDrivenFrame = false;
+bool MainDisplayPresented = false;
 
 namespace
 {
@@ -177,7 +178,7 @@ void QuarnView::recreateGLESSurface()
         {
             ShellDrivenFrame = true;
             BindDefaultFramebuffer(&MainDisplay->surface);
-            GetShellEngine().RunFrame();
+            RunShellDrivenFrame();
             FinishGfxRendering();
             ShellDrivenFrame = false;
         }
@@ -415,7 +416,7 @@ void QuarnAppController::ShowGameAfterStart()
     showGameUI(GetAppControllerWindow());
 
     ShellDrivenFrame = true;
-    GetShellEngine().RunFrame();
+    RunShellDrivenFrame();
     ShellDrivenFrame = false;
 
     repaint();
@@ -714,7 +715,25 @@ void OnMainDisplayReady()
 void PresentMainDisplay()
 {
     if (!ShellDrivenFrame && !AppPaused && MainDisplay != nullptr)
+    {
         MainDisplay->present();
+        MainDisplayPresented = true;
+    }
+}
+
+void RunShellDrivenFrame()
+{
+    // Before the main display's first present its picture is seen by no one: the first presented
+    // frame draws all of its own. The frame runs whole (scripts, culling and their messages, render
+    // textures); only its clears and draws into the main display are dropped, which the software
+    // rasteriser would otherwise draw and the start-up wait for.
+    if (!MainDisplayPresented && MainDisplay != nullptr)
+    {
+        ScreenDrawsDropped dropped(MainDisplay->surface);
+        GetShellEngine().RunFrame();
+        return;
+    }
+    GetShellEngine().RunFrame();
 }
 
 void PresentContext()

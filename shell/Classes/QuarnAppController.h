@@ -114,6 +114,8 @@ extern bool AppPaused;
 extern bool EngineStarted;
 extern bool MainDisplayReady;
 extern bool ShellDrivenFrame;
+// Set once the main display has presented a frame.
+extern bool MainDisplayPresented;
 // The display link that drives frames (made by startQuarn), or null.
 HostDisplayLink* GetDisplayLink();
 
@@ -147,6 +149,9 @@ GfxDevice* CreatePlatformGfxDevice();
 int CreateMainGLContext(HostWindow** window, int* width, int* height, int* api);
 void OnMainDisplayReady();
 void PresentMainDisplay();
+// One frame the shell runs itself (ShellDrivenFrame is set around it); before the main display's
+// first present it draws nothing into the main display (ScreenDrawsDropped).
+void RunShellDrivenFrame();
 // The graphics device's present callback.
 void PresentContext();
 

@@ -10,6 +10,7 @@
 #include "platform/app/HostGLContext.h"
 #include "shell/Classes/Quarn/DisplayManager.h"
 #include "shell/Classes/Quarn/GlesHelper.h"
+#include "gfx/gles20/GLDispatch.h"
 #include "ShellTestSupport.h"
 #include "foundation/tests/FreshProcess.h"
 
@@ -73,6 +74,62 @@ size_t CountPixels(const std::vector<GLubyte>& pixels, GLubyte r, GLubyte g, GLu
         n += pixels[i] == r && pixels[i + 1] == g && pixels[i + 2] == b;
     return n;
 }
+}
+
+// While screen draws are dropped, the engine's clears and draws (its GL table's) into the main
+// display's framebuffers leave their pixels alone, those into another framebuffer (a render
+// texture) are made, and once the scope ends the table is the one before.
+TEST_F(MainDisplayTest, DroppedScreenDrawsLeaveOnlyTheMainDisplaysPixelsAlone)
+{
+    Recreate(0, 0, 0, true, false);
+    const int w = (int)Surface().targetW, h = (int)Surface().targetH;
+    Clear(0.0f, 1.0f, 0.0f);
+    GLuint texture = 0, other = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glGenFramebuffers(1, &other);
+    glBindFramebuffer(GL_FRAMEBUFFER, other);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), (GLenum)GL_FRAMEBUFFER_COMPLETE);
+    const GLDispatchTable before = gGL;
+    static const GLfloat kTriangle[] = {-1.0f, -1.0f, 3.0f, -1.0f, -1.0f, 3.0f};
+    static const GLubyte kIndices[] = {0, 1, 2};
+    {
+        BindDefaultFramebuffer(&Surface());
+        ScreenDrawsDropped dropped(Surface());
+        EXPECT_TRUE(ScreenDrawsDropped::Active());
+        gGL.ClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+        gGL.Clear(GL_COLOR_BUFFER_BIT);  // bound before the scope began
+        gGL.BindFramebuffer(GL_FRAMEBUFFER, other);
+        gGL.Viewport(0, 0, 4, 4);
+        gGL.Clear(GL_COLOR_BUFFER_BIT);
+        gGL.BindFramebuffer(GL_FRAMEBUFFER, Surface().systemFB);
+        gGL.Viewport(0, 0, w, h);
+        gGL.BindBuffer(GL_ARRAY_BUFFER, 0);
+        gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        gGL.UseProgram(0);
+        gGL.EnableVertexAttribArray(0);
+        gGL.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, kTriangle);
+        gGL.DrawArrays(GL_TRIANGLES, 0, 3);
+        gGL.DrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_BYTE, kIndices);
+        gGL.DisableVertexAttribArray(0);
+        EXPECT_EQ(ScreenDrawsDropped::DroppedCalls(), 3);
+    }
+    EXPECT_FALSE(ScreenDrawsDropped::Active());
+    EXPECT_EQ(ScreenDrawsDropped::DroppedCalls(), 0);
+    EXPECT_EQ(gGL.BindFramebuffer, before.BindFramebuffer);
+    EXPECT_EQ(gGL.Clear, before.Clear);
+    EXPECT_EQ(gGL.DrawArrays, before.DrawArrays);
+    EXPECT_EQ(gGL.DrawElements, before.DrawElements);
+    EXPECT_EQ(CountPixels(ReadAll(Surface().systemFB, w, h), 0, 255, 0), (size_t)w * h);
+    EXPECT_EQ(CountPixels(ReadAll(other, 4, 4), 255, 0, 0), 16u);
+    // Undropped again: the main display clears.
+    BindDefaultFramebuffer(&Surface());
+    gGL.Clear(GL_COLOR_BUFFER_BIT);
+    EXPECT_EQ(CountPixels(ReadAll(Surface().systemFB, w, h), 255, 0, 0), (size_t)w * h);
+    glDeleteFramebuffers(1, &other);
+    glDeleteTextures(1, &texture);
 }
 
 TEST_F(MainDisplayTest, ASmallerTargetIsBlittedOverTheWholeSystemFramebuffer)

@@ -121,6 +121,10 @@ TEST_F(HeadlessShellTest, TheEngineStartsAfterLaunchAndTheDisplayLinkDrivesFrame
     EXPECT_EQ(engine.calls[3], "RunFrame(shell)");
     EXPECT_EQ(engine.calls[4], "RunFrame(shell)");
     EXPECT_EQ(engine.shellDrivenFrames, 2);
+    // Both come before the first present: they draw nothing into the main display, every later
+    // frame draws.
+    EXPECT_EQ(engine.undrawnFrames, 2);
+    EXPECT_FALSE(ScreenDrawsDropped::Active());
     EXPECT_EQ(engine.runFrames, 7);
     EXPECT_EQ(engine.Count("InputTick"), 5u);
     EXPECT_EQ(HostGLContext::PresentCount() - presentsBefore, 5);

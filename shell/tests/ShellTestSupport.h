@@ -12,6 +12,7 @@
 #include "platform/app/HostDevice.h"
 #include "platform/app/HostView.h"
 #include "shell/Classes/QuarnAppController.h"
+#include "shell/Classes/Quarn/GlesHelper.h"
 #include "shell/tests/ShellTestEngine.h"
 #include "foundation/tests/FreshProcess.h"
 
@@ -23,6 +24,7 @@ public:
     int npotSupport = 2;
     int runFrames = 0;
     int shellDrivenFrames = 0;
+    int undrawnFrames = 0;  // run while the main display's clears and draws were dropped
     std::vector<std::string> cameraRects;
 
     void StartEngine(const std::string& bundlePath) override
@@ -36,6 +38,7 @@ public:
     {
         ++runFrames;
         shellDrivenFrames += ShellDrivenFrame ? 1 : 0;
+        undrawnFrames += ScreenDrawsDropped::Active() ? 1 : 0;
         calls.push_back(ShellDrivenFrame ? "RunFrame(shell)" : "RunFrame");
         ShellTestEngine::RunFrame();
     }

@@ -11,6 +11,9 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <GLES2/gl2.h>
+
+#include <sys/resource.h>
 
 #include "platform/host/HostUserDefaults.h"
 #include "platform/app/HostProcess.h"
@@ -24,8 +27,8 @@ bool g_Initialized = false;
 bool g_Headless = false;
 SDL_Window* g_Window = nullptr;
 
-// Headless without SDL, the window's pbuffer is made when a context first needs it; until then its
-// size waits here while the GL driver loads on g_DriverLoader.
+// Headless without SDL, the window's pbuffer is made on g_DriverLoader once the GL driver has loaded,
+// from the size kept here, and is the main thread's when a context first needs it (the join).
 struct PendingWindow
 {
     bool pending = false;
@@ -41,11 +44,19 @@ std::thread g_DriverLoader;
 struct DirectEGL
 {
     bool active = false;
-    EGLDisplay display = EGL_NO_DISPLAY;  // written by the loading thread, read after the join
+    // The display, configuration, pbuffer and first context are made by the loading thread and
+    // read only after the join (CreatePendingWindow); the failure, if any, is printed then.
+    EGLDisplay display = EGL_NO_DISPLAY;
     EGLConfig config = nullptr;
     EGLSurface surface = EGL_NO_SURFACE;
+    EGLContext firstContext = EGL_NO_CONTEXT;  // made without objects, current on no thread; handed out once
+    std::string surfaceError;
 };
 DirectEGL g_EGL;
+
+bool CreateHeadlessSurface();
+
+constexpr rlim_t kFirstContextAddressSpace = (rlim_t)4 << 30;
 
 // SDL's offscreen driver opens the first EGL device whose display initialises (of at most eight,
 // in the order EGL lists them). Initialising that same display here loads the GL driver (its
@@ -70,10 +81,38 @@ void LoadOffscreenDriver()
         if (eglInitialize(display, nullptr, nullptr) == EGL_TRUE)
         {
             g_EGL.display = display;
-            return;
+            break;
         }
         eglTerminate(display);
     }
+    if (g_EGL.display == EGL_NO_DISPLAY || !CreateHeadlessSurface())
+        return;
+    // The window's first context (the main display's, sharing with none) is made here too, and made
+    // current once with the pbuffer so the driver sets up its drawable; it is left current on no
+    // thread for the main thread to take after the join. The software driver's context reserves
+    // over 2 GiB of address space: under a tighter limit it is left to the main thread's ask, so a
+    // run that ends before it launches (a bad switch or input file) never needs it.
+    rlimit space{};
+    if (getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY &&
+        space.rlim_cur < kFirstContextAddressSpace)
+        return;
+    const EGLint attributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+    const EGLContext context = eglCreateContext(g_EGL.display, g_EGL.config, EGL_NO_CONTEXT, attributes);
+    if (context == EGL_NO_CONTEXT)
+        return;
+    if (eglMakeCurrent(g_EGL.display, g_EGL.surface, g_EGL.surface, context) != EGL_TRUE)
+    {
+        eglDestroyContext(g_EGL.display, context);
+        return;
+    }
+    // One clear of the pbuffer, waited for: the software rasteriser's first scene of a context
+    // costs about 5 ms more than later ones (its threads' and bins' first use), which the first
+    // presented frame would otherwise wait for. No object is made; nothing reads the pbuffer's
+    // pixels (the layers draw into renderbuffers).
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFinish();
+    eglMakeCurrent(g_EGL.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    g_EGL.firstContext = context;
 }
 
 void JoinDriverLoader()
@@ -103,15 +142,10 @@ bool SDLChoosesItsOwnEGL()
     return std::getenv("SDL_VIDEO_EGL_DRIVER") != nullptr || std::getenv("SDL_HINT_EGL_DEVICE") != nullptr;
 }
 
-// The headless window without SDL: the pbuffer every context is current with.
+// The headless window without SDL: the pbuffer every context is current with (on the loading
+// thread; a failure's text waits in g_EGL.surfaceError for the main thread).
 bool CreateHeadlessSurface()
 {
-    if (g_EGL.display == EGL_NO_DISPLAY)
-    {
-        std::fprintf(stderr, "host: window creation failed: no EGL device's display could be initialised\n");
-        g_Initialized = false;
-        return false;
-    }
     eglBindAPI(EGL_OPENGL_ES_API);
     const EGLint wanted[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
                              EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_NONE};
@@ -119,9 +153,9 @@ bool CreateHeadlessSurface()
     EGLint count = 0;
     if (eglChooseConfig(g_EGL.display, wanted, configs, 64, &count) != EGL_TRUE || count <= 0)
     {
-        std::fprintf(stderr, "host: window creation failed: no EGL configuration for OpenGL ES 2 (error 0x%x)\n",
-                     eglGetError());
-        g_Initialized = false;
+        char text[96];
+        std::snprintf(text, sizeof(text), "no EGL configuration for OpenGL ES 2 (error 0x%x)", eglGetError());
+        g_EGL.surfaceError = text;
         return false;
     }
     // The window asks for no alpha, depth or stencil (what the contexts draw into is the layers'
@@ -143,9 +177,10 @@ bool CreateHeadlessSurface()
     g_EGL.surface = eglCreatePbufferSurface(g_EGL.display, g_EGL.config, size);
     if (g_EGL.surface == EGL_NO_SURFACE)
     {
-        std::fprintf(stderr, "host: window creation failed: no %d x %d pbuffer (error 0x%x)\n", g_Pending.width,
-                     g_Pending.height, eglGetError());
-        g_Initialized = false;
+        char text[96];
+        std::snprintf(text, sizeof(text), "no %d x %d pbuffer (error 0x%x)", g_Pending.width, g_Pending.height,
+                      eglGetError());
+        g_EGL.surfaceError = text;
         return false;
     }
     return true;
@@ -158,7 +193,16 @@ bool CreatePendingWindow()
         return !g_EGL.active || g_EGL.surface != EGL_NO_SURFACE;
     g_Pending.pending = false;
     JoinDriverLoader();
-    return CreateHeadlessSurface();
+    if (g_EGL.surface != EGL_NO_SURFACE)
+    {
+        eglBindAPI(EGL_OPENGL_ES_API);  // per thread: the loading thread's choice is its own
+        return true;
+    }
+    std::fprintf(stderr, "host: window creation failed: %s\n",
+                 g_EGL.display == EGL_NO_DISPLAY ? "no EGL device's display could be initialised"
+                                                 : g_EGL.surfaceError.c_str());
+    g_Initialized = false;
+    return false;
 }
 
 // The window's last frame lives in a small store of the host's own beside the game's preferences,
@@ -330,6 +374,12 @@ HostPlatform::GLContext HostPlatform::CreateGLContext(GLContext share)
         return nullptr;
     if (g_EGL.active)
     {
+        if (share == nullptr && g_EGL.firstContext != EGL_NO_CONTEXT)
+        {
+            const EGLContext first = g_EGL.firstContext;
+            g_EGL.firstContext = EGL_NO_CONTEXT;
+            return first;
+        }
         const EGLint attributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
         const EGLContext context = eglCreateContext(g_EGL.display, g_EGL.config,
                                                     share != nullptr ? (EGLContext)share : EGL_NO_CONTEXT, attributes);

@@ -77,6 +77,40 @@ TEST_F(HostGLContextTest, TheHeadlessWindowIsMadeForItsFirstUserOnTheDisplayLoad
     EXPECT_EQ(HostPlatform::UsesSDL(), sdlOpenedBefore);
 }
 
+// Headless, the loading thread also makes the window's first context (sharing with none) and
+// leaves it current nowhere; the first ask for such a context takes it, once. Each context asked
+// for is its own, a deleted one is never handed out again, and making one leaves the current
+// context as it was.
+TEST_F(HostGLContextTest, EachContextAskedForIsANewOneAndCreationLeavesTheCurrentOne)
+{
+    HostGLContext current(2);
+    ASSERT_TRUE(current.IsValid());
+    ASSERT_TRUE(HostGLContext::SetCurrentContext(&current));
+    const EGLContext currentEGL = eglGetCurrentContext();
+    ASSERT_NE(currentEGL, EGL_NO_CONTEXT);
+
+    EGLContext deleted = EGL_NO_CONTEXT;
+    {
+        HostGLContext first(2);
+        ASSERT_TRUE(first.IsValid());
+        EXPECT_EQ(eglGetCurrentContext(), currentEGL);
+        ASSERT_TRUE(HostGLContext::SetCurrentContext(&first));
+        deleted = eglGetCurrentContext();
+        EXPECT_NE(deleted, currentEGL);
+        // A context of its own: it has none of the other context's objects.
+        EXPECT_FALSE(glIsTexture(1));
+        ASSERT_TRUE(HostGLContext::SetCurrentContext(&current));
+    }
+    HostGLContext second(2);
+    ASSERT_TRUE(second.IsValid());
+    EXPECT_EQ(eglGetCurrentContext(), currentEGL);
+    ASSERT_TRUE(HostGLContext::SetCurrentContext(&second));
+    EXPECT_NE(eglGetCurrentContext(), currentEGL);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    HostGLContext::SetCurrentContext(nullptr);
+    EXPECT_EQ(eglGetCurrentContext(), EGL_NO_CONTEXT);
+}
+
 TEST_F(HostGLContextTest, OnlyTheES2InterfaceIsOffered)
 {
     HostGLContext es2(2), es3(3);

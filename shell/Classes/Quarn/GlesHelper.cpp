@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "foundation/Log.h"
+#include "gfx/gles20/GLDispatch.h"
 #include "platform/app/HostGLContext.h"
 #include "platform/app/HostView.h"
 #include "shell/Classes/ShellTestTooling.h"
@@ -386,3 +387,105 @@ RenderSurfaceBase* GetMainDisplayColorBuffer()
 }
 
 #undef GLES_CHK
+
+// ----- ScreenDrawsDropped
+
+namespace
+{
+struct DroppedScreenDraws
+{
+    bool active = false;
+    unsigned screen[3] = {0, 0, 0};  // the surface's framebuffers (0: none)
+    GLuint bound = 0;
+    int dropped = 0;
+    decltype(gGL.BindFramebuffer) bindFramebuffer = nullptr;
+    decltype(gGL.Clear) clear = nullptr;
+    decltype(gGL.DrawArrays) drawArrays = nullptr;
+    decltype(gGL.DrawElements) drawElements = nullptr;
+
+    bool IntoScreen() const
+    {
+        for (unsigned fb : screen)
+            if (fb != 0 && fb == bound)
+                return true;
+        return false;
+    }
+};
+DroppedScreenDraws g_Dropped;
+
+void GL_APIENTRY DroppingBindFramebuffer(GLenum target, GLuint framebuffer)
+{
+    g_Dropped.bindFramebuffer(target, framebuffer);
+    if (target == GL_FRAMEBUFFER)
+        g_Dropped.bound = framebuffer;
+}
+
+void GL_APIENTRY DroppingClear(GLbitfield mask)
+{
+    if (g_Dropped.IntoScreen())
+        ++g_Dropped.dropped;
+    else
+        g_Dropped.clear(mask);
+}
+
+void GL_APIENTRY DroppingDrawArrays(GLenum mode, GLint first, GLsizei count)
+{
+    if (g_Dropped.IntoScreen())
+        ++g_Dropped.dropped;
+    else
+        g_Dropped.drawArrays(mode, first, count);
+}
+
+void GL_APIENTRY DroppingDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices)
+{
+    if (g_Dropped.IntoScreen())
+        ++g_Dropped.dropped;
+    else
+        g_Dropped.drawElements(mode, count, type, indices);
+}
+}
+
+ScreenDrawsDropped::ScreenDrawsDropped(const QuarnRenderingSurface& surface)
+{
+    if (g_Dropped.active)
+        return;
+    g_Dropped.active = true;
+    g_Dropped.screen[0] = surface.systemFB;
+    g_Dropped.screen[1] = surface.targetFB;
+    g_Dropped.screen[2] = surface.msaaFB;
+    g_Dropped.dropped = 0;
+    GLint bound = 0;
+    if (HostGLContext::CurrentContext() != nullptr)
+        gGL.GetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    g_Dropped.bound = (GLuint)bound;
+    g_Dropped.bindFramebuffer = gGL.BindFramebuffer;
+    g_Dropped.clear = gGL.Clear;
+    g_Dropped.drawArrays = gGL.DrawArrays;
+    g_Dropped.drawElements = gGL.DrawElements;
+    gGL.BindFramebuffer = &DroppingBindFramebuffer;
+    gGL.Clear = &DroppingClear;
+    gGL.DrawArrays = &DroppingDrawArrays;
+    gGL.DrawElements = &DroppingDrawElements;
+    m_Owner = true;
+}
+
+ScreenDrawsDropped::~ScreenDrawsDropped()
+{
+    if (!m_Owner)
+        return;
+    gGL.BindFramebuffer = g_Dropped.bindFramebuffer;
+    gGL.Clear = g_Dropped.clear;
+    gGL.DrawArrays = g_Dropped.drawArrays;
+    gGL.DrawElements = g_Dropped.drawElements;
+    g_Dropped = DroppedScreenDraws();
+}
+
+bool ScreenDrawsDropped::Active()
+{
+    return g_Dropped.active;
+}
+
+int ScreenDrawsDropped::DroppedCalls()
+{
+    return g_Dropped.dropped;
+}

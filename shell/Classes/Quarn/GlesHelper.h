@@ -98,6 +98,26 @@ void DestroyDepthSurface(QuarnRenderingSurface* surface);
 void CreateEngineBuffers(QuarnRenderingSurface* surface);
 void DestroyEngineBuffers(QuarnRenderingSurface* surface);
 
+// While one lives, the engine's clears and draws into the surface's own framebuffers (system,
+// target, multisample) are dropped; everything else of the frame runs as ever, draws into other
+// framebuffers (render textures) included. For a frame whose picture no one will see: the shell's
+// frames before the main display's first present. The GL entries it stands in for are the engine's
+// table's (gGL); they are put back as they were when it ends. Main thread only, one at a time.
+class ScreenDrawsDropped
+{
+public:
+    explicit ScreenDrawsDropped(const QuarnRenderingSurface& surface);
+    ~ScreenDrawsDropped();
+    ScreenDrawsDropped(const ScreenDrawsDropped&) = delete;
+    ScreenDrawsDropped& operator=(const ScreenDrawsDropped&) = delete;
+    // Whether one lives, and the clears and draws it has dropped so far (0 when none lives).
+    static bool Active();
+    static int DroppedCalls();
+
+private:
+    bool m_Owner = false;
+};
+
 // Records the framebuffer the engine draws into as the device's default and binds it.
 void BindDefaultFramebuffer(QuarnRenderingSurface* surface);
 void PreparePresent(QuarnRenderingSurface* surface, HostGLContext* mainContext);
