@@ -12,6 +12,7 @@
 #include "core/detail/IDMapRemovals.h"
 #include "foundation/BaseAllocator.h"
 #include "foundation/FixedBlockPool.h"
+#include "foundation/LoadRegionAllocator.h"
 #include "foundation/Memory.h"
 #include "foundation/MemoryManager.h"
 #include "foundation/Mutex.h"
@@ -249,7 +250,12 @@ Object::Object(MemoryLabel label)
     : m_InstanceID(0), m_Bits((uint32_t)label & kMemLabelMask), m_EventIndex(nullptr), m_ScriptingGCHandle(0),
       m_CachedScriptingObject(nullptr)
 {
-    BaseAllocator* allocator = GetMemoryManager().GetAllocator(label);
+    // An object a load makes is usually cut from the load region, whose few chunks answer before
+    // the label's heap would look through its table of every block.
+    MemoryManager& manager = GetMemoryManager();
+    if (memory_detail::t_LoadRegionDepth > 0 && manager.IsLoadRegionBlock(this))
+        return;
+    BaseAllocator* allocator = manager.GetAllocator(label);
     if (allocator != nullptr && allocator->Contains(this))
         m_Bits |= kAllocatorOwnsBit;
 }

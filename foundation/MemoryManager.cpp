@@ -392,6 +392,12 @@ void MemoryManager::NotifyFrameEnd(bool shutdown)
             allocator->OnFrameEnd(shutdown);
 }
 
+bool MemoryManager::IsLoadRegionBlock(const void* ptr) const
+{
+    LoadRegionAllocator* region = g_LoadRegion.load(std::memory_order_acquire);
+    return region != nullptr && region->GetChunkCount() != 0 && region->Contains(ptr);
+}
+
 BaseAllocator* MemoryManager::FindAllocatorOfPointer(const void* ptr) const
 {
     if (ptr == nullptr)

@@ -62,6 +62,9 @@ public:
     }
     // The owner of a block, or null; after the teardown a retired allocator that still holds it.
     BaseAllocator* FindAllocatorOfPointer(const void* ptr) const;
+    // A live block of the load region (which no label's allocator owns): its table of chunks is
+    // small, so this answers without a look into a heap's table of blocks.
+    bool IsLoadRegionBlock(const void* ptr) const;
 
     // Introspection for tools and tests.
     bool IsActive() const { return memory_detail::g_ManagerActive.load(std::memory_order_acquire); }

@@ -110,6 +110,7 @@ PersistentManager::~PersistentManager()
         for (ThreadActivationEntry& entry : m_ActivationQueue)
             DeleteObjectMemoryOnly(entry.object);
         m_ActivationIndex.clear();
+        m_ActivationCount.store(0, std::memory_order_release);
         m_ActivationQueue.clear();
         m_LoadingSet.clear();
     }
