@@ -253,7 +253,7 @@ Object::Object(MemoryLabel label)
     // An object a load makes is usually cut from the load region, whose few chunks answer before
     // the label's heap would look through its table of every block.
     MemoryManager& manager = GetMemoryManager();
-    if (memory_detail::t_LoadRegionDepth > 0 && manager.IsLoadRegionBlock(this))
+    if (memory_detail::t_LoadRegionDepth > 0 && manager.IsInLoadRegion(this))
         return;
     BaseAllocator* allocator = manager.GetAllocator(label);
     if (allocator != nullptr && allocator->Contains(this))
