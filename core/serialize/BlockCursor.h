@@ -50,6 +50,16 @@ public:
     // A run of any length; whole blocks are read straight from the reader.
     void Read(void* destination, size_t size);
     void Skip(size_t size);
+    // The next size bytes in place when the locked block holds them all (the cursor then stands
+    // past them), else null and the cursor stays: the caller reads them with Read.
+    const uint8_t* TakeInBlock(size_t size)
+    {
+        if (m_BlockEnd - m_Current < (ptrdiff_t)size)
+            return nullptr;
+        const uint8_t* bytes = m_Current;
+        m_Current += size;
+        return bytes;
+    }
     // Moves on to the next multiple of 4 (block sizes are multiples of 4); no bounds check.
     void Align4() { m_Current = m_BlockStart + (((size_t)(m_Current - m_BlockStart) + 3) & ~(size_t)3); }
 
