@@ -265,6 +265,15 @@ void LoadRegionAllocator::Deallocate(void* ptr)
     Release(chunk, 1);
 }
 
+bool LoadRegionAllocator::IsInThreadsCutChunk(const void* ptr)
+{
+    if (t_RegionSlot.identifier != m_Identifier)
+        return false;
+    const ThreadRecord* record = (const ThreadRecord*)t_RegionSlot.record;
+    const char* p = (const char*)ptr;
+    return record->chunk != nullptr && p >= (const char*)record->chunk + kRegionFirstBlock && p < record->cursor;
+}
+
 bool LoadRegionAllocator::Contains(const void* ptr)
 {
     return IsLiveBlock(ptr);

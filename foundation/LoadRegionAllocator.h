@@ -76,6 +76,10 @@ public:
     // waits for the next thread.
     void OnThreadEnd() override;
 
+    // The pointer lies in the part of the calling thread's current chunk cut so far (a block the
+    // thread has just been given, for one): a region block without a look into the table.
+    bool IsInThreadsCutChunk(const void* ptr);
+
     // Chunks held now: none means no pointer can be this allocator's.
     size_t GetChunkCount() const { return m_ChunkCount.load(std::memory_order_relaxed); }
 

@@ -392,6 +392,15 @@ void MemoryManager::NotifyFrameEnd(bool shutdown)
             allocator->OnFrameEnd(shutdown);
 }
 
+bool MemoryManager::IsInLoadRegion(const void* ptr) const
+{
+    LoadRegionAllocator* region = g_LoadRegion.load(std::memory_order_acquire);
+    if (region == nullptr || region->GetChunkCount() == 0)
+        return false;
+    // The block a load has just been given lies in its thread's chunk.
+    return region->IsInThreadsCutChunk(ptr) || region->Contains(ptr);
+}
+
 BaseAllocator* MemoryManager::FindAllocatorOfPointer(const void* ptr) const
 {
     if (ptr == nullptr)

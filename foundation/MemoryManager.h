@@ -62,6 +62,10 @@ public:
     }
     // The owner of a block, or null; after the teardown a retired allocator that still holds it.
     BaseAllocator* FindAllocatorOfPointer(const void* ptr) const;
+    // The pointer lies in the load region (which no label's allocator owns): in what the calling
+    // thread has cut from its chunk so far, or at a live block's start. Answers without a look
+    // into a heap's table of blocks, and usually without the region's own.
+    bool IsInLoadRegion(const void* ptr) const;
 
     // Introspection for tools and tests.
     bool IsActive() const { return memory_detail::g_ManagerActive.load(std::memory_order_acquire); }

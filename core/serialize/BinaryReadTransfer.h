@@ -154,9 +154,16 @@ public:
             return;
         }
         int32_t length = ReadCount(1);
-        data.resize((size_t)length);
-        if (length > 0)
+        if (length <= 0)
+            data.clear();
+        else if (const uint8_t* bytes = m_Cursor.TakeInBlock((size_t)length))
+            // Copied once from the block, without filling the string with zeros first.
+            data.assign((const char*)bytes, (size_t)length);
+        else
+        {
+            data.resize((size_t)length);
             m_Cursor.Read(&data[0], (size_t)length);
+        }
         m_Cursor.Align4();
     }
 

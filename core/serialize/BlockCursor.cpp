@@ -8,7 +8,7 @@
 
 BlockReadCursor::BlockReadCursor()
     : m_Current(nullptr), m_BlockStart(nullptr), m_BlockEnd(nullptr), m_Reader(nullptr), m_Block(-1), m_BlockSize(0),
-      m_RangeStart(0), m_RangeEnd(0), m_Error(0), m_ActiveResourceImage(0)
+      m_RangeStart(0), m_RangeEnd(0), m_FileLengthAtInit(0), m_Error(0), m_ActiveResourceImage(0)
 {
 }
 
@@ -34,6 +34,7 @@ void BlockReadCursor::Init(CacheReaderBase& reader, size_t position, size_t size
     m_BlockSize = reader.GetCacheSize();
     m_RangeStart = position;
     m_RangeEnd = position + size;
+    m_FileLengthAtInit = reader.GetFileLength();
     m_Error = 0;
 
     int block = (int)(position / m_BlockSize);
@@ -71,7 +72,7 @@ size_t BlockReadCursor::Finish()
     return position;
 }
 
-void BlockReadCursor::CheckBounds(size_t position, size_t size)
+void BlockReadCursor::CheckBoundsSlow(size_t position, size_t size)
 {
     if (m_Error)
         return;

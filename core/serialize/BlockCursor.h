@@ -50,10 +50,27 @@ public:
     // A run of any length; whole blocks are read straight from the reader.
     void Read(void* destination, size_t size);
     void Skip(size_t size);
+    // The next size bytes in place when the locked block holds them all (the cursor then stands
+    // past them), else null and the cursor stays: the caller reads them with Read.
+    const uint8_t* TakeInBlock(size_t size)
+    {
+        if (m_BlockEnd - m_Current < (ptrdiff_t)size)
+            return nullptr;
+        const uint8_t* bytes = m_Current;
+        m_Current += size;
+        return bytes;
+    }
     // Moves on to the next multiple of 4 (block sizes are multiples of 4); no bounds check.
     void Align4() { m_Current = m_BlockStart + (((size_t)(m_Current - m_BlockStart) + 3) & ~(size_t)3); }
 
-    void CheckBounds(size_t position, size_t size);
+    void CheckBounds(size_t position, size_t size)
+    {
+        // Inside the range, and the range inside the file as it was at Init: nothing to report.
+        if (m_Error == 0 && position >= m_RangeStart && position <= m_RangeEnd && size <= m_RangeEnd - position &&
+            m_RangeEnd <= m_FileLengthAtInit)
+            return;
+        CheckBoundsSlow(position, size);
+    }
 
     void SetResourceImages(const ResourceImageGroup& images) { m_ResourceImages = images; }
     const ResourceImageGroup& GetResourceImages() const { return m_ResourceImages; }
@@ -86,6 +103,7 @@ private:
         return value;
     }
 
+    void CheckBoundsSlow(size_t position, size_t size);
     void ReadAcrossBlocks(void* destination, size_t size);
     void LockBlock(int block);
 
@@ -97,6 +115,8 @@ private:
     size_t m_BlockSize;
     size_t m_RangeStart;
     size_t m_RangeEnd;
+    // The reader's length when Init ran (a reader's length never shrinks while it is read).
+    size_t m_FileLengthAtInit;
     uint8_t m_Error;
     ResourceImageGroup m_ResourceImages;
     int m_ActiveResourceImage;

@@ -11,6 +11,7 @@ FileCacherRead::FileCacherRead(const EngineString& path, size_t cacheBlockSize, 
       m_Path(MakeAbsolutePath(path)), m_ReadAhead(nullptr), m_CurrentWindow(-1), m_ReadAheadStart(0), m_ReadAheadBytes(0),
       m_LastFilledBlock(-2)
 {
+    m_CachedBlocks.reserve(maxCachedBlocks + 2);
     m_FileSize = (size_t)::GetFileLength(m_Path);
     // The reader reports the failure in its own words.
     if (!m_File.Open(m_Path, kReadPermission, kFileFlagSilentReturnOnOpenFail))
@@ -20,13 +21,36 @@ FileCacherRead::FileCacherRead(const EngineString& path, size_t cacheBlockSize, 
 
 FileCacherRead::~FileCacherRead()
 {
-    for (auto& item : m_CachedBlocks)
-        if (item.second.window < 0)
-            FreeWithLabel(item.second.data, kMemFile);
+    for (CacheEntry& entry : m_CachedBlocks)
+        if (entry.window < 0)
+            FreeWithLabel(entry.data, kMemFile);
     m_CachedBlocks.clear();
     for (WindowBuffer& buffer : m_Windows)
         FreeWithLabel(buffer.data, kMemFile);
     m_File.Close();
+}
+
+FileCacherRead::CacheEntry* FileCacherRead::FindEntry(int block)
+{
+    for (CacheEntry& entry : m_CachedBlocks)
+        if (entry.block == block)
+            return &entry;
+    return nullptr;
+}
+
+const FileCacherRead::CacheEntry* FileCacherRead::FindEntry(int block) const
+{
+    for (const CacheEntry& entry : m_CachedBlocks)
+        if (entry.block == block)
+            return &entry;
+    return nullptr;
+}
+
+void FileCacherRead::EraseEntry(CacheEntry* entry)
+{
+    if (entry != &m_CachedBlocks.back())
+        *entry = m_CachedBlocks.back();
+    m_CachedBlocks.pop_back();
 }
 
 size_t FileCacherRead::BlockBytes(int block) const
@@ -40,8 +64,8 @@ size_t FileCacherRead::BlockBytes(int block) const
 
 void FileCacherRead::LockCacheBlock(int block, uint8_t** start, uint8_t** end)
 {
-    auto found = m_CachedBlocks.find(block);
-    if (found == m_CachedBlocks.end())
+    CacheEntry* found = FindEntry(block);
+    if (found == nullptr)
     {
         if (m_CachedBlocks.size() >= m_MaxCachedBlocks)
             EvictLeastRecentlyUsed();
@@ -62,9 +86,10 @@ void FileCacherRead::LockCacheBlock(int block, uint8_t** start, uint8_t** end)
             if (got < m_CacheBlockSize)
                 std::memset(entry.data + got, 0, m_CacheBlockSize - got);
         }
-        found = m_CachedBlocks.emplace(block, entry).first;
+        m_CachedBlocks.push_back(entry);
+        found = &m_CachedBlocks.back();
     }
-    CacheEntry& entry = found->second;
+    CacheEntry& entry = *found;
     entry.lastUse = ++m_UseCounter;
     entry.lockCount += 1;
     *start = entry.data;
@@ -81,15 +106,16 @@ void FileCacherRead::ReleaseEntryData(const CacheEntry& entry)
 
 void FileCacherRead::ReleaseWindowBlocks()
 {
-    for (auto it = m_CachedBlocks.begin(); it != m_CachedBlocks.end();)
+    for (size_t i = 0; i < m_CachedBlocks.size();)
     {
-        if (it->second.window >= 0 && it->second.lockCount == 0)
+        CacheEntry& entry = m_CachedBlocks[i];
+        if (entry.window >= 0 && entry.lockCount == 0)
         {
-            ReleaseEntryData(it->second);
-            it = m_CachedBlocks.erase(it);
+            ReleaseEntryData(entry);
+            EraseEntry(&entry);
         }
         else
-            ++it;
+            ++i;
     }
 }
 
@@ -158,26 +184,24 @@ size_t FileCacherRead::FillBlock(int block, uint8_t* data, size_t bytes)
 
 void FileCacherRead::UnlockCacheBlock(int block)
 {
-    auto found = m_CachedBlocks.find(block);
-    if (found == m_CachedBlocks.end())
+    CacheEntry* found = FindEntry(block);
+    if (found == nullptr)
         return;
-    found->second.lockCount -= 1;
-    if (found->second.lockCount == 0 && m_CachedBlocks.size() > m_MaxCachedBlocks)
+    found->lockCount -= 1;
+    if (found->lockCount == 0 && m_CachedBlocks.size() > m_MaxCachedBlocks)
         EvictLeastRecentlyUsed();
 }
 
 void FileCacherRead::EvictLeastRecentlyUsed()
 {
-    auto victim = m_CachedBlocks.end();
-    for (auto it = m_CachedBlocks.begin(); it != m_CachedBlocks.end(); ++it)
-    {
-        if (it->second.lockCount == 0 && (victim == m_CachedBlocks.end() || it->second.lastUse < victim->second.lastUse))
-            victim = it;
-    }
-    if (victim == m_CachedBlocks.end())
+    CacheEntry* victim = nullptr;
+    for (CacheEntry& entry : m_CachedBlocks)
+        if (entry.lockCount == 0 && (victim == nullptr || entry.lastUse < victim->lastUse))
+            victim = &entry;
+    if (victim == nullptr)
         return;
-    ReleaseEntryData(victim->second);
-    m_CachedBlocks.erase(victim);
+    ReleaseEntryData(*victim);
+    EraseEntry(victim);
 }
 
 void FileCacherRead::DirectRead(void* destination, size_t position, size_t size)

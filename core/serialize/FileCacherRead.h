@@ -1,6 +1,5 @@
 #pragma once
 
-#include <map>
 #include <vector>
 
 #include "core/serialize/CacheReader.h"
@@ -41,7 +40,7 @@ public:
 
     // Inspection of the cache.
     size_t GetCachedBlockCount() const { return m_CachedBlocks.size(); }
-    bool IsBlockCached(int block) const { return m_CachedBlocks.count(block) != 0; }
+    bool IsBlockCached(int block) const { return FindEntry(block) != nullptr; }
 
     static constexpr size_t kReadAheadBlocks = 32;
 
@@ -62,6 +61,11 @@ private:
         int users;
     };
 
+    // The cached entry of the block, or null.
+    CacheEntry* FindEntry(int block);
+    const CacheEntry* FindEntry(int block) const;
+    // Drops the entry (its data already released); entries do not keep their places.
+    void EraseEntry(CacheEntry* entry);
     void EvictLeastRecentlyUsed();
     // The block's bytes in place in the read-ahead window (read ahead first when the block follows
     // the last one filled), or null when the window does not hold the whole block.
@@ -76,7 +80,8 @@ private:
     // Fills data with the block's bytes; returns how many the file delivered.
     size_t FillBlock(int block, uint8_t* data, size_t bytes);
 
-    std::map<int, CacheEntry> m_CachedBlocks;
+    // A handful at most (the maximum, and the blocks locked beyond it): a plain list, in no order.
+    std::vector<CacheEntry> m_CachedBlocks;
     size_t m_CacheBlockSize;
     size_t m_MaxCachedBlocks;
     size_t m_FileSize;

@@ -110,6 +110,7 @@ PersistentManager::~PersistentManager()
         for (ThreadActivationEntry& entry : m_ActivationQueue)
             DeleteObjectMemoryOnly(entry.object);
         m_ActivationIndex.clear();
+        m_ActivationCount.store(0, std::memory_order_release);
         m_ActivationQueue.clear();
         m_LoadingSet.clear();
     }
@@ -183,7 +184,7 @@ SerializedFile* PersistentManager::GetSerializedFileInternal(int32_t fileIndex)
     m_Files[fileIndex] = file;
     // Its objects are usually loaded next: the ID map grows once for all of them, not by doubling
     // on the way.
-    idmap_detail::ReserveRoom(file->GetObjectCount());
+    idmap_detail::ReserveRoom(m_Remapper->GetHighestInstanceID(), file->GetObjectCount());
     PostLoadNameSpace(fileIndex);
     return file;
 }

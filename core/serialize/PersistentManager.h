@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -350,6 +351,10 @@ private:
     FixedBlockPool m_ActivationIndexPool;
     ActivationQueue m_ActivationQueue;
     ActivationIndex m_ActivationIndex;
+    // The index's size, kept with it under the integration lock. Entries are only added under the
+    // main lock too, so a reader holding the main lock that sees 0 knows no ID waits, without the
+    // integration lock.
+    std::atomic<size_t> m_ActivationCount{0};
     std::set<int32_t> m_LoadingSet;
     ClockFunction m_IntegrationClock;
     int m_Options;

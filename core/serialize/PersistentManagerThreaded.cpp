@@ -30,6 +30,7 @@ PersistentManager::ActivationQueue::iterator PersistentManager::CreateThreadActi
     ActivationQueue::iterator entry = m_ActivationQueue.insert(
         m_ActivationQueue.end(), ThreadActivationEntry{instanceID, nullptr, 0, fileIndex, pathID});
     m_ActivationIndex[instanceID] = entry;
+    m_ActivationCount.store(m_ActivationIndex.size(), std::memory_order_release);
     if (markLoading)
         m_LoadingSet.insert(instanceID);
     return entry;
@@ -296,6 +297,7 @@ void PersistentManager::IntegrateThreadedObjects(float timeLimit)
         const int32_t fileIndex = entry.fileIndex;
         const int32_t pathID = entry.pathID;
         m_ActivationIndex.erase(entry.instanceID);
+        m_ActivationCount.store(m_ActivationIndex.size(), std::memory_order_release);
         m_ActivationQueue.pop_front();
         if (object != nullptr)
             Object::InsertIntoIDMapLocked(object);
@@ -327,6 +329,9 @@ void PersistentManager::IntegrateThreadedObjects(float timeLimit)
 
 Object* PersistentManager::ExtractThreadLoadedObject(int32_t instanceID)
 {
+    // Nothing waits (the usual case on the main thread): no lock needed to say so.
+    if (m_ActivationCount.load(std::memory_order_acquire) == 0)
+        return nullptr;
     m_IntegrationLock.Lock();
     ActivationIndex::iterator found = m_ActivationIndex.find(instanceID);
     if (found == m_ActivationIndex.end())
@@ -345,6 +350,7 @@ Object* PersistentManager::ExtractThreadLoadedObject(int32_t instanceID)
     const int32_t fileIndex = entry->fileIndex;
     const int32_t pathID = entry->pathID;
     m_ActivationIndex.erase(found);
+    m_ActivationCount.store(m_ActivationIndex.size(), std::memory_order_release);
     m_ActivationQueue.erase(entry);
     if (object == nullptr)
     {
@@ -370,6 +376,7 @@ void PersistentManager::ExtractAllThreadedObjects(LoadedObjectQueue& queue)
         if (Object* object = TakeOverThreadLoadedObject(entry.object))
             queue.Add(object, entry.fileIndex, entry.pathID);
     m_ActivationIndex.clear();
+    m_ActivationCount.store(0, std::memory_order_release);
     m_ActivationQueue.clear();
 }
 

@@ -967,3 +967,74 @@ TEST_F(PersistentManagerTest, ObjectsLoadedFromTheLoadRegionChangeDieAndLoadAgai
         ASSERT_STREQ("second", other->GetName());
     }
 }
+
+TEST_F(PersistentManagerTest, AChainOfObjectsWhoseIDsCrossTheIDMapsSlotLimitLoadsDiesAndLoadsAgain)
+{
+    // Objects 1 -> 2 -> 3 -> 4 of one file, their IDs handed out from just below 2^24: the ID map
+    // keeps even IDs below that in slots and the rest in its table, so the chain crosses over.
+    {
+        SerializedFileWriter writer;
+        std::vector<SmallObject*> made;
+        for (int32_t value = 101; value <= 104; ++value)
+        {
+            made.push_back(NewObject<SmallObject>());
+            made.back()->m_Value = value;
+        }
+        for (size_t i = 0; i + 1 < made.size(); ++i)
+            made[i]->m_Next = PPtr<SmallObject>(made[i + 1]);
+        for (size_t i = 0; i < made.size(); ++i)
+            writer.AddObject(*made[i], (int32_t)i + 1);
+        ASSERT_TRUE(writer.WriteToFile(DataPath("chain.assets")));
+        for (SmallObject* object : made)
+            DeleteObject(object);
+    }
+    const int32_t kSlotLimit = 1 << 24;
+    m_Manager->GetRemapper().SetHighestInstanceID(kSlotLimit - 4);
+    auto loadChain = [&](int32_t firstID) {
+        std::vector<SmallObject*> chain;
+        for (SmallObject* object = PPtr<SmallObject>(firstID).Dereference(); object != nullptr && chain.size() < 8;
+             object = object->m_Next.Dereference())
+            chain.push_back(object);
+        return chain;
+    };
+
+    const int32_t first = m_Manager->GetInstanceIDFromPathAndFileID("chain.assets", 1);
+    EXPECT_EQ(kSlotLimit - 2, first);
+    std::vector<SmallObject*> chain = loadChain(first);
+    ASSERT_EQ(4u, chain.size());
+    for (size_t i = 0; i < chain.size(); ++i)
+    {
+        const int32_t id = first + 2 * (int32_t)i;
+        EXPECT_EQ(101 + (int)i, chain[i]->m_Value);
+        EXPECT_EQ(id, chain[i]->GetInstanceID());
+        EXPECT_EQ(chain[i], FindObjectInIDMap(id)) << id;
+        EXPECT_EQ(chain[i], FindObjectInIDMapLocked(id)) << id;
+        EXPECT_EQ(chain[i], m_Manager->LoadObject(id)) << id;
+    }
+    EXPECT_EQ(4, Object::FindAllDerivedObjects(SmallObject::kClassID, nullptr, false));
+
+    // Destroyed on both sides of the limit: gone from the map, refused by the open file.
+    DeleteObject(chain[0]);
+    DeleteObject(chain[2]);
+    EXPECT_EQ(nullptr, FindObjectInIDMap(first));
+    EXPECT_EQ(nullptr, FindObjectInIDMapLocked(first + 4));
+    EXPECT_EQ(chain[1], FindObjectInIDMap(first + 2));
+    EXPECT_EQ(2, Object::FindAllDerivedObjects(SmallObject::kClassID, nullptr, false));
+    EXPECT_EQ(nullptr, PPtr<SmallObject>(m_Manager->GetInstanceIDFromPathAndFileID("chain.assets", 1)).Dereference());
+
+    // The rest go too and the file is unloaded: a new load gives every object again, now all above
+    // the limit.
+    DeleteObject(chain[1]);
+    DeleteObject(chain[3]);
+    EXPECT_EQ(0, Object::FindAllDerivedObjects(SmallObject::kClassID, nullptr, false));
+    m_Manager->UnloadFile("chain.assets");
+    const int32_t again = m_Manager->GetInstanceIDFromPathAndFileID("chain.assets", 1);
+    EXPECT_GT(again, kSlotLimit);
+    chain = loadChain(again);
+    ASSERT_EQ(4u, chain.size());
+    for (size_t i = 0; i < chain.size(); ++i)
+    {
+        EXPECT_EQ(101 + (int)i, chain[i]->m_Value);
+        EXPECT_EQ(chain[i], FindObjectInIDMap(chain[i]->GetInstanceID()));
+    }
+}
