@@ -134,10 +134,10 @@ TEST_F(ClipEdit, RangeCoversCurvesAndEvents)
 
 namespace
 {
-std::vector<float> g_Fired;
+std::vector<float> g_FiredTimes;
 int RecordEvent(AnimationEvent& event, void*, Component&)
 {
-    g_Fired.push_back(event.time);
+    g_FiredTimes.push_back(event.time);
     return 1;
 }
 }  // namespace
@@ -164,15 +164,15 @@ TEST_F(ClipEdit, EventsInsertInOrderAndFireOverTheirWindow)
     Transform* receiver =
         static_cast<Transform*>(CreateObjectOfClass(kTransformClassID, 0, kMemBaseObject, kCreateObjectDefault));
     SetAnimationEventDelivery(&RecordEvent);
-    g_Fired.clear();
+    g_FiredTimes.clear();
     clip->FireEvents(0.0f, 0.5f, *receiver);
-    EXPECT_EQ((std::vector<float>{0.0f, 0.05f, 0.1f, 0.5f, 0.5f}), g_Fired);
-    g_Fired.clear();
+    EXPECT_EQ((std::vector<float>{0.0f, 0.05f, 0.1f, 0.5f, 0.5f}), g_FiredTimes);
+    g_FiredTimes.clear();
     clip->FireEvents(0.9f, 0.1f, *receiver);
-    EXPECT_EQ((std::vector<float>{0.95f, 0.0f, 0.05f}), g_Fired);
-    g_Fired.clear();
+    EXPECT_EQ((std::vector<float>{0.95f, 0.0f, 0.05f}), g_FiredTimes);
+    g_FiredTimes.clear();
     clip->FireEvents(0.3f, 0.3f, *receiver);
-    EXPECT_TRUE(g_Fired.empty());
+    EXPECT_TRUE(g_FiredTimes.empty());
     SetAnimationEventDelivery(nullptr);
     EXPECT_EQ(0, FireAnimationEvent(clip->GetEvents()[0], nullptr, *receiver));
     DeleteObject(receiver);

@@ -185,7 +185,7 @@ TEST_F(SceneFileTest, LoadedComponentsRunTheirOwnClassesCheck)
 
 namespace
 {
-std::vector<uint8_t> WriteObject(Object& object, uint32_t options)
+std::vector<uint8_t> WriteSceneObject(Object& object, uint32_t options)
 {
     BlockMemoryCacheWriter writer(kMemTempOverflow);
     BinaryWriteTransfer transfer(writer, options);
@@ -214,7 +214,7 @@ TEST_F(SceneTest, SerializedLayoutOfGameObjectAndTransform)
     t->SetParent(parentObject->QueryTransform(), 0);
 
     // GameObject: pairs (count, class ID, m_FileID, m_PathID), layer, name, tag, active flag.
-    std::vector<uint8_t> bytes = WriteObject(*go, 0);
+    std::vector<uint8_t> bytes = WriteSceneObject(*go, 0);
     ASSERT_EQ(bytes.size(), 4u + 12u + 4u + 8u + 2u + 1u);
     EXPECT_EQ(Int32At(bytes, 0), 1);
     EXPECT_EQ(Int32At(bytes, 4), Transform::kClassID);
@@ -224,21 +224,21 @@ TEST_F(SceneTest, SerializedLayoutOfGameObjectAndTransform)
     EXPECT_EQ(std::memcmp(&bytes[24], "Abc", 3), 0);
     EXPECT_EQ(bytes[30], 1);
     // A copy between live objects leaves the pairs out: the data start with m_Layer.
-    bytes = WriteObject(*go, kTransferObjectCopy);
+    bytes = WriteSceneObject(*go, kTransferObjectCopy);
     ASSERT_EQ(bytes.size(), 4u + 8u + 2u + 1u);
     EXPECT_EQ(Int32At(bytes, 0), 5);
 
     // Transform: m_GameObject, rotation, position, scale, children, father.
-    bytes = WriteObject(*t, 0);
+    bytes = WriteSceneObject(*t, 0);
     ASSERT_EQ(bytes.size(), 8u + 16u + 12u + 12u + 4u + 8u);
     EXPECT_EQ(Int32At(bytes, 0), go->GetInstanceID());
     EXPECT_EQ(Int32At(bytes, 48), 0);
     EXPECT_EQ(Int32At(bytes, 52), parentObject->QueryTransform()->GetInstanceID());
-    bytes = WriteObject(*parentObject->QueryTransform(), 0);
+    bytes = WriteSceneObject(*parentObject->QueryTransform(), 0);
     ASSERT_EQ(bytes.size(), 8u + 16u + 12u + 12u + 4u + 8u + 8u);
     EXPECT_EQ(Int32At(bytes, 48), 1);
     EXPECT_EQ(Int32At(bytes, 52), t->GetInstanceID());
-    bytes = WriteObject(*t, kTransferObjectCopy);
+    bytes = WriteSceneObject(*t, kTransferObjectCopy);
     EXPECT_EQ(bytes.size(), 16u + 12u + 12u);
 }
 

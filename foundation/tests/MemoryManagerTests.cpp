@@ -41,7 +41,7 @@
 
 namespace
 {
-bool IsAligned(const void* p, size_t alignment)
+bool BlockIsAligned(const void* p, size_t alignment)
 {
     return ((uintptr_t)p & (alignment - 1)) == 0;
 }
@@ -154,7 +154,7 @@ TEST_F(MemoryManagerTest, AlignmentIsRoundedUp)
             {
                 void* p = AllocateWithLabel(1 + i * 7, c.requested, label, 0, "", __LINE__);
                 ASSERT_NE(p, nullptr);
-                EXPECT_TRUE(IsAligned(p, c.expected));
+                EXPECT_TRUE(BlockIsAligned(p, c.expected));
                 blocks.push_back(p);
             }
             for (void* p : blocks)
@@ -169,7 +169,7 @@ TEST_F(MemoryManagerTest, OperatorNewOfZeroGivesDistinctAlignedBlocks)
     {
         void* p = ::operator new(0);
         ASSERT_NE(p, nullptr);
-        EXPECT_TRUE(IsAligned(p, 16));
+        EXPECT_TRUE(BlockIsAligned(p, 16));
         EXPECT_STREQ(OwnerName(p), "IOS new_delete");
         for (void* q : blocks)
             EXPECT_NE(p, q);
@@ -187,7 +187,7 @@ TEST_F(MemoryManagerTest, OperatorNewOfZeroGivesDistinctAlignedBlocks)
         char bytes[64];
     };
     Wide* wide = new Wide();
-    EXPECT_TRUE(IsAligned(wide, 64));
+    EXPECT_TRUE(BlockIsAligned(wide, 64));
     delete wide;
 }
 

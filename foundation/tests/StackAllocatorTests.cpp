@@ -19,7 +19,7 @@
 
 namespace
 {
-bool IsAligned(const void* p, size_t alignment)
+bool StackBlockIsAligned(const void* p, size_t alignment)
 {
     return ((uintptr_t)p & (alignment - 1)) == 0;
 }
@@ -60,9 +60,9 @@ TEST(StackAllocator, HonoursAlignment)
     void* a = s.Allocate(3, 16);
     void* b = s.Allocate(5, 64);
     void* c = s.Allocate(7, 256);
-    EXPECT_TRUE(IsAligned(a, 16));
-    EXPECT_TRUE(IsAligned(b, 64));
-    EXPECT_TRUE(IsAligned(c, 256));
+    EXPECT_TRUE(StackBlockIsAligned(a, 16));
+    EXPECT_TRUE(StackBlockIsAligned(b, 64));
+    EXPECT_TRUE(StackBlockIsAligned(c, 256));
     EXPECT_TRUE(s.InBlock(c));
 }
 

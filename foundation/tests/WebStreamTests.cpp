@@ -15,7 +15,7 @@ using webtest::PackedFile;
 
 namespace
 {
-const uint8_t* Bytes(const std::string& s)
+const uint8_t* StreamBytes(const std::string& s)
 {
     return (const uint8_t*)s.data();
 }
@@ -23,7 +23,7 @@ const uint8_t* Bytes(const std::string& s)
 int Parse(const std::string& bytes, WebStreamHeader* out = nullptr)
 {
     WebStreamHeader header;
-    const int result = ParseWebStreamHeader(header, Bytes(bytes), Bytes(bytes) + bytes.size());
+    const int result = ParseWebStreamHeader(header, StreamBytes(bytes), StreamBytes(bytes) + bytes.size());
     if (out != nullptr)
         *out = header;
     return result;
@@ -32,7 +32,7 @@ int Parse(const std::string& bytes, WebStreamHeader* out = nullptr)
 std::string HeaderOf(const std::string& container)
 {
     WebStreamHeader header;
-    ParseWebStreamHeader(header, Bytes(container), Bytes(container) + container.size());
+    ParseWebStreamHeader(header, StreamBytes(container), StreamBytes(container) + container.size());
     return container.substr(0, header.headerSize);
 }
 
@@ -59,7 +59,7 @@ std::vector<int> FeedInPieces(WebStream& stream, const std::string& container, s
     for (size_t at = 0; at < container.size(); at += piece)
     {
         const size_t n = std::min(piece, container.size() - at);
-        stream.FeedData(Bytes(container) + at, (uint32_t)n, at + n == container.size());
+        stream.FeedData(StreamBytes(container) + at, (uint32_t)n, at + n == container.size());
         FileStream::UpdateAllStreams();
         seen.push_back(stream.GetLevelsComplete());
     }
@@ -130,7 +130,7 @@ TEST(WebStream, ContainerFedInPiecesCompletesLevelsInOrderAndChecksTheCrc)
     for (size_t at = 0; at < container.size(); at += 7 * 1024)
     {
         const size_t n = std::min<size_t>(7 * 1024, container.size() - at);
-        stream->FeedData(Bytes(container) + at, (uint32_t)n, at + n == container.size());
+        stream->FeedData(StreamBytes(container) + at, (uint32_t)n, at + n == container.size());
         FileStream::UpdateAllStreams();
         seen.push_back(stream->GetLevelsComplete());
         doneBeforeFinish |= stream->IsDone() && !stream->IsFinished();
@@ -166,7 +166,7 @@ TEST(WebStream, WithoutCrcDoneAsSoonAsTheFirstLevelIsThere)
     StreamHandle stream(0);
     // Everything but the last bytes: the first level is complete, the stream is not finished.
     const size_t most = container.size() - 10;
-    stream->FeedData(Bytes(container), (uint32_t)most, false);
+    stream->FeedData(StreamBytes(container), (uint32_t)most, false);
     for (int frame = 0; frame < 200 && !stream->IsDone(); ++frame)
     {
         Thread::Sleep(0.01);
@@ -174,7 +174,7 @@ TEST(WebStream, WithoutCrcDoneAsSoonAsTheFirstLevelIsThere)
     }
     EXPECT_TRUE(stream->IsDone());
     EXPECT_FALSE(stream->IsFinished());
-    stream->FeedData(Bytes(container) + most, 10, true);
+    stream->FeedData(StreamBytes(container) + most, 10, true);
     stream->WaitForDecodeThread();
     EXPECT_EQ(3, stream->GetLevelsComplete());
 }
@@ -290,7 +290,7 @@ TEST(WebStream, ReleasedWhileDecodingEndsCleanly)
     {
         WebStream* stream = new WebStream("", 0, 0);
         stream->Retain();
-        stream->FeedData(Bytes(container), (uint32_t)cut, false);
+        stream->FeedData(StreamBytes(container), (uint32_t)cut, false);
         stream->Release();
     }
     EXPECT_EQ(0, WebStream::LiveCount());
@@ -315,7 +315,7 @@ TEST(WebStream, DecodedInStepsEachFeedReturnsWithItsChunksDecoded)
         {
             const size_t n = std::min<size_t>(7 * 1024, container.size() - at);
             const bool last = at + n == container.size();
-            stream->FeedData(Bytes(container) + at, (uint32_t)n, last);
+            stream->FeedData(StreamBytes(container) + at, (uint32_t)n, last);
             if (last)
                 break;
             const size_t chunks = (at + n) / kWebStreamChunkSize;
@@ -333,7 +333,7 @@ TEST(WebStream, DecodedInStepsEachFeedReturnsWithItsChunksDecoded)
         {
             WebStream* partial = new WebStream("", 0, 0);
             partial->Retain();
-            partial->FeedData(Bytes(container), (uint32_t)cut, false);
+            partial->FeedData(StreamBytes(container), (uint32_t)cut, false);
             partial->Release();
         }
     }
@@ -345,7 +345,7 @@ TEST(WebStream, HeaderNotInTheFirstChunkIsAnError)
 {
     StreamHandle stream(0);
     const std::string junk = "QuarnWeb";
-    stream->FeedData(Bytes(junk), (uint32_t)junk.size(), true);
+    stream->FeedData(StreamBytes(junk), (uint32_t)junk.size(), true);
     stream->WaitForDecodeThread();
     EXPECT_EQ("Invalid Quarn Web File (Can't parse header).", stream->GetError());
 }
@@ -356,11 +356,11 @@ TEST(UncompressedFileStream, DataPastTheExpectedSizeIsLoggedAndNotStored)
     UncompressedFileStream stream;
     stream.SetExpectedSize(5000);
     const std::string bytes(4096, 'a');
-    stream.ProcessData(Bytes(bytes), 4096);
-    stream.ProcessData(Bytes(bytes), 1000);
+    stream.ProcessData(StreamBytes(bytes), 4096);
+    stream.ProcessData(StreamBytes(bytes), 1000);
     EXPECT_TRUE(log.LoggedOnly("Processing more than expected, 5096 < 5000"));
     EXPECT_EQ(4096u, stream.GetProcessedSize());
-    stream.ProcessData(Bytes(bytes), 904);
+    stream.ProcessData(StreamBytes(bytes), 904);
     EXPECT_EQ(5000u, stream.GetProcessedSize());
 }
 
@@ -385,7 +385,7 @@ TEST(CompressedFileStream, AnnouncedSizeUpToTheCapAllocatesOnlyWhatArrives)
         for (int i = 0; i < 8; ++i)
             lzma[5 + i] = (char)(c.announced >> (8 * i));
         CompressedFileStreamMemory stream;
-        stream.ProcessData(Bytes(lzma), (uint32_t)lzma.size());
+        stream.ProcessData(StreamBytes(lzma), (uint32_t)lzma.size());
         if (c.accepted)
         {
             EXPECT_FALSE(stream.HasError()) << stream.GetErrorMessage();
@@ -399,7 +399,7 @@ TEST(CompressedFileStream, AnnouncedSizeUpToTheCapAllocatesOnlyWhatArrives)
                       stream.GetErrorMessage().c_str());
             EXPECT_EQ(0u, stream.GetProcessedSize());
             // Refused for good: later bytes are not read as a new header.
-            stream.ProcessData(Bytes(lzma), (uint32_t)lzma.size());
+            stream.ProcessData(StreamBytes(lzma), (uint32_t)lzma.size());
             EXPECT_EQ(0u, stream.GetProcessedSize());
         }
         stream.Finish();
@@ -409,7 +409,7 @@ TEST(CompressedFileStream, AnnouncedSizeUpToTheCapAllocatesOnlyWhatArrives)
     UncompressedFileStream stored;
     stored.SetExpectedSize(kWebStreamMaxPayloadSize + 1);
     const std::string bytes(100, 'a');
-    stored.ProcessData(Bytes(bytes), 100);
+    stored.ProcessData(StreamBytes(bytes), 100);
     EXPECT_TRUE(stored.HasError());
     EXPECT_EQ(0u, stored.GetProcessedSize());
 }
@@ -423,10 +423,10 @@ TEST(FileStream, DirectoryReadListsCompleteEntriesAndRefusesUnsafeNames)
         stream.SetExpectedSize((uint32_t)payload.size());
         // The first entry ends exactly at the processed size: listed; the second is one byte short.
         const uint32_t firstEnd = webtest::FileEnds(files)[0];
-        stream.ProcessData(Bytes(payload), firstEnd + 2);
+        stream.ProcessData(StreamBytes(payload), firstEnd + 2);
         ASSERT_TRUE(stream.UpdateDirectory(kUpdateDirectoryStreaming));
         EXPECT_EQ(1u, stream.GetDirectory().size());
-        stream.ProcessData(Bytes(payload) + firstEnd + 2, (uint32_t)payload.size() - firstEnd - 2);
+        stream.ProcessData(StreamBytes(payload) + firstEnd + 2, (uint32_t)payload.size() - firstEnd - 2);
         ASSERT_TRUE(stream.UpdateDirectory(kUpdateDirectoryStreaming));
         EXPECT_EQ(2u, stream.GetDirectory().size());
     }
@@ -434,16 +434,16 @@ TEST(FileStream, DirectoryReadListsCompleteEntriesAndRefusesUnsafeNames)
     {
         const std::string p = webtest::BuildPayload({{bad, "1"}, {"ok", "2"}});
         UncompressedFileStream stream;
-        EXPECT_FALSE(stream.ReadDirectory(Bytes(p), (uint32_t)p.size())) << bad;
+        EXPECT_FALSE(stream.ReadDirectory(StreamBytes(p), (uint32_t)p.size())) << bad;
         EXPECT_EQ("Invalid Quarn Web File (Can't read Directory).", stream.GetErrorMessage()) << bad;
     }
     const std::string twice = webtest::BuildPayload({{"same", "1"}, {"same", "2"}});
     UncompressedFileStream stream;
-    EXPECT_FALSE(stream.ReadDirectory(Bytes(twice), (uint32_t)twice.size()));
+    EXPECT_FALSE(stream.ReadDirectory(StreamBytes(twice), (uint32_t)twice.size()));
     // A cut directory is no error while streaming.
     UncompressedFileStream streaming;
     streaming.SetExpectedSize((uint32_t)payload.size());
-    streaming.ProcessData(Bytes(payload), 6);
+    streaming.ProcessData(StreamBytes(payload), 6);
     EXPECT_FALSE(streaming.UpdateDirectory(kUpdateDirectoryStreaming));
     EXPECT_FALSE(streaming.HasError());
     EXPECT_FALSE(streaming.UpdateDirectory(kUpdateDirectoryFinal));
@@ -462,7 +462,7 @@ TEST(CompressedFileStream, DictionaryIsBoundedByTheStreamAndTheContainerLimit)
     std::string small = webtest::CompressLzma(std::string(1000, 'q'));
     small[4] = (char)0x80;
     CompressedFileStreamMemory clamped;
-    clamped.ProcessData(Bytes(small), (uint32_t)small.size());
+    clamped.ProcessData(StreamBytes(small), (uint32_t)small.size());
     EXPECT_FALSE(clamped.HasError()) << clamped.GetErrorMessage();
     EXPECT_EQ(1000u, clamped.GetProcessedSize());
 
@@ -472,7 +472,7 @@ TEST(CompressedFileStream, DictionaryIsBoundedByTheStreamAndTheContainerLimit)
     big[5] = big[6] = big[7] = (char)0xff; // announces 16 MiB and more
     big[8] = 0;
     CompressedFileStreamMemory refused;
-    refused.ProcessData(Bytes(big), (uint32_t)big.size());
+    refused.ProcessData(StreamBytes(big), (uint32_t)big.size());
     EXPECT_EQ(0u, refused.GetErrorMessage().find("Invalid Quarn Web File (Couldn't Decode LZMA Header, Error 6, props: 5d00000004"))
         << refused.GetErrorMessage();
 }

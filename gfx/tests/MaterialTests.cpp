@@ -84,7 +84,7 @@ int TestColorSpace()
     return s_ColorSpace;
 }
 
-void ExpectPixel(const TestFrame& frame, int r, int g, int b, int a, const char* what)
+void ExpectFramePixel(const TestFrame& frame, int r, int g, int b, int a, const char* what)
 {
     EXPECT_TRUE(PixelNear(frame.At(32, 32), r, g, b, a, 1)) << what << ": " << PixelText(frame.At(32, 32));
     EXPECT_TRUE(PixelNear(frame.At(3, 60), r, g, b, a, 1)) << what << ": " << PixelText(frame.At(3, 60));
@@ -141,9 +141,9 @@ TEST_F(MaterialTest, FixedFunctionPassDrawsTheMaterialColour)
 {
     Material* material = NewMaterial(NewShader(kColorShader));
     EXPECT_STREQ("T/Color", material->GetName());
-    ExpectPixel(DrawMaterial(*material, nullptr, "material_ff_default_white"), 255, 255, 255, 255, "default");
+    ExpectFramePixel(DrawMaterial(*material, nullptr, "material_ff_default_white"), 255, 255, 255, 255, "default");
     material->SetColor(FastPropertyName("_Color"), ColorRGBAf(0, 1, 0, 1));
-    ExpectPixel(DrawMaterial(*material, nullptr, "material_ff_green"), 0, 255, 0, 255, "material green");
+    ExpectFramePixel(DrawMaterial(*material, nullptr, "material_ff_green"), 0, 255, 0, 255, "material green");
     // The saved value changed with it: the shader declared the property.
     const ColorRGBAf saved = material->GetSavedProperties().m_Colors.at(FastPropertyName("_Color"));
     EXPECT_EQ(ColorRGBAf(0, 1, 0, 1), saved);
@@ -158,9 +158,9 @@ TEST_F(MaterialTest, MaterialKeywordsChooseTheGlslVariantForItsDrawsOnly)
         "\" } SubProgram \"gles \" { Keywords { \"Q_RED\" } Bind \"vertex\" Vertex \"" +
         GlesProgram("uniform lowp vec4 _Color;\n", "_Color") + "\" } } } } }";
     Material* material = NewMaterial(NewShader(text.c_str()));
-    ExpectPixel(DrawMaterial(*material, nullptr, "material_glsl_no_keyword_blue"), 0, 0, 255, 255, "no keyword");
+    ExpectFramePixel(DrawMaterial(*material, nullptr, "material_glsl_no_keyword_blue"), 0, 0, 255, 255, "no keyword");
     material->SetShaderKeywords({"Q_RED"});
-    ExpectPixel(DrawMaterial(*material, nullptr, "material_glsl_q_red"), 255, 0, 0, 255, "Q_RED");
+    ExpectFramePixel(DrawMaterial(*material, nullptr, "material_glsl_q_red"), 255, 0, 0, 255, "Q_RED");
     EXPECT_EQ(0u, GetEnabledShaderKeywords().GetMask()) << "the keywords are enabled for the set-up only";
 }
 
@@ -170,11 +170,11 @@ TEST_F(MaterialTest, PropertyBlockColourReachesTheGlslUniformForOneDraw)
                              "Pass { Program \"vp\" { SubProgram \"gles \" { Bind \"vertex\" Vertex \"" +
                              GlesProgram("uniform lowp vec4 _Color;\n", "_Color") + "\" } } } } }";
     Material* material = NewMaterial(NewShader(text.c_str()));
-    ExpectPixel(DrawMaterial(*material, nullptr, "material_block_before_blue"), 0, 0, 255, 255, "material");
+    ExpectFramePixel(DrawMaterial(*material, nullptr, "material_block_before_blue"), 0, 0, 255, 255, "material");
     RendererPropertyBlock block;
     block.AddColor(FastPropertyName("_Color"), ColorRGBAf(1, 1, 0, 1));
-    ExpectPixel(DrawMaterial(*material, &block, "material_block_yellow"), 255, 255, 0, 255, "block");
-    ExpectPixel(DrawMaterial(*material, nullptr, "material_block_after_blue"), 0, 0, 255, 255, "next draw");
+    ExpectFramePixel(DrawMaterial(*material, &block, "material_block_yellow"), 255, 255, 0, 255, "block");
+    ExpectFramePixel(DrawMaterial(*material, nullptr, "material_block_after_blue"), 0, 0, 255, 255, "next draw");
 }
 
 TEST_F(MaterialTest, LinearSpaceConvertsOnTheWayToTheSheetOnly)

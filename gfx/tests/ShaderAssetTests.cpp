@@ -17,7 +17,7 @@
 namespace
 {
 // A "!!GLES" text whose fragment stage writes `fragment`.
-std::string GlesProgram(const char* uniforms, const char* fragment)
+std::string GlesProgramSource(const char* uniforms, const char* fragment)
 {
     return std::string("!!GLES\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nvoid main() { gl_Position = _glesVertex; }\n"
                        "#endif\n#ifdef FRAGMENT\n") +
@@ -70,9 +70,9 @@ TEST_F(ShaderTest, GlslVariantFollowsTheEnabledKeywords)
     const std::string text =
         "Shader \"T/Keyed\" { Properties { _Color (\"C\", Color) = (1,0,0,1) } SubShader { Pass { Program \"vp\" { "
         "SubProgram \"gles \" { Keywords { } Bind \"vertex\" Vertex \"" +
-        GlesProgram("", "vec4(0.0, 0.0, 1.0, 1.0)") +
+        GlesProgramSource("", "vec4(0.0, 0.0, 1.0, 1.0)") +
         "\" } SubProgram \"gles \" { Keywords { \"Q_RED\" } Bind \"vertex\" Vertex \"" +
-        GlesProgram("uniform lowp vec4 _Color;\n", "_Color") + "\" } } } } }";
+        GlesProgramSource("uniform lowp vec4 _Color;\n", "_Color") + "\" } } } } }";
     Shader* shader = NewShader(text.c_str());
     ASSERT_TRUE(shader->IsSupported());
     Glimmer::Program* program = shader->GetShaderLabShader()->GetSubShader(0).GetPass(0)->GetState().GetProgram(1);
@@ -138,7 +138,7 @@ TEST_F(ShaderTest, WrittenShadersAreBakedAndReadBackWithTheirDependencies)
 TEST_F(ShaderTest, ShadersOutliveTheDeviceAtShutdown)
 {
     const std::string text = "Shader \"T/Late\" { SubShader { Pass { Program \"vp\" { SubProgram \"gles \" { "
-                             "Bind \"vertex\" Vertex \"" + GlesProgram("", "vec4(1.0)") + "\" } } } } }";
+                             "Bind \"vertex\" Vertex \"" + GlesProgramSource("", "vec4(1.0)") + "\" } } } } }";
     Shader* shader = NewShader(text.c_str());
     ASSERT_TRUE(shader->IsSupported());
     m_Shaders.clear();
@@ -186,7 +186,7 @@ TEST_F(ShaderTest, AShaderReadFromAFileWhoseTextDoesNotParseIsDamageOfThatFile)
     const std::string unsupported =
         "Shader \"T/Unsupported\" { SubShader { Pass { Program \"vp\" { SubProgram \"gles \" { Keywords { } "
         "Bind \"vertex\" Vertex \"" +
-        GlesProgram("", "no_such_colour") + "\" } } } } }";
+        GlesProgramSource("", "no_such_colour") + "\" } } } } }";
     struct Case
     {
         const char* file;

@@ -16,11 +16,11 @@ namespace
 {
 using namespace Glimmer;
 
-struct ParserShaderDeleter
+struct ParsedShaderDeleter
 {
     void operator()(ParserShader* s) const { DestroyParserShader(s); }
 };
-typedef std::unique_ptr<ParserShader, ParserShaderDeleter> ShaderPtr;
+typedef std::unique_ptr<ParserShader, ParsedShaderDeleter> ParsedShaderPtr;
 
 const char* kProgramText =
     "!!GLES\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nvoid main() {\n  gl_Position = _glesVertex;\n}\n"
@@ -32,10 +32,10 @@ const char* kBrokenProgramText =
 class ShaderStateTest : public GLES20DeviceTest
 {
 protected:
-    ShaderPtr Parse(const std::string& body)
+    ParsedShaderPtr Parse(const std::string& body)
     {
         std::string text = "Shader \"S\" { " + body + " }";
-        ShaderPtr s(ParseShader(text.data(), (unsigned)text.size(), kRendererGLES20, m_Errors));
+        ParsedShaderPtr s(ParseShader(text.data(), (unsigned)text.size(), kRendererGLES20, m_Errors));
         EXPECT_NE(nullptr, s) << body;
         return s;
     }
@@ -46,7 +46,7 @@ protected:
     // Builds the run-time state of the first pass of `passBody` (inside one SubShader).
     std::unique_ptr<ShaderState> Build(const std::string& passBody)
     {
-        ShaderPtr s = Parse("SubShader { Pass { " + passBody + " } }");
+        ParsedShaderPtr s = Parse("SubShader { Pass { " + passBody + " } }");
         std::unique_ptr<ShaderState> state(new ShaderState());
         if (s)
             state->BuildFrom(PassAt(*s, 0, 0).state);
@@ -65,7 +65,7 @@ void ExpectBlend(const GfxBlendState& b, int src, int dst, int srcA, int dstA)
 
 TEST_F(ShaderStateTest, InheritedBlendAndDepth)
 {
-    ShaderPtr s = Parse("Category { Blend One One SubShader { Pass { } Pass { Blend Off } "
+    ParsedShaderPtr s = Parse("Category { Blend One One SubShader { Pass { } Pass { Blend Off } "
                         "Pass { ZTest Always ZWrite Off } } }");
     ShaderState first, second, third;
     first.BuildFrom(PassAt(*s, 0, 0).state);
@@ -183,7 +183,7 @@ protected:
     {
         return std::string("SubProgram \"gles \" { Keywords { ") + keywords + " } \"" + text + "\" } ";
     }
-    ShaderPtr m_Shader;
+    ParsedShaderPtr m_Shader;
 };
 
 TEST_F(ProgramSetTest, ChoosesByScoreAndCachesTheChoice)

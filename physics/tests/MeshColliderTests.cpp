@@ -15,7 +15,7 @@
 
 namespace
 {
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
+constexpr float kUnbounded = std::numeric_limits<float>::infinity();
 
 class MeshColliders : public PhysicsScene
 {
@@ -40,18 +40,18 @@ TEST_F(MeshColliders, AQuadIsHitWithItsFaceAndBarycentricCoordinates)
     MeshCollider* collider = ColliderOn(Quad());
     ASSERT_NE(collider->GetShape(), nullptr);
     RaycastHit hit;
-    ASSERT_TRUE(PhysicsManager::Raycast(Ray(Vector3f(0.25f, 0.25f, 0), Vector3f(0, 0, 1)), kInfinity, hit, -1));
+    ASSERT_TRUE(PhysicsManager::Raycast(Ray(Vector3f(0.25f, 0.25f, 0), Vector3f(0, 0, 1)), kUnbounded, hit, -1));
     EXPECT_EQ(hit.distance, 2.0f);
     EXPECT_EQ(hit.faceID, 0u);
     EXPECT_EQ(hit.barycentric, Vector2f(0.25f, 0.25f));
     EXPECT_EQ(hit.point, Vector3f(0.25f, 0.25f, 2));
     EXPECT_EQ(hit.collider, collider);
     // The second triangle, seen from behind (meshes are two-sided).
-    ASSERT_TRUE(PhysicsManager::Raycast(Ray(Vector3f(0.75f, 0.75f, 5), Vector3f(0, 0, -1)), kInfinity, hit, -1));
+    ASSERT_TRUE(PhysicsManager::Raycast(Ray(Vector3f(0.75f, 0.75f, 5), Vector3f(0, 0, -1)), kUnbounded, hit, -1));
     EXPECT_EQ(hit.faceID, 1u);
     EXPECT_EQ(hit.distance, 3.0f);
     EXPECT_EQ(hit.normal, Vector3f(0, 0, 1));
-    EXPECT_FALSE(PhysicsManager::RaycastTest(Ray(Vector3f(1.5f, 0.5f, 0), Vector3f(0, 0, 1)), kInfinity, -1));
+    EXPECT_FALSE(PhysicsManager::RaycastTest(Ray(Vector3f(1.5f, 0.5f, 0), Vector3f(0, 0, 1)), kUnbounded, -1));
 }
 
 TEST_F(MeshColliders, ScaleIsBakedIntoAPrivateCookingAndConvexMeshesAreSolid)
@@ -59,12 +59,12 @@ TEST_F(MeshColliders, ScaleIsBakedIntoAPrivateCookingAndConvexMeshesAreSolid)
     Mesh* quad = Quad();
     MeshCollider* scaled = ColliderOn(quad, Vector3f(2, 2, 2));
     RaycastHit hit;
-    ASSERT_TRUE(PhysicsManager::Raycast(Ray(Vector3f(1.5f, 1.5f, 0), Vector3f(0, 0, 1)), kInfinity, hit, -1));
+    ASSERT_TRUE(PhysicsManager::Raycast(Ray(Vector3f(1.5f, 1.5f, 0), Vector3f(0, 0, 1)), kUnbounded, hit, -1));
     EXPECT_EQ(hit.distance, 4.0f);
     EXPECT_EQ(hit.collider, scaled);
     // Back to unit scale: rebuilt at z 2.
     scaled->GetGameObject().QueryTransform()->SetLocalScale(Vector3f(1, 1, 1));
-    ASSERT_TRUE(PhysicsManager::Raycast(Ray(Vector3f(0.5f, 0.5f, 0), Vector3f(0, 0, 1)), kInfinity, hit, -1));
+    ASSERT_TRUE(PhysicsManager::Raycast(Ray(Vector3f(0.5f, 0.5f, 0), Vector3f(0, 0, 1)), kUnbounded, hit, -1));
     EXPECT_EQ(hit.distance, 2.0f);
 
     Mesh* cube = NewMesh({{-1, -1, 9}, {1, -1, 9}, {-1, 1, 9}, {1, 1, 9}, {-1, -1, 11}, {1, -1, 11}, {-1, 1, 11}, {1, 1, 11}},
@@ -72,7 +72,7 @@ TEST_F(MeshColliders, ScaleIsBakedIntoAPrivateCookingAndConvexMeshesAreSolid)
     MeshCollider* hull = ColliderOn(cube, Vector3f(1, 1, 1), true);
     ASSERT_NE(hull->GetShape(), nullptr);
     EXPECT_EQ(hull->GetShape()->getType(), NX_SHAPE_CONVEX);
-    ASSERT_TRUE(PhysicsManager::Raycast(Ray(Vector3f(0, 0, 20), Vector3f(0, 0, -1)), kInfinity, hit, -1));
+    ASSERT_TRUE(PhysicsManager::Raycast(Ray(Vector3f(0, 0, 20), Vector3f(0, 0, -1)), kUnbounded, hit, -1));
     EXPECT_EQ(hit.distance, 9.0f);
     EXPECT_EQ(hit.normal, Vector3f(0, 0, 1));
     hull->SetConvex(false);
@@ -96,7 +96,7 @@ TEST_F(MeshColliders, UnscaledCollidersShareTheMeshsCookingAndTheMeshsDeletionRe
     // Removing one sharer leaves the cooked mesh to the other (ASan sees a use after release).
     first->SetEnabled(false);
     RaycastHit hit;
-    ASSERT_TRUE(PhysicsManager::Raycast(Ray(Vector3f(0.25f, 0.25f, 0), Vector3f(0, 0, 1)), kInfinity, hit, -1));
+    ASSERT_TRUE(PhysicsManager::Raycast(Ray(Vector3f(0.25f, 0.25f, 0), Vector3f(0, 0, 1)), kUnbounded, hit, -1));
     EXPECT_EQ(hit.collider, second);
     EXPECT_EQ(second->GetShape()->getTriangleMesh(), shared);
     first->SetEnabled(true);
@@ -117,7 +117,7 @@ TEST_F(MeshColliders, UnscaledCollidersShareTheMeshsCookingAndTheMeshsDeletionRe
     EXPECT_EQ(first->GetShape(), nullptr);
     EXPECT_EQ(second->GetShape(), nullptr);
     EXPECT_EQ(scaled->GetShape(), nullptr);
-    EXPECT_FALSE(PhysicsManager::RaycastTest(Ray(Vector3f(0.25f, 0.25f, 0), Vector3f(0, 0, 1)), kInfinity, -1));
+    EXPECT_FALSE(PhysicsManager::RaycastTest(Ray(Vector3f(0.25f, 0.25f, 0), Vector3f(0, 0, 1)), kUnbounded, -1));
 }
 
 TEST_F(MeshColliders, NewCollidersFitTheRendererOrElseTheMeshFiltersBounds)

@@ -20,7 +20,7 @@ std::vector<std::pair<std::string, int>>& Sent()
     return sent;
 }
 
-void Record(const char* name, int value)
+void RecordServerMessage(const char* name, int value)
 {
     Sent().push_back({name, value});
 }
@@ -34,7 +34,7 @@ int CountSent(const std::string& name, int value)
 }
 
 time_t s_Now = 1000;
-time_t TestClock()
+time_t ServerTestClock()
 {
     return s_Now;
 }
@@ -72,8 +72,8 @@ protected:
     {
         Sent().clear();
         s_Now = 1000;
-        MasterServerInterface::SetMessageSinkForTests(&Record);
-        MasterServerInterface::SetClockForTests(&TestClock);
+        MasterServerInterface::SetMessageSinkForTests(&RecordServerMessage);
+        MasterServerInterface::SetClockForTests(&ServerTestClock);
         ASSERT_TRUE(master.Startup(8, 2, 0));
         master.SetMaximumIncomingConnections(8);
         masterAddress.port = master.GetBoundAddress().port;

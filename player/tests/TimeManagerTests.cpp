@@ -16,10 +16,10 @@
 
 namespace
 {
-double g_Now;
-double TestClock()
+double g_TimeManagerNow;
+double TimeManagerTestClock()
 {
-    return g_Now;
+    return g_TimeManagerNow;
 }
 
 class TimeManagerTest : public ::testing::Test
@@ -28,8 +28,8 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(m_Time.get(), nullptr);
-        g_Now = 0.0;
-        m_Time->SetClock(&TestClock);
+        g_TimeManagerNow = 0.0;
+        m_Time->SetClock(&TimeManagerTestClock);
         m_Time->ResetTime();
     }
 
@@ -49,7 +49,7 @@ protected:
 
     void FrameAt(double now)
     {
-        g_Now = now;
+        g_TimeManagerNow = now;
         m_Time->Update();
     }
 

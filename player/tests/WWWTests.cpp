@@ -392,10 +392,10 @@ TEST(WWW, ContainerBodyFeedsAWebStream)
 
 namespace
 {
-double g_Now = 0.0;
-double TestClock()
+double g_WWWNow = 0.0;
+double WWWTestClock()
 {
-    return g_Now;
+    return g_WWWNow;
 }
 int g_Continued = 0;
 int g_Cleaned = 0;
@@ -417,7 +417,7 @@ TEST(WWW, CallWhenDoneResumesOnceTheStreamIsDone)
     SetManagerAt(kTimeManager, time.get());
     SetManagerAt(kDelayedCallManager, calls.get());
     InstallPlayerTimeSource();
-    time->SetClock(&TestClock);
+    time->SetClock(&WWWTestClock);
     time->ResetTime();
 
     const std::vector<webtest::PackedFile> files = {{"mainData", webtest::Filler(200000, 4)}};
@@ -428,7 +428,7 @@ TEST(WWW, CallWhenDoneResumesOnceTheStreamIsDone)
     WWW::CallWhenDone(request, Continue, time.get(), request, Cleanup);
     for (int frame = 0; frame < 5000 && g_Continued == 0; ++frame)
     {
-        g_Now += 1.0 / 60.0;
+        g_WWWNow += 1.0 / 60.0;
         time->Update();
         PumpWebRequests();
         FileStream::UpdateAllStreams();

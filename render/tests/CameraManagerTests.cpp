@@ -19,7 +19,7 @@ std::vector<std::string> PreCulls()
     return out;
 }
 
-MessageProbe* ProbeOf(Camera* camera)
+MessageProbe* ManagerProbeOf(Camera* camera)
 {
     return static_cast<MessageProbe*>(FindComponentOfClass(camera->GetGameObject(), MessageProbe::kClassID));
 }
@@ -50,7 +50,7 @@ TEST_F(CameraTest, ACameraEnabledDuringTheTextureWalkJoinsThatFramesScreenWalk)
     late->SetEnabled(false);
     Camera* c4 = MakeCamera("c4", 5);
     c4->SetTargetTexture(target.get());
-    ProbeOf(c4)->onMessage = [late](MessageProbe&, const std::string& message) {
+    ManagerProbeOf(c4)->onMessage = [late](MessageProbe&, const std::string& message) {
         if (message == "OnPreCull")
             late->SetEnabled(true);
     };
@@ -64,7 +64,7 @@ TEST_F(CameraTest, ACameraDisablingItselfInPreCullSendsNoWillRenderObject)
 {
     Camera* c3 = MakeCamera("c3", 0);
     MakeRenderer("box", Vector3f(0, 0, 10));
-    ProbeOf(c3)->onMessage = [c3](MessageProbe&, const std::string& message) {
+    ManagerProbeOf(c3)->onMessage = [c3](MessageProbe&, const std::string& message) {
         if (message == "OnPreCull")
             c3->SetEnabled(false);
     };

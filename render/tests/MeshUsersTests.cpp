@@ -25,14 +25,14 @@ struct ObjectUser
     MeshObjectUserNode node;
 };
 
-void Record(const char* what, void* receiver, MessageData& data)
+void RecordMessage(const char* what, void* receiver, MessageData& data)
 {
     Received().push_back(std::string(static_cast<Mesh*>(receiver)->GetName()) + " " + what + " " +
                          reinterpret_cast<Mesh*>(data.data)->GetName());
 }
-void OnModify(void* r, int, MessageData& d) { Record("modified", r, d); }
-void OnBounds(void* r, int, MessageData& d) { Record("bounds", r, d); }
-void OnDelete(void* r, int, MessageData& d) { Record("deleted", r, d); }
+void OnModify(void* r, int, MessageData& d) { RecordMessage("modified", r, d); }
+void OnBounds(void* r, int, MessageData& d) { RecordMessage("bounds", r, d); }
+void OnDelete(void* r, int, MessageData& d) { RecordMessage("deleted", r, d); }
 
 // A one-frame renderer stand-in: forgets the mesh when it is deleted.
 struct FrameUser : MeshIntermediateUser

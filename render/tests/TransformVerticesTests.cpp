@@ -45,7 +45,7 @@ struct Source
     ~Source() { vd.Deallocate(); }
 };
 
-std::vector<float> Transform(const TransformVertexSources& s, const Matrix4x4f& m, bool general, int& stride)
+std::vector<float> TransformedVertices(const TransformVertexSources& s, const Matrix4x4f& m, bool general, int& stride)
 {
     std::vector<float> out(5 * 15 + 4, -7.0f);
     stride = TransformVertices(s, out.data(), m, 5, general);
@@ -65,8 +65,8 @@ TEST(TransformVertices, KernelAndPerVertexPathsAgreeForEveryChannelSet)
     {
         Source source(mask);
         int fastStride = 0, generalStride = 0;
-        const std::vector<float> fast = Transform(source.Sources(), m, false, fastStride);
-        const std::vector<float> general = Transform(source.Sources(), m, true, generalStride);
+        const std::vector<float> fast = TransformedVertices(source.Sources(), m, false, fastStride);
+        const std::vector<float> general = TransformedVertices(source.Sources(), m, true, generalStride);
         ASSERT_EQ(fastStride, generalStride);
         for (int i = 0; i < 5 * fastStride / 4; ++i)
             ASSERT_NEAR(general[(size_t)i], fast[(size_t)i], 1e-5f) << "mask " << mask << " word " << i;
@@ -76,7 +76,7 @@ TEST(TransformVertices, KernelAndPerVertexPathsAgreeForEveryChannelSet)
     // The values: vertex 1 of all six channels.
     Source source(63);
     int stride = 0;
-    const std::vector<float> out = Transform(source.Sources(), m, false, stride);
+    const std::vector<float> out = TransformedVertices(source.Sources(), m, false, stride);
     ASSERT_EQ(60, stride);
     const float* v = out.data() + 15;
     const Vector3f p = m.MultiplyPoint3(Vector3f(0.5f, 0.0f, -0.5f));

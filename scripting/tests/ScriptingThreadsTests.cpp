@@ -53,7 +53,7 @@ private:
     bool m_Open = false;
 };
 
-int CallCount()
+int InvocationCallCount()
 {
     return ReadStaticInt(ScriptClass("Invocations"), "CallCount");
 }
@@ -75,7 +75,7 @@ TEST(ScriptingThreads, FifthConcurrentThreadGetsNoAttachmentAndItsDetachFails)
     attached.WaitForAll();
     EXPECT_EQ(GetAttachedScriptingThreadCount(), 4);
 
-    const int calls = CallCount();
+    const int calls = InvocationCallCount();
     // Looked up here: the fifth thread makes no runtime call but the refused invoke.
     ScriptingMethod* describe = FindMethod(ScriptClass("Invocations"), "Describe");
     ScriptingThreadPtr fifthThread = reinterpret_cast<ScriptingThreadPtr>(1);
@@ -103,7 +103,7 @@ TEST(ScriptingThreads, FifthConcurrentThreadGetsNoAttachmentAndItsDetachFails)
     EXPECT_FALSE(fifthWasAttached);
     EXPECT_FALSE(fifthDetached);
     EXPECT_EQ(fifthResult, nullptr);
-    EXPECT_EQ(CallCount(), calls);
+    EXPECT_EQ(InvocationCallCount(), calls);
     EXPECT_EQ(capture.Count(ConsoleCapture::LogLine("Thread is not attached to scripting runtime", 0)), 1u);
     EXPECT_EQ(capture.size(), 1u);
     EXPECT_EQ(GetAttachedScriptingThreadCount(), 4);
@@ -122,7 +122,7 @@ TEST(ScriptingThreads, FifthConcurrentThreadGetsNoAttachmentAndItsDetachFails)
 TEST(ScriptingThreads, AttachedThreadRunsManagedCodeAndNestedAttachmentsNeedAsManyDetaches)
 {
     ScriptingDomainPtr domain = GetScriptingDomain();
-    const int calls = CallCount();
+    const int calls = InvocationCallCount();
     std::vector<bool> steps;
     std::string described;
     ScriptingMethod* describe = FindMethod(ScriptClass("Invocations"), "Describe");
@@ -150,7 +150,7 @@ TEST(ScriptingThreads, AttachedThreadRunsManagedCodeAndNestedAttachmentsNeedAsMa
     worker.join();
     EXPECT_EQ(steps, std::vector<bool>(7, true));
     EXPECT_EQ(described, "False|2|0.5|worker|null|-1");
-    EXPECT_EQ(CallCount(), calls + 1);
+    EXPECT_EQ(InvocationCallCount(), calls + 1);
     EXPECT_EQ(GetAttachedScriptingThreadCount(), 0);
 }
 

@@ -7,7 +7,7 @@
 
 namespace
 {
-std::string Bytes(const EngineString& text)
+std::string StoredBytes(const EngineString& text)
 {
     return std::string(text.data(), text.size());
 }
@@ -39,12 +39,12 @@ TEST(TextAsset, SetScriptKeepsValidTextAndDropsHighBytesOfInvalidText)
     for (const Case& c : cases)
     {
         EXPECT_TRUE(asset->SetScript(EngineString(c.text.data(), c.text.size()), c.force));
-        EXPECT_EQ(Bytes(asset->GetScript()), c.stored) << "\"" << c.text << "\" force " << c.force;
+        EXPECT_EQ(StoredBytes(asset->GetScript()), c.stored) << "\"" << c.text << "\" force " << c.force;
     }
     EXPECT_TRUE(asset->SetScriptText(EngineString("caf\xE9")));
-    EXPECT_EQ(Bytes(asset->GetScript()), "caf");
+    EXPECT_EQ(StoredBytes(asset->GetScript()), "caf");
     asset->SetScriptDirect(EngineString("caf\xE9"));
-    EXPECT_EQ(Bytes(asset->GetScript()), "caf\xE9");
+    EXPECT_EQ(StoredBytes(asset->GetScript()), "caf\xE9");
     EXPECT_TRUE(asset->GetScriptClassName().empty());
     DeleteObject(asset);
 }

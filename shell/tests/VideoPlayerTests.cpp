@@ -29,7 +29,7 @@ void FillFrame(int frame, uint8_t* pixels, int width, int height)
     }
 }
 
-class RecordingDelegate : public VideoPlayerDelegate
+class RecordingVideoDelegate : public VideoPlayerDelegate
 {
 public:
     int ready = 0, finished = 0;
@@ -81,7 +81,7 @@ protected:
         ASSERT_EQ(HostApplication::Run(&controller, options), 0);
     }
     std::string path;
-    RecordingDelegate delegate;
+    RecordingVideoDelegate delegate;
     VideoPlayer player;
     HostAVPlayer* firstPlayer = nullptr;
 };

@@ -18,7 +18,7 @@
 
 namespace
 {
-struct ObjectDeleter
+struct LayoutObjectDeleter
 {
     void operator()(Object* object) const { DeleteObject(object); }
 };
@@ -26,8 +26,8 @@ struct ObjectDeleter
 // The built-in font's set-up: DejaVu Sans at 16 px, ascent 15, line spacing 19.
 struct BuiltinLikeFont
 {
-    std::unique_ptr<Texture2D, ObjectDeleter> texture{CreateTexture2D()};
-    std::unique_ptr<Font, ObjectDeleter> font;
+    std::unique_ptr<Texture2D, LayoutObjectDeleter> texture{CreateTexture2D()};
+    std::unique_ptr<Font, LayoutObjectDeleter> font;
     BuiltinLikeFont()
     {
         std::ifstream in(QUARN_DEJAVU_SANS, std::ios::binary);

@@ -21,11 +21,6 @@
 
 namespace
 {
-struct ObjectDeleter
-{
-    void operator()(Object* object) const { DeleteObject(object); }
-};
-
 UInt8 RotationByte(float v)
 {
     return (UInt8)(std::fmin(std::fmax(v * 0.5f + 0.5f, 0.0f), 1.0f) * 255.0f + 0.5f);
@@ -122,7 +117,7 @@ TEST(BuiltinTextures, CleanupDestroysTheWholeSetAndInitMakesItAgain)
 
 TEST(BuiltinTextures, CubemapsNeedSquarePowerOfTwoFaces)
 {
-    std::unique_ptr<Cubemap, ObjectDeleter> cube(CreateCubemap());
+    std::unique_ptr<Cubemap, TextureDeleter> cube(CreateCubemap());
     struct Case
     {
         int w, h;
@@ -152,7 +147,7 @@ TEST(BuiltinTextures, Texture3DIsMadeByCodeOnly)
     EXPECT_EQ(nullptr, FindObjectClass(Texture3D::kClassID));
     EXPECT_EQ(-1, ClassNameToID("Texture3D"));
     EXPECT_EQ(nullptr, CreateObjectOfClass(Texture3D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    std::unique_ptr<Texture3D, ObjectDeleter> volume(CreateTexture3D());
+    std::unique_ptr<Texture3D, TextureDeleter> volume(CreateTexture3D());
     ASSERT_NE(nullptr, volume);
     EXPECT_EQ(117, volume->GetClassID());
     EXPECT_EQ(volume.get(), FindObjectInIDMap(volume->GetInstanceID()));
@@ -160,7 +155,7 @@ TEST(BuiltinTextures, Texture3DIsMadeByCodeOnly)
 
 TEST(BuiltinTextures, Texture3DChecksAndStaysOffTheGpuWithoutVolumeSupport)
 {
-    std::unique_ptr<Texture3D, ObjectDeleter> volume(CreateTexture3D());
+    std::unique_ptr<Texture3D, TextureDeleter> volume(CreateTexture3D());
     ASSERT_TRUE(volume->InitTexture(4, 4, 16, kTexFormatAlpha8, false));
     EXPECT_EQ(volume->GetDataSize(), 256u);
     struct Case

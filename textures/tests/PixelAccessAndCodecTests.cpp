@@ -19,11 +19,6 @@
 
 namespace
 {
-struct TextureDeleter
-{
-    void operator()(Object* object) const { DeleteObject(object); }
-};
-using TexturePtr = std::unique_ptr<Texture2D, TextureDeleter>;
 using Bytes = std::vector<UInt8>;
 
 TexturePtr NewTexture()

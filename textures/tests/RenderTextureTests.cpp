@@ -20,11 +20,7 @@
 
 namespace
 {
-struct ObjectDeleter
-{
-    void operator()(Object* object) const { DeleteObject(object); }
-};
-using RenderTexturePtr = std::unique_ptr<RenderTexture, ObjectDeleter>;
+using RenderTexturePtr = std::unique_ptr<RenderTexture, TextureDeleter>;
 }
 
 TEST(RenderTexture, ClearedBlueTextureReadsBackBlue)

@@ -6,6 +6,7 @@
 #include "textures/SpriteOutline.h"
 #include "textures/Sprite.h"
 #include "textures/Texture2D.h"
+#include "textures/tests/TextureTestSupport.h"
 
 #include <cmath>
 #include <functional>
@@ -13,12 +14,6 @@
 
 namespace
 {
-    struct TextureDeleter
-    {
-        void operator()(Object* object) const { DeleteObject(object); }
-    };
-    using TexturePtr = std::unique_ptr<Texture2D, TextureDeleter>;
-
     // A readable RGBA32 texture whose alpha is 255 where `solid` says so.
     TexturePtr MakeTexture(int w, int h, const std::function<bool(int, int)>& solid)
     {

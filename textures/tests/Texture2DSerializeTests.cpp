@@ -19,12 +19,6 @@ namespace
 {
 using Bytes = std::vector<uint8_t>;
 
-struct TextureDeleter
-{
-    void operator()(Object* object) const { DeleteObject(object); }
-};
-using TexturePtr = std::unique_ptr<Texture2D, TextureDeleter>;
-
 Bytes Write(Object& object)
 {
     BlockMemoryCacheWriter writer(kMemTempAlloc);

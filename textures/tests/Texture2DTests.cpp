@@ -26,13 +26,7 @@
 
 namespace
 {
-struct TextureDeleter
-{
-    void operator()(Object* object) const { DeleteObject(object); }
-};
-using TexturePtr = std::unique_ptr<Texture2D, TextureDeleter>;
-
-TexturePtr NewTexture()
+TexturePtr NewTexture2D()
 {
     return TexturePtr(CreateTexture2D());
 }
@@ -46,7 +40,7 @@ protected:
 
 TEST_F(Texture2DTest, InitTextureChecksSizeAndFormatAndKeepsTheOldStateOnFailure)
 {
-    TexturePtr texture = NewTexture();
+    TexturePtr texture = NewTexture2D();
     ASSERT_TRUE(texture->InitTexture(10000, 1, kTexFormatAlpha8, 0));
     EXPECT_EQ(texture->PixelDataWidth(), 10000);
 
@@ -72,7 +66,7 @@ TEST_F(Texture2DTest, InitTextureChecksSizeAndFormatAndKeepsTheOldStateOnFailure
 TEST_F(Texture2DTest, WithoutNPOTSupportA100SquareIsScaledUpAndPaddedUnderTheUnscaledName)
 {
     ScopedNPOT npot(0);
-    TexturePtr texture = NewTexture();
+    TexturePtr texture = NewTexture2D();
     ASSERT_TRUE(texture->InitTexture(100, 100, kTexFormatRGBA32, 0));
     memset(texture->GetRawImageData(), 0x40, 100 * 100 * 4);
     TestDevice().ClearRecords();
@@ -97,7 +91,7 @@ TEST_F(Texture2DTest, WithoutNPOTSupportA100SquareIsScaledUpAndPaddedUnderTheUns
 TEST_F(Texture2DTest, RestrictedNPOTKeepsTheSizeWithoutMipsAndClamps)
 {
     ScopedNPOT npot(1);
-    TexturePtr texture = NewTexture();
+    TexturePtr texture = NewTexture2D();
     ASSERT_TRUE(texture->InitTexture(100, 100, kTexFormatRGBA32, 0));
     EXPECT_EQ(texture->GetSettings().m_WrapMode, 1);
     texture->UploadTexture(false);
@@ -111,7 +105,7 @@ TEST_F(Texture2DTest, RestrictedNPOTKeepsTheSizeWithoutMipsAndClamps)
 TEST_F(Texture2DTest, BlockFormatsRoundTheGpuSizeToTheirStep)
 {
     ScopedNPOT npot(2);
-    TexturePtr texture = NewTexture();
+    TexturePtr texture = NewTexture2D();
     ASSERT_TRUE(texture->InitTexture(6, 6, kTexFormatDXT1, 0));
     EXPECT_EQ(texture->GetGLWidth(), 8);
     EXPECT_EQ(texture->GetGLHeight(), 8);
@@ -120,10 +114,10 @@ TEST_F(Texture2DTest, BlockFormatsRoundTheGpuSizeToTheirStep)
 TEST_F(Texture2DTest, MipSkipLimitSetsTheBaseLevelButNeverPastTheLastMip)
 {
     Texture::SetMipSkipLimit(2, false);
-    TexturePtr big = NewTexture();
+    TexturePtr big = NewTexture2D();
     ASSERT_TRUE(big->InitTexture(256, 256, kTexFormatRGBA32, Texture2D::kMipmapMask));
     big->UploadTexture(false);
-    TexturePtr tiny = NewTexture();
+    TexturePtr tiny = NewTexture2D();
     ASSERT_TRUE(tiny->InitTexture(1, 1, kTexFormatRGBA32, Texture2D::kMipmapMask));
     tiny->UploadTexture(false);
     Texture::SetMipSkipLimit(0, false);
@@ -136,7 +130,7 @@ TEST_F(Texture2DTest, MipSkipLimitSetsTheBaseLevelButNeverPastTheLastMip)
 
 TEST_F(Texture2DTest, NonReadableTextureDropsItsPixelsAtUpload)
 {
-    TexturePtr texture = NewTexture();
+    TexturePtr texture = NewTexture2D();
     ASSERT_TRUE(texture->InitTexture(4, 4, kTexFormatRGBA32, 0));
     texture->Apply(false, true);
     EXPECT_FALSE(texture->IsReadable());
@@ -156,7 +150,7 @@ TEST_F(Texture2DTest, ALoadedNonReadableTextureReReadsItsFileToRecreateItsGpuCop
     SetBaseDirectory(EngineString(folder.Path().c_str()));
     new PathNamePersistentManager();
     {
-        TexturePtr source = NewTexture();
+        TexturePtr source = NewTexture2D();
         ASSERT_TRUE(source->InitTexture(2, 2, kTexFormatRGBA32, 0));
         memset(source->GetRawImageData(), 0x5A, 2 * 2 * 4);
         source->SetIsReadable(false);
@@ -193,7 +187,7 @@ TEST_F(Texture2DTest, ALoadedNonReadableTextureReReadsItsFileToRecreateItsGpuCop
 
 TEST_F(Texture2DTest, AnisotropyFollowsTheGlobalMode)
 {
-    TexturePtr texture = NewTexture();
+    TexturePtr texture = NewTexture2D();
     ASSERT_TRUE(texture->InitTexture(4, 4, kTexFormatRGBA32, 0));
     struct Case
     {
@@ -226,7 +220,7 @@ TEST_F(Texture2DTest, AnisotropyFollowsTheGlobalMode)
 
 TEST_F(Texture2DTest, ARepeatedFilterModeCallsTheDeviceOnce)
 {
-    TexturePtr texture = NewTexture();
+    TexturePtr texture = NewTexture2D();
     ASSERT_TRUE(texture->InitTexture(4, 4, kTexFormatRGBA32, 0));
     TestDevice().ClearRecords();
     texture->SetFilterMode(0);
@@ -237,7 +231,7 @@ TEST_F(Texture2DTest, ARepeatedFilterModeCallsTheDeviceOnce)
 
 TEST_F(Texture2DTest, ConsistencyClampsStoredSamplerValues)
 {
-    TexturePtr texture = NewTexture();
+    TexturePtr texture = NewTexture2D();
     texture->GetSettings().m_FilterMode = 5;
     texture->GetSettings().m_WrapMode = -3;
     texture->CheckConsistency();
@@ -247,9 +241,9 @@ TEST_F(Texture2DTest, ConsistencyClampsStoredSamplerValues)
 
 TEST_F(Texture2DTest, QueuedTexturesUploadOnTheMainThreadAndADestroyedOneLeavesTheQueue)
 {
-    TexturePtr kept = NewTexture();
+    TexturePtr kept = NewTexture2D();
     ASSERT_TRUE(kept->InitTexture(8, 8, kTexFormatRGBA32, 0));
-    TexturePtr destroyed = NewTexture();
+    TexturePtr destroyed = NewTexture2D();
     ASSERT_TRUE(destroyed->InitTexture(8, 8, kTexFormatRGBA32, 0));
     kept->OnAfterLoadThreaded();
     destroyed->OnAfterLoadThreaded();
@@ -276,7 +270,7 @@ TEST_F(Texture2DTest, TheUploadQueuesStorageStaysOneSizeWhateverItsBatches)
         std::vector<TexturePtr> textures;
         for (int i = 0; i < batch; ++i)
         {
-            textures.push_back(NewTexture());
+            textures.push_back(NewTexture2D());
             ASSERT_TRUE(textures.back()->InitTexture(4, 4, kTexFormatRGBA32, 0));
         }
         const size_t texturesBytes = allocator->GetAllocatedBytes();
@@ -290,7 +284,7 @@ TEST_F(Texture2DTest, TheUploadQueuesStorageStaysOneSizeWhateverItsBatches)
 
 TEST_F(Texture2DTest, CleanupDetachesEveryEnvironment)
 {
-    TexturePtr texture = NewTexture();
+    TexturePtr texture = NewTexture2D();
     ASSERT_TRUE(texture->InitTexture(4, 4, kTexFormatRGBA32, 0));
     Glimmer::TexEnv a, b;
     a.SetTexture(texture->GetTextureID(), 2, texture.get(), nullptr);
@@ -381,7 +375,7 @@ TEST_F(Texture2DTest, ALevelsTexturesAreUploadedByThePreloadStepBeforeItActivate
             std::vector<TexturePtr> sources;
             for (int i = 0; i < c.count; ++i)
             {
-                sources.push_back(NewTexture());
+                sources.push_back(NewTexture2D());
                 ASSERT_TRUE(sources.back()->InitTexture(250, 100, kTexFormatRGBA32, 0));
                 ASSERT_EQ(100000, sources.back()->GetCompleteImageSize());
                 memset(sources.back()->GetRawImageData(), 0x40 + i, 100000);

@@ -11,12 +11,6 @@
 
 namespace
 {
-struct TextureDeleter
-{
-    void operator()(Object* object) const { DeleteObject(object); }
-};
-using TexturePtr = std::unique_ptr<Texture2D, TextureDeleter>;
-
 TexturePtr Make(int w, int h, int format, UInt8 fill = 0x80)
 {
     TexturePtr t(CreateTexture2D());

@@ -23,11 +23,6 @@
 
 namespace
 {
-struct TextureDeleter
-{
-    void operator()(Object* object) const { DeleteObject(object); }
-};
-
 GLuint Compile(GLenum kind, const char* source)
 {
     GLuint shader = glCreateShader(kind);

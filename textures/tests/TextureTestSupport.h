@@ -5,13 +5,23 @@
 #include <cstdarg>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/Object.h"
 #include "foundation/Log.h"
 #include "foundation/tests/ConsoleCapture.h"
 #include "gfx/gles20/GfxDeviceGLES20.h"
 #include "gfx/gles20/GraphicsCaps.h"
+#include "textures/Texture2D.h"
+
+// A texture (or another object) a test made, deleted as the engine deletes its objects.
+struct TextureDeleter
+{
+    void operator()(Object* object) const { DeleteObject(object); }
+};
+using TexturePtr = std::unique_ptr<Texture2D, TextureDeleter>;
 
 // The device every texture test runs on: the OpenGL ES 2.0 device on a headless 64 × 64 context,
 // recording the texture calls the textures make before passing them on.

@@ -10,7 +10,10 @@ using namespace kinerva_test;
 TEST(AvatarRuntimeTest, RecordsOfAnAvatarWithoutHumanOrRootMotion)
 {
     HumanFixture fixture;
-    CountingAllocator heap;
+    // Counted, from the fixture's arena: a constant reaches the fixture's skeleton through a 32-bit
+    // offset, and the engine's heap may lie farther than that from the arena (it did after the
+    // animator tests had run in the same process).
+    CountingAllocator heap(fixture.arena);
     // The no-avatar constant: nothing but the identity root transform.
     AvatarConstant* empty = CreateAvatarConstantRuntime(nullptr, nullptr, nullptr, nullptr, nullptr, -1, xform(), heap);
     ASSERT_NE(nullptr, empty);
@@ -69,7 +72,7 @@ TEST(AvatarRuntimeTest, RecordsOfAnAvatarWithoutHumanOrRootMotion)
 TEST(AvatarRuntimeTest, HumanAndRootMotionRecordsAndTheirNodeMaps)
 {
     HumanFixture fixture;
-    CountingAllocator heap;
+    CountingAllocator heap(fixture.arena);
     // The human's skeleton is a copy with the same IDs: the maps are the identity both ways.
     AvatarConstant* human = CreateAvatarConstantRuntime(fixture.skeleton, fixture.defaultPose, fixture.defaultPose,
                                                         fixture.human, nullptr, -1, xform(), heap);
@@ -118,7 +121,7 @@ TEST(AvatarRuntimeTest, HumanAndRootMotionRecordsAndTheirNodeMaps)
 TEST(AvatarRuntimeTest, SkeletonPoseSeedsTheBoundValues)
 {
     HumanFixture fixture;
-    CountingAllocator heap;
+    CountingAllocator heap(fixture.arena);
     const uint32_t types[] = {kPositionType, kPositionType, kQuaternionType, kScaleType};
     ValueArrayConstant* layout = CreateValueArrayConstantFromTypes(types, 4, heap);
     ValueArray* values = CreateValueArray(*layout, heap);

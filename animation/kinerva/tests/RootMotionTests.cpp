@@ -15,7 +15,7 @@ namespace
 {
 constexpr float kPi = 3.14159265f;
 
-float4 AxisAngle(float x, float y, float z, float degrees)
+float4 AxisAngleDegrees(float x, float y, float z, float degrees)
 {
     const float h = degrees * kPi / 360.0f;
     return float4(x * std::sin(h), y * std::sin(h), z * std::sin(h), std::cos(h));
@@ -48,7 +48,7 @@ TestClip MakeMotionClip(memory::ChainedAllocator& arena, const std::vector<float
     std::vector<xform> transforms;
     for (size_t f = 0; f < motion.size(); ++f)
     {
-        const float4 q = AxisAngle(0, 1, 0, motion[f].yawDegrees);
+        const float4 q = AxisAngleDegrees(0, 1, 0, motion[f].yawDegrees);
         for (float v : {hips[f].x, hips[f].y, hips[f].z, motion[f].x, motion[f].y, motion[f].z, q.x, q.y, q.z, q.w})
             samples.push_back(v);
         transforms.push_back(MakeXform(float4(motion[f].x, motion[f].y, motion[f].z, 0), q, float4(1, 1, 1, 1)));
@@ -128,7 +128,7 @@ TEST(RootMotionMathTest, YawOfRotationsAndRotationsFromDegrees)
         ExpectQuat(c.expected, YRotationFromDegrees(c.degrees), 1e-6f, "from degrees");
     EXPECT_EQ(0.0f, YRotationFromDegrees(0).y);
 
-    const float4 yaw30 = AxisAngle(0, 1, 0, 30);
+    const float4 yaw30 = AxisAngleDegrees(0, 1, 0, 30);
     struct
     {
         const char* name;
@@ -136,9 +136,9 @@ TEST(RootMotionMathTest, YawOfRotationsAndRotationsFromDegrees)
         float4 expected;
     } yaws[] = {
         {"identity", QuatIdentity(), QuatIdentity()},
-        {"90 about x takes +Y to +Z", AxisAngle(1, 0, 0, 90), QuatIdentity()},
+        {"90 about x takes +Y to +Z", AxisAngleDegrees(1, 0, 0, 90), QuatIdentity()},
         {"30 about y", yaw30, yaw30},
-        {"30 about y then 40 about the turned x", QuatMul(yaw30, AxisAngle(1, 0, 0, 40)), yaw30},
+        {"30 about y then 40 about the turned x", QuatMul(yaw30, AxisAngleDegrees(1, 0, 0, 40)), yaw30},
         // +Y onto -Y has no yaw: the identity, not a division by zero.
         {"half turn about x", float4(1, 0, 0, 0), QuatIdentity()},
         {"half turn about z", float4(0, 0, 1, 0), QuatIdentity()},
@@ -150,7 +150,7 @@ TEST(RootMotionMathTest, YawOfRotationsAndRotationsFromDegrees)
         ExpectQuat(c.expected, y, 1e-5f, c.name);
     }
 
-    xform a = MakeXform(float4(1, 2, 3, 0), AxisAngle(0.6f, 0.8f, 0, 50), float4(2, 2, 2, 1));
+    xform a = MakeXform(float4(1, 2, 3, 0), AxisAngleDegrees(0.6f, 0.8f, 0, 50), float4(2, 2, 2, 1));
     xform out;
     XformMulInverse(out, a, a);
     EXPECT_NEAR(0.0f, Length4(out.t), 1e-5f);

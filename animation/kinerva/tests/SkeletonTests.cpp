@@ -12,7 +12,7 @@ using kinerva_test::HumanFixture;
 namespace
 {
 // Rotations agree as rotations (q and -q are the same) to 1e-5.
-::testing::AssertionResult SameRotation(const float4& a, const float4& b, float tolerance = 1e-5f)
+::testing::AssertionResult SameJointRotation(const float4& a, const float4& b, float tolerance = 1e-5f)
 {
     const float d = std::fabs(Dot4(a, b));
     if (d > 1 - tolerance)
@@ -21,7 +21,7 @@ namespace
                                          << ", " << b.y << ", " << b.z << ", " << b.w << ")";
 }
 
-::testing::AssertionResult Near(const float4& a, const float4& b, float tolerance = 1e-5f)
+::testing::AssertionResult PositionsNear(const float4& a, const float4& b, float tolerance = 1e-5f)
 {
     if (std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance && std::fabs(a.z - b.z) <= tolerance)
         return ::testing::AssertionSuccess();
@@ -144,9 +144,9 @@ TEST(SkeletonPoses, LocalGlobalRoundTripsAndChains)
         SkeletonPoseComputeLocalChain(*f.skeleton, *global, *back, (int32_t)i, (int32_t)i);
     for (uint32_t i = 0; i < n; ++i)
     {
-        EXPECT_TRUE(Near((*back)[(int32_t)i].t, (*local)[(int32_t)i].t, 1e-5f)) << i;
-        EXPECT_TRUE(SameRotation((*back)[(int32_t)i].q, (*local)[(int32_t)i].q)) << i;
-        EXPECT_TRUE(Near((*back)[(int32_t)i].s, (*local)[(int32_t)i].s, 1e-5f)) << i;
+        EXPECT_TRUE(PositionsNear((*back)[(int32_t)i].t, (*local)[(int32_t)i].t, 1e-5f)) << i;
+        EXPECT_TRUE(SameJointRotation((*back)[(int32_t)i].q, (*local)[(int32_t)i].q)) << i;
+        EXPECT_TRUE(PositionsNear((*back)[(int32_t)i].s, (*local)[(int32_t)i].s, 1e-5f)) << i;
     }
 
     // In place equals two records.
@@ -155,16 +155,16 @@ TEST(SkeletonPoses, LocalGlobalRoundTripsAndChains)
     SkeletonPoseComputeGlobal(*f.skeleton, *inPlace, *inPlace);
     for (uint32_t i = 0; i < n; ++i)
     {
-        EXPECT_TRUE(Near((*inPlace)[(int32_t)i].t, (*global)[(int32_t)i].t, 1e-6f));
-        EXPECT_TRUE(SameRotation((*inPlace)[(int32_t)i].q, (*global)[(int32_t)i].q, 1e-6f));
+        EXPECT_TRUE(PositionsNear((*inPlace)[(int32_t)i].t, (*global)[(int32_t)i].t, 1e-6f));
+        EXPECT_TRUE(SameJointRotation((*inPlace)[(int32_t)i].q, (*global)[(int32_t)i].q, 1e-6f));
     }
 
     // The SIMD whole-skeleton walk agrees with the scalar chain walk from the root.
     const int32_t hand = f.Node(kLeftHand);
     SkeletonPose* chain = f.NewPose();
     SkeletonPoseComputeGlobalChain(*f.skeleton, *local, *chain, hand, -1);
-    EXPECT_TRUE(Near((*chain)[hand].t, (*global)[hand].t));
-    EXPECT_TRUE(SameRotation((*chain)[hand].q, (*global)[hand].q));
+    EXPECT_TRUE(PositionsNear((*chain)[hand].t, (*global)[hand].t));
+    EXPECT_TRUE(SameJointRotation((*chain)[hand].q, (*global)[hand].q));
     EXPECT_EQ((*chain)[0], (*local)[0]);
 
     // i = k recomputes node i alone from its parent's current global transform.
@@ -174,7 +174,7 @@ TEST(SkeletonPoses, LocalGlobalRoundTripsAndChains)
     (*partial)[lower] = XformIdentity();
     (*partial)[hand] = XformIdentity();
     SkeletonPoseComputeGlobalChain(*f.skeleton, *local, *partial, hand, hand);
-    EXPECT_TRUE(Near((*partial)[hand].t, XformMul((*partial)[lower], (*local)[hand]).t));
+    EXPECT_TRUE(PositionsNear((*partial)[hand].t, XformMul((*partial)[lower], (*local)[hand]).t));
     EXPECT_EQ((*partial)[lower], XformIdentity());
 
     // The rotation-only chains leave t and s as they were and match the full chains' q.
@@ -182,15 +182,15 @@ TEST(SkeletonPoses, LocalGlobalRoundTripsAndChains)
     CopySkeletonPose(*local, *qOnly);
     const xform before = (*qOnly)[hand];
     SkeletonPoseComputeGlobalQChain(*f.skeleton, *local, *qOnly, hand, -1);
-    EXPECT_TRUE(SameRotation((*qOnly)[hand].q, (*global)[hand].q));
+    EXPECT_TRUE(SameJointRotation((*qOnly)[hand].q, (*global)[hand].q));
     EXPECT_EQ((*qOnly)[hand].t, before.t);
     EXPECT_EQ((*qOnly)[hand].s, before.s);
     SkeletonPose* qLocal = f.NewPose();
     SkeletonPoseComputeLocalQChain(*f.skeleton, *global, *qLocal, hand, 0);
-    EXPECT_TRUE(SameRotation((*qLocal)[hand].q, (*local)[hand].q));
+    EXPECT_TRUE(SameJointRotation((*qLocal)[hand].q, (*local)[hand].q));
     EXPECT_EQ((*qLocal)[hand].t, XformIdentity().t);
     EXPECT_EQ((*qLocal)[hand].s, XformIdentity().s);
-    EXPECT_TRUE(SameRotation((*qLocal)[0].q, (*global)[0].q));
+    EXPECT_TRUE(SameJointRotation((*qLocal)[0].q, (*global)[0].q));
 }
 
 TEST(BoneAxes, LimitedTypesAndEulerTable)
@@ -214,7 +214,7 @@ TEST(BoneAxes, LimitedTypesAndEulerTable)
     for (const Case& c : cases)
     {
         SkeletonSetDoF(*one.skeleton, *one.pose, c.dof, 1);
-        EXPECT_TRUE(SameRotation((*one.pose)[1].q, AxisAngle(c.axis.x, c.axis.y, c.axis.z, c.angle), 1e-6f));
+        EXPECT_TRUE(SameJointRotation((*one.pose)[1].q, AxisAngle(c.axis.x, c.axis.y, c.axis.z, c.angle), 1e-6f));
     }
     EXPECT_EQ((*one.pose)[1].t, XformIdentity().t);
 
@@ -224,17 +224,17 @@ TEST(BoneAxes, LimitedTypesAndEulerTable)
     a.m_Limit.m_Max = float4(1, 1, 1, 0);
     SkeletonSetDoF(*one.skeleton, *one.pose, float4(0.3f, 0.4f, -0.2f, 0), 1);
     const float4 euler = QuatMul(QuatMul(AxisAngle(0, 0, 1, -0.2f), AxisAngle(0, 1, 0, 0.4f)), AxisAngle(1, 0, 0, 0.3f));
-    EXPECT_TRUE(SameRotation((*one.pose)[1].q, euler, 1e-6f));
+    EXPECT_TRUE(SameJointRotation((*one.pose)[1].q, euler, 1e-6f));
     float4 back;
     SkeletonGetDoF(back, *one.skeleton, *one.pose, 1);
-    EXPECT_TRUE(Near(back, float4(0.3f, 0.4f, -0.2f, 0), 1e-5f));
+    EXPECT_TRUE(PositionsNear(back, float4(0.3f, 0.4f, -0.2f, 0), 1e-5f));
     EXPECT_EQ(back.w, 0.0f);
 
     // Default axes (type 3, minimum above maximum) pass angles through in both directions.
     a = Axes();
     SkeletonSetDoF(*one.skeleton, *one.pose, float4(0.7f, -0.2f, 1.1f, 0), 1);
     SkeletonGetDoF(back, *one.skeleton, *one.pose, 1);
-    EXPECT_TRUE(Near(back, float4(0.7f, -0.2f, 1.1f, 0), 1e-5f));
+    EXPECT_TRUE(PositionsNear(back, float4(0.7f, -0.2f, 1.1f, 0), 1e-5f));
 
     // Zero DoF gives PreQ conj(PostQ) for every type; a node without axes takes tangents.
     a.m_PreQ = AxisAngle(0, 1, 0, 0.5f);
@@ -243,10 +243,10 @@ TEST(BoneAxes, LimitedTypesAndEulerTable)
     {
         a.m_Type = type;
         SkeletonSetDoF(*one.skeleton, *one.pose, float4(), 1);
-        EXPECT_TRUE(SameRotation((*one.pose)[1].q, QuatNormalize(QuatMul(a.m_PreQ, QuatConj(a.m_PostQ))), 1e-6f));
+        EXPECT_TRUE(SameJointRotation((*one.pose)[1].q, QuatNormalize(QuatMul(a.m_PreQ, QuatConj(a.m_PostQ))), 1e-6f));
     }
     SkeletonSetDoF(*one.skeleton, *one.pose, float4(0, 0, 1, 0), 0);
-    EXPECT_TRUE(SameRotation((*one.pose)[0].q, AxisAngle(0, 0, 1, 1.5707964f), 1e-6f));
+    EXPECT_TRUE(SameJointRotation((*one.pose)[0].q, AxisAngle(0, 0, 1, 1.5707964f), 1e-6f));
     (*one.pose)[0].q = float4(0, 0, 1, 0);
     SkeletonGetDoF(back, *one.skeleton, *one.pose, 0);
     EXPECT_NEAR(back.z, 1e6f, 1.0f);
@@ -289,7 +289,7 @@ TEST(BoneAxes, GetInvertsSetForLimitedTypes)
         a.m_Type = 1;
         SkeletonSetDoF(*one.skeleton, *one.pose, d, 1);
         q1 = (*one.pose)[1].q;
-        EXPECT_EQ(SameRotation(q0, q1, 1e-6f), d.x == 0) << d.x;
+        EXPECT_EQ(SameJointRotation(q0, q1, 1e-6f), d.x == 0) << d.x;
     }
 }
 
@@ -299,10 +299,10 @@ TEST(BoneAxes, AlignKeepsTwistAndHandlesOppositeAxes)
     const float4 r = QuatNormalize(float4(0.3f, -0.2f, 0.5f, 0.8f));
     float4 aligned = r;
     SkeletonAlignBoneAxis(*one.skeleton, QuatIdentity(), aligned, 1);
-    EXPECT_TRUE(SameRotation(aligned, QuatNormalize(float4(r.x, 0, 0, r.w)), 1e-5f));
+    EXPECT_TRUE(SameJointRotation(aligned, QuatNormalize(float4(r.x, 0, 0, r.w)), 1e-5f));
     aligned = r;
     SkeletonAlignBoneAxis(*one.skeleton, r, aligned, 1);
-    EXPECT_TRUE(SameRotation(aligned, r, 1e-6f));
+    EXPECT_TRUE(SameJointRotation(aligned, r, 1e-6f));
     aligned = r;
     SkeletonAlignBoneAxis(*one.skeleton, QuatIdentity(), aligned, 0);  // no axes
     EXPECT_EQ(aligned, r);
@@ -312,5 +312,5 @@ TEST(BoneAxes, AlignKeepsTwistAndHandlesOppositeAxes)
     float4 opposite = QuatMul(AxisAngle(0, 0, 1, 3.14159265f), ref);
     SkeletonAlignBoneAxis(*one.skeleton, ref, opposite, 1);
     EXPECT_TRUE(std::isfinite(opposite.x) && std::isfinite(opposite.w));
-    EXPECT_TRUE(Near(BoneAxis(opposite), BoneAxis(ref), 1e-4f));
+    EXPECT_TRUE(PositionsNear(BoneAxis(opposite), BoneAxis(ref), 1e-4f));
 }

@@ -28,7 +28,7 @@ struct PaddedRecord
 };
 
 template <class T>
-TypeTree TreeOf(T& value, const void* start = nullptr, size_t size = 0)
+TypeTree TreeOfRange(T& value, const void* start = nullptr, size_t size = 0)
 {
     TypeTree tree;
     TypeTreeTransfer transfer(tree, 0, start, size);
@@ -50,7 +50,7 @@ TEST(TypeTreeTransfer, BoolsBeforeAnAlignmentPointPadTheRecordToTwelveBytes)
     PaddedRecord record;
     EXPECT_EQ(12u, WriteValue(record).size());
 
-    TypeTree tree = TreeOf(record);
+    TypeTree tree = TreeOfRange(record);
     EXPECT_EQ((std::vector<std::string>{"number:int", "first:bool", "second:bool", "ratio:float"}), ChildNames(tree));
     EXPECT_EQ(10, tree.m_ByteSize);  // the sum of the fields; padding is not counted
     const TypeTree* second = tree.FindByPath("second");
@@ -71,7 +71,7 @@ TEST(TypeTreeTransfer, StringsAreLengthBytesAndPadding)
     EngineString abc("abc");
     EXPECT_EQ((Bytes{3, 0, 0, 0, 'a', 'b', 'c', 0}), WriteValue(abc));
 
-    TypeTree tree = TreeOf(abc);
+    TypeTree tree = TreeOfRange(abc);
     EXPECT_EQ("string", std::string(tree.m_Type.c_str()));
     EXPECT_EQ(-1, tree.m_ByteSize);
     EXPECT_EQ((uint32_t)kMetaFlagAnyChildAligns, tree.m_MetaFlag & kMetaFlagAnyChildAligns);
@@ -89,7 +89,7 @@ TEST(TypeTreeTransfer, EmptyVectorWritesOnlyItsCountButDescribesItsElements)
 {
     std::vector<int32_t> numbers;
     EXPECT_EQ((Bytes{0, 0, 0, 0}), WriteValue(numbers));
-    TypeTree tree = TreeOf(numbers);
+    TypeTree tree = TreeOfRange(numbers);
     EXPECT_EQ("vector", std::string(tree.m_Type.c_str()));
     ASSERT_NE(nullptr, tree.FindByPath("Array.size"));
     const TypeTree* data = tree.FindByPath("Array.data");
@@ -102,13 +102,13 @@ TEST(TypeTreeTransfer, EmptyVectorWritesOnlyItsCountButDescribesItsElements)
 TEST(TypeTreeTransfer, ByteSizesAddUpUnlessOneVaries)
 {
     Vector2f twoFloats;
-    EXPECT_EQ(8, TreeOf(twoFloats).m_ByteSize);
+    EXPECT_EQ(8, TreeOfRange(twoFloats).m_ByteSize);
 
     NestedValue nested;
-    EXPECT_EQ(5, TreeOf(nested).m_ByteSize);
+    EXPECT_EQ(5, TreeOfRange(nested).m_ByteSize);
 
     std::pair<int32_t, EngineString> pair;
-    EXPECT_EQ(-1, TreeOf(pair).m_ByteSize);
+    EXPECT_EQ(-1, TreeOfRange(pair).m_ByteSize);
 }
 
 TEST(TypeTreeTransfer, AlignWithoutChildChangesNothing)
@@ -176,8 +176,8 @@ TEST(TypeTree, FindByPathTakesOneChildPerComponent)
 TEST(TypeTree, EqualityIgnoresIndexAndRecordedOnlyFlagsButNotTheAlignMark)
 {
     PaddedRecord record;
-    TypeTree a = TreeOf(record);
-    TypeTree b = TreeOf(record);
+    TypeTree a = TreeOfRange(record);
+    TypeTree b = TreeOfRange(record);
     EXPECT_TRUE(TypeTree::Equals(a, b));
 
     b.m_Children.front().m_Index = 42;
@@ -188,7 +188,7 @@ TEST(TypeTree, EqualityIgnoresIndexAndRecordedOnlyFlagsButNotTheAlignMark)
     b.m_Children.front().m_MetaFlag |= kMetaFlagAlignBytes;
     EXPECT_FALSE(TypeTree::Equals(a, b));
 
-    TypeTree c = TreeOf(record);
+    TypeTree c = TreeOfRange(record);
     c.m_Children.back().m_Name = "other";
     EXPECT_FALSE(TypeTree::Equals(a, c));
 }
@@ -196,7 +196,7 @@ TEST(TypeTree, EqualityIgnoresIndexAndRecordedOnlyFlagsButNotTheAlignMark)
 TEST(TypeTree, CopiesAreDeepAndAssignmentKeepsTheTargetsPlace)
 {
     PaddedRecord record;
-    TypeTree source = TreeOf(record, &record, sizeof(record));
+    TypeTree source = TreeOfRange(record, &record, sizeof(record));
     TypeTree copy(source);
     EXPECT_TRUE(TypeTree::Equals(source, copy));
     EXPECT_EQ(-1, copy.m_ByteOffset);

@@ -8,7 +8,7 @@
 
 namespace
 {
-constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
 ::testing::AssertionResult BoxNear(const AABB& actual, const AABB& expected, float tolerance)
 {
@@ -64,12 +64,12 @@ TEST(AABB, UnionSkipsEmptyBoxes)
     const MinMaxAABB empty;
     const MinMaxAABB a(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
     const MinMaxAABB b(Vector3f(-2, 0.5f, 0.5f), Vector3f(0.5f, 3, 0.75f));
-    const MinMaxAABB minOnlyEmpty(Vector3f(kInf, kInf, kInf), Vector3f(5, 5, 5));
-    const MinMaxAABB maxOnlyEmpty(Vector3f(-5, -5, -5), Vector3f(-kInf, -kInf, -kInf));
+    const MinMaxAABB minOnlyEmpty(Vector3f(kInfinity, kInfinity, kInfinity), Vector3f(5, 5, 5));
+    const MinMaxAABB maxOnlyEmpty(Vector3f(-5, -5, -5), Vector3f(-kInfinity, -kInfinity, -kInfinity));
     EXPECT_TRUE(empty.IsEmpty());
     EXPECT_TRUE(minOnlyEmpty.IsEmpty());
     EXPECT_TRUE(maxOnlyEmpty.IsEmpty());
-    EXPECT_FALSE(MinMaxAABB(Vector3f(kInf, 0, kInf), Vector3f(5, 5, 5)).IsEmpty());
+    EXPECT_FALSE(MinMaxAABB(Vector3f(kInfinity, 0, kInfinity), Vector3f(5, 5, 5)).IsEmpty());
 
     struct Case
     {

@@ -16,7 +16,7 @@ Vector3f Rotate(const Quaternionf& q, const Vector3f& v)
     return m.MultiplyVector3(v);
 }
 
-Matrix3x3f Product(Matrix3x3f a, const Matrix3x3f& b)
+Matrix3x3f Product3x3(Matrix3x3f a, const Matrix3x3f& b)
 {
     return a.MultiplyInPlace(b);
 }
@@ -29,7 +29,7 @@ TEST(Quaternion, EulerStandsForYThenXThenZProduct)
     {
         Matrix3x3f fromQuaternion;
         QuaternionToMatrix3x3(EulerToQuaternion(e), fromQuaternion);
-        const Matrix3x3f expected = Product(Product(RotationY(e.y), RotationX(e.x)), RotationZ(e.z));
+        const Matrix3x3f expected = Product3x3(Product3x3(RotationY(e.y), RotationX(e.x)), RotationZ(e.z));
         EXPECT_TRUE(MatrixNear(fromQuaternion, expected, 1e-6f)) << e;
     }
     // A rotation about a single axis: (u·sin(a/2), cos(a/2)).

@@ -47,7 +47,7 @@ protected:
     std::string home;
 };
 
-class RecordingDelegate : public HostAlertViewDelegate
+class RecordingAlertDelegate : public HostAlertViewDelegate
 {
 public:
     void alertViewClickedButtonAtIndex(HostAlertView* alert, int index) override
@@ -60,7 +60,7 @@ public:
 
 TEST_F(HostServices, AlertsWaitForAButtonOrTakeTheHostAnswer)
 {
-    RecordingDelegate delegate;
+    RecordingAlertDelegate delegate;
     HostAlertView::SetHostAnswer(-1);
     HostAlertView::Show(std::make_unique<HostAlertView>("A", "first", &delegate, "yes", std::vector<std::string>{"no"}));
     ASSERT_EQ(HostAlertView::VisibleAlerts().size(), 1u);

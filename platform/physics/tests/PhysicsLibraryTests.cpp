@@ -16,7 +16,7 @@
 
 namespace
 {
-class Messages : public NxUserOutputStream
+class LibraryMessages : public NxUserOutputStream
 {
 public:
     void reportError(int, const char* message, const char*, int) override { texts.push_back(message); }
@@ -53,7 +53,7 @@ protected:
     }
 
     CountingAllocator allocator;
-    Messages messages;
+    LibraryMessages messages;
     NxPhysicsSDK* sdk = nullptr;
     NxScene* scene = nullptr;
 };

@@ -12,7 +12,7 @@
 
 namespace
 {
-Vector4f BuiltinVector(const char* name)
+Vector4f SettingsBuiltinVector(const char* name)
 {
     return GetGfxDevice().GetBuiltinParamValues().GetVectorParam(BuiltinVectorIndex(name));
 }
@@ -30,17 +30,17 @@ TEST_F(LightsTest, FogOffWritesTheNeutralFogValues)
     settings->SetUseFog(false);
     settings->ApplyFog();
     EXPECT_EQ(0, g_GlobalFogMode);
-    EXPECT_EQ(Vector4f(10000, 10000, 10000, 10000), BuiltinVector("quarn_FogStart"));
-    EXPECT_EQ(Vector4f(20000, 20000, 20000, 20000), BuiltinVector("quarn_FogEnd"));
-    EXPECT_EQ(Vector4f(0, 0, 0, 0), BuiltinVector("quarn_FogDensity"));
+    EXPECT_EQ(Vector4f(10000, 10000, 10000, 10000), SettingsBuiltinVector("quarn_FogStart"));
+    EXPECT_EQ(Vector4f(20000, 20000, 20000, 20000), SettingsBuiltinVector("quarn_FogEnd"));
+    EXPECT_EQ(Vector4f(0, 0, 0, 0), SettingsBuiltinVector("quarn_FogDensity"));
 
     settings->SetUseFog(true);
     settings->SetFogMode(1);
     settings->ApplyFog();
     EXPECT_EQ(1, g_GlobalFogMode);
-    EXPECT_EQ(Vector4f(5, 5, 5, 5), BuiltinVector("quarn_FogStart"));
-    EXPECT_EQ(Vector4f(50, 50, 50, 50), BuiltinVector("quarn_FogEnd"));
-    EXPECT_EQ(Vector4f(0.5f, 0.5f, 0.5f, 0.5f), BuiltinVector("quarn_FogDensity"));
+    EXPECT_EQ(Vector4f(5, 5, 5, 5), SettingsBuiltinVector("quarn_FogStart"));
+    EXPECT_EQ(Vector4f(50, 50, 50, 50), SettingsBuiltinVector("quarn_FogEnd"));
+    EXPECT_EQ(Vector4f(0.5f, 0.5f, 0.5f, 0.5f), SettingsBuiltinVector("quarn_FogDensity"));
     g_GlobalFogMode = 0;
 }
 
@@ -66,7 +66,7 @@ TEST_F(LightsTest, TheDeviceAmbientIsHalfTheAmbientColour)
 {
     RenderSettings* settings = Make<RenderSettings>();
     settings->SetupAmbient();
-    EXPECT_EQ(Vector4f(0.1f, 0.1f, 0.1f, 0.5f), BuiltinVector("glstate_lightmodel_ambient"));
+    EXPECT_EQ(Vector4f(0.1f, 0.1f, 0.1f, 0.5f), SettingsBuiltinVector("glstate_lightmodel_ambient"));
 }
 
 TEST_F(LightsTest, FogFactorIsExponentialSquared)
@@ -95,7 +95,7 @@ TEST_F(LightsTest, LightmapStateBindsALightmapOrTurnsTheOffKeywordsOn)
     EXPECT_FALSE(KeywordOn("LIGHTMAP_OFF"));
     EXPECT_TRUE(KeywordOn("DIRLIGHTMAP_ON"));
     EXPECT_FALSE(KeywordOn("DIRLIGHTMAP_OFF"));
-    EXPECT_EQ(st, BuiltinVector("quarn_LightmapST"));
+    EXPECT_EQ(st, SettingsBuiltinVector("quarn_LightmapST"));
     const Matrix4x4f& m = GetGfxDevice().GetBuiltinParamValues().GetMatrixParam(BuiltinMatrixIndex("quarn_LightmapMatrix"));
     EXPECT_EQ(0.5f, m.Get(0, 0));
     EXPECT_EQ(0.25f, m.Get(1, 1));
@@ -109,7 +109,7 @@ TEST_F(LightsTest, LightmapStateBindsALightmapOrTurnsTheOffKeywordsOn)
         EXPECT_TRUE(KeywordOn("DIRLIGHTMAP_OFF"));
         EXPECT_FALSE(KeywordOn("LIGHTMAP_ON"));
         EXPECT_FALSE(KeywordOn("DIRLIGHTMAP_ON"));
-        EXPECT_EQ(st, BuiltinVector("quarn_LightmapST")) << "left as it was";
+        EXPECT_EQ(st, SettingsBuiltinVector("quarn_LightmapST")) << "left as it was";
     }
 }
 

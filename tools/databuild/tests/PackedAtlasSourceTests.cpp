@@ -86,7 +86,7 @@ std::vector<std::string> Values(const std::string& listing, const std::string& f
 }
 
 // A pixel counted from the top-left corner, as A R G B (the order of the colours below).
-std::vector<int> Pixel(const Texture2D& texture, int x, int y)
+std::vector<int> AtlasPixel(const Texture2D& texture, int x, int y)
 {
     const UInt8* p = texture.GetRawImageData() + ((size_t)(texture.PixelDataHeight() - 1 - y) * texture.PixelDataWidth() + x) * 4;
     return {p[3], p[0], p[1], p[2]};
@@ -172,8 +172,8 @@ TEST_F(AtlasSourceTest, ImagesArePackedAndDescribedAsTheKitsCollection)
         EXPECT_EQ(sizes[i][0], rect[i][2]);
         EXPECT_EQ(sizes[i][1], rect[i][3]);
         EXPECT_TRUE(rect[i][0] >= 0 && rect[i][1] >= 0 && rect[i][0] + rect[i][2] <= W && rect[i][1] + rect[i][3] <= H);
-        EXPECT_EQ(colors[i], Pixel(*texture, rect[i][0], rect[i][1])) << i;
-        EXPECT_EQ(colors[i], Pixel(*texture, rect[i][0] + rect[i][2] - 1, rect[i][1] + rect[i][3] - 1)) << i;
+        EXPECT_EQ(colors[i], AtlasPixel(*texture, rect[i][0], rect[i][1])) << i;
+        EXPECT_EQ(colors[i], AtlasPixel(*texture, rect[i][0] + rect[i][2] - 1, rect[i][1] + rect[i][3] - 1)) << i;
         for (int j = 0; j < i; ++j)
         {
             const bool apart = rect[i][0] >= rect[j][0] + rect[j][2] + 2 || rect[j][0] >= rect[i][0] + rect[i][2] + 2 ||

@@ -65,7 +65,7 @@ protected:
 
 // Path IDs: MonoManager 1, Target 2 and its transform 3, Holder 4 and its transform 5, then the
 // three script components 6, 7, 8.
-const char* kScene =
+const char* kScriptScene =
     "objects:\n"
     "  - {class: MonoManager}\n"
     "  - class: GameObject\n"
@@ -93,7 +93,7 @@ TEST_F(ScriptComponentTest, ScriptFieldsTakeTheSourcesValuesAndTheScriptAssetsGo
 {
     {
         DataBuilder builder(&TestScriptHost());
-        ASSERT_TRUE(builder.BuildFile(Source("scene.yaml", kScene), "mainData", Path("mainData"),
+        ASSERT_TRUE(builder.BuildFile(Source("scene.yaml", kScriptScene), "mainData", Path("mainData"),
                                       "sharedassets0.assets", Path("sharedassets0.assets")))
             << builder.GetError();
     }
