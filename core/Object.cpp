@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <new>
 
 #include "core/ClassRegistry.h"
@@ -85,9 +84,9 @@ std::atomic<Object*>* ReachSlot(int32_t instanceID)
     {
         if (g_SlotsIncomplete.load(std::memory_order_relaxed))
             return nullptr;
-        // Outside the allocators, like the load region's chunks: the pages are the map's index,
-        // not memory any subsystem asked for.
-        void* memory = std::calloc(kSlotsPerPage, sizeof(std::atomic<Object*>));
+        // Counted with the map's other memory, so the allocators' figures show the index.
+        void* memory = AllocateWithLabel(kSlotsPerPage * sizeof(std::atomic<Object*>), 16, kMemSTL,
+                                         kAllocOptionNoReport, "", __LINE__);
         if (memory == nullptr)
         {
             g_SlotsIncomplete.store(true, std::memory_order_relaxed);
@@ -120,7 +119,8 @@ void FreeSlotPages()
 {
     for (std::atomic<std::atomic<Object*>*>& entry : g_SlotPages)
     {
-        std::free(entry.load(std::memory_order_relaxed));
+        if (std::atomic<Object*>* page = entry.load(std::memory_order_relaxed))
+            FreeWithLabel(page, kMemSTL);
         entry.store(nullptr, std::memory_order_relaxed);
     }
     g_SlotCount = 0;
