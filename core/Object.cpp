@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <new>
 
 #include "core/ClassRegistry.h"
@@ -84,9 +85,9 @@ std::atomic<Object*>* ReachSlot(int32_t instanceID)
     {
         if (g_SlotsIncomplete.load(std::memory_order_relaxed))
             return nullptr;
-        // Counted with the map's other memory, so the allocators' figures show the index.
-        void* memory = AllocateWithLabel(kSlotsPerPage * sizeof(std::atomic<Object*>), 16, kMemSTL,
-                                         kAllocOptionNoReport, "", __LINE__);
+        // Outside the allocators, like the load region's chunks: the pages are the map's index,
+        // not memory any subsystem asked for.
+        void* memory = std::calloc(kSlotsPerPage, sizeof(std::atomic<Object*>));
         if (memory == nullptr)
         {
             g_SlotsIncomplete.store(true, std::memory_order_relaxed);
@@ -119,8 +120,7 @@ void FreeSlotPages()
 {
     for (std::atomic<std::atomic<Object*>*>& entry : g_SlotPages)
     {
-        if (std::atomic<Object*>* page = entry.load(std::memory_order_relaxed))
-            FreeWithLabel(page, kMemSTL);
+        std::free(entry.load(std::memory_order_relaxed));
         entry.store(nullptr, std::memory_order_relaxed);
     }
     g_SlotCount = 0;
