@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <new>
 
 #include "core/ClassRegistry.h"
@@ -38,93 +37,77 @@ Mutex& ObjectMapMutex()
     return mutex;
 }
 
-// The objects of even instance IDs from 0 to kSlotIDLimit - 1 (the IDs the persistent manager
-// hands out to stored objects, two apart) are kept in pages of slots, one per even ID (index ID / 2
-// within its page), instead of the hash table: a load enters its objects in ID order, so entering
-// one is a store next to the last, and looking one up is a load, where the hash scatters
-// consecutive IDs over the whole table (a cache miss each in a table of 4 MiB). A page covers
-// 2^12 IDs (16 KiB of slots) and is made when an ID in its range first enters; pages stay until the
-// map goes, so a reader never sees one move, and a reader without the lock sees either the object
-// or none. Other IDs (run-time IDs are negative, odd ones, the ones at and above the limit) are the
-// table's. When a page cannot be made the IDs of its range go to the table from then on, and no
-// page is made any more: a page that exists answers alone for its range. Written under the
-// object-map lock.
-constexpr int kSlotPageShift = 12;
-constexpr int64_t kSlotIDLimit = (int64_t)1 << 24;
-constexpr size_t kSlotPageCount = (size_t)(kSlotIDLimit >> kSlotPageShift);
-constexpr size_t kSlotsPerPage = ((size_t)1 << kSlotPageShift) / 2;
-std::atomic<std::atomic<Object*>*> g_SlotPages[kSlotPageCount];
-// The objects the slots hold.
-size_t g_SlotCount;
-// A page could not be made: IDs of ranges without a page may be in the table.
-std::atomic<bool> g_SlotsIncomplete{false};
+// Which instance IDs from 0 to kPresenceIDLimit - 1 the map holds, one bit each, in chunks of
+// 2^16 IDs (8 KiB) made when an ID in their range first enters the map and kept until the map
+// goes, so a reader never sees one move. The map's check for an ID it does not hold (a load looks
+// for every object it is about to create) answers from these few kilobytes instead of a bucket of
+// the 4 MiB table, a cache miss for every new ID since the hash scatters consecutive IDs. No
+// chunk means no ID of its range is in the map; other IDs (run-time ones are negative) ask the
+// table. Kept under the object-map lock, like the map.
+constexpr int kPresenceChunkShift = 16;
+constexpr int kPresenceChunkCount = 256;
+constexpr int64_t kPresenceIDLimit = (int64_t)kPresenceChunkCount << kPresenceChunkShift;
+constexpr size_t kPresenceChunkWords = ((size_t)1 << kPresenceChunkShift) / 64;
+uint64_t* g_PresenceChunks[kPresenceChunkCount];
+// Set when a chunk could not be made: from then on every ID asks the table.
+bool g_PresenceIncomplete;
 
-bool IsSlotID(int32_t instanceID)
+bool InPresenceRange(int32_t instanceID)
 {
-    return instanceID >= 0 && instanceID < kSlotIDLimit && (instanceID & 1) == 0;
+    return instanceID >= 0 && instanceID < kPresenceIDLimit && !g_PresenceIncomplete;
 }
 
-std::atomic<Object*>* SlotPageOf(int32_t instanceID)
+// True when the bits know the map does not hold the ID.
+bool KnownAbsent(int32_t instanceID)
 {
-    return g_SlotPages[(size_t)instanceID >> kSlotPageShift].load(std::memory_order_acquire);
-}
-
-std::atomic<Object*>& SlotIn(std::atomic<Object*>* page, int32_t instanceID)
-{
-    return page[((size_t)instanceID & (((size_t)1 << kSlotPageShift) - 1)) >> 1];
-}
-
-// The ID's slot, its page made when there is none yet; null when the ID belongs to the table.
-std::atomic<Object*>* ReachSlot(int32_t instanceID)
-{
-    if (!IsSlotID(instanceID))
-        return nullptr;
-    std::atomic<std::atomic<Object*>*>& entry = g_SlotPages[(size_t)instanceID >> kSlotPageShift];
-    std::atomic<Object*>* page = entry.load(std::memory_order_relaxed);
-    if (page == nullptr)
-    {
-        if (g_SlotsIncomplete.load(std::memory_order_relaxed))
-            return nullptr;
-        // Outside the allocators, like the load region's chunks: the pages are the map's index,
-        // not memory any subsystem asked for.
-        void* memory = std::calloc(kSlotsPerPage, sizeof(std::atomic<Object*>));
-        if (memory == nullptr)
-        {
-            g_SlotsIncomplete.store(true, std::memory_order_relaxed);
-            return nullptr;
-        }
-        page = (std::atomic<Object*>*)memory;
-        for (size_t i = 0; i < kSlotsPerPage; ++i)
-            new (&page[i]) std::atomic<Object*>(nullptr);
-        entry.store(page, std::memory_order_release);
-    }
-    return &SlotIn(page, instanceID);
-}
-
-// The slots' answer for the ID: true when they know it (object the one they hold, or null).
-bool FindInSlots(int32_t instanceID, Object*& object)
-{
-    if (!IsSlotID(instanceID))
+    if (!InPresenceRange(instanceID))
         return false;
-    std::atomic<Object*>* page = SlotPageOf(instanceID);
-    if (page == nullptr)
-    {
-        object = nullptr;
-        return !g_SlotsIncomplete.load(std::memory_order_relaxed);
-    }
-    object = SlotIn(page, instanceID).load(std::memory_order_acquire);
-    return true;
+    const uint64_t* chunk = g_PresenceChunks[instanceID >> kPresenceChunkShift];
+    if (chunk == nullptr)
+        return true;
+    const uint32_t bit = (uint32_t)instanceID & ((1u << kPresenceChunkShift) - 1);
+    return (chunk[bit >> 6] & ((uint64_t)1 << (bit & 63))) == 0;
 }
 
-void FreeSlotPages()
+void MarkPresent(int32_t instanceID)
 {
-    for (std::atomic<std::atomic<Object*>*>& entry : g_SlotPages)
+    if (!InPresenceRange(instanceID))
+        return;
+    uint64_t*& chunk = g_PresenceChunks[instanceID >> kPresenceChunkShift];
+    if (chunk == nullptr)
     {
-        std::free(entry.load(std::memory_order_relaxed));
-        entry.store(nullptr, std::memory_order_relaxed);
+        chunk = (uint64_t*)AllocateWithLabel(kPresenceChunkWords * sizeof(uint64_t), 16, kMemSTL,
+                                             kAllocOptionNoReport, "", __LINE__);
+        if (chunk == nullptr)
+        {
+            g_PresenceIncomplete = true;
+            return;
+        }
+        std::fill(chunk, chunk + kPresenceChunkWords, (uint64_t)0);
     }
-    g_SlotCount = 0;
-    g_SlotsIncomplete.store(false, std::memory_order_relaxed);
+    const uint32_t bit = (uint32_t)instanceID & ((1u << kPresenceChunkShift) - 1);
+    chunk[bit >> 6] |= (uint64_t)1 << (bit & 63);
+}
+
+void MarkAbsent(int32_t instanceID)
+{
+    if (!InPresenceRange(instanceID))
+        return;
+    uint64_t* chunk = g_PresenceChunks[instanceID >> kPresenceChunkShift];
+    if (chunk == nullptr)
+        return;
+    const uint32_t bit = (uint32_t)instanceID & ((1u << kPresenceChunkShift) - 1);
+    chunk[bit >> 6] &= ~((uint64_t)1 << (bit & 63));
+}
+
+void FreePresenceChunks()
+{
+    for (uint64_t*& chunk : g_PresenceChunks)
+    {
+        FreeWithLabel(chunk, kMemSTL);
+        chunk = nullptr;
+    }
+    g_PresenceIncomplete = false;
 }
 
 // Where the table lies and its bucket mask, published after every insert (the one change that
@@ -177,7 +160,7 @@ void DestroyObjectMap()
         g_IDMap->~InstanceIDMap();
         FreeWithLabel(g_IDMap, kMemBaseObject);
         g_IDMap = nullptr;
-        FreeSlotPages();
+        FreePresenceChunks();
         g_TableBase.store(nullptr, std::memory_order_relaxed);
     }
     if (g_EventPool != nullptr)
@@ -200,11 +183,12 @@ Object* FindInMap(int32_t instanceID)
 {
     if (g_IDMap == nullptr || !IsStorableID(instanceID))
         return nullptr;
-    Object* slotted;
-    if (FindInSlots(instanceID, slotted))
-        return slotted;
-    if (g_IDMap->empty())
+    if (KnownAbsent(instanceID))
+    {
+        // An ID the map does not hold is usually inserted next (a load creates its object).
+        PrefetchFirstBucket(instanceID);
         return nullptr;
+    }
     InstanceIDMap::const_iterator it = g_IDMap->find(instanceID);
     return it != g_IDMap->end() ? it->second : nullptr;
 }
@@ -307,17 +291,9 @@ void Object::InsertIntoIDMap(Object* object)
 {
     if (g_IDMap == nullptr || !IsStorableID(object->m_InstanceID))
         return;
-    // Either keeps the object already stored under the ID.
-    if (std::atomic<Object*>* slot = ReachSlot(object->m_InstanceID))
-    {
-        if (slot->load(std::memory_order_relaxed) == nullptr)
-        {
-            slot->store(object, std::memory_order_release);
-            ++g_SlotCount;
-        }
-        return;
-    }
+    // insert keeps the object already stored under the ID.
     g_IDMap->insert(InstanceIDMap::value_type(object->m_InstanceID, object));
+    MarkPresent(object->m_InstanceID);
     PublishTable();
 }
 
@@ -327,14 +303,10 @@ void Object::InsertIntoIDMapLocked(Object* object)
     InsertIntoIDMap(object);
 }
 
-void idmap_detail::ReserveRoom(int32_t lastID, size_t count)
+void idmap_detail::ReserveRoom(size_t count)
 {
     ObjectMapLock lock;
     if (g_IDMap == nullptr || count == 0)
-        return;
-    // IDs the slots will hold need no room in the table.
-    if (lastID >= 0 && (int64_t)lastID + 2 * (int64_t)count < kSlotIDLimit &&
-        !g_SlotsIncomplete.load(std::memory_order_relaxed))
         return;
     g_IDMap->resize(g_IDMap->size() + count);
     PublishTable();
@@ -361,23 +333,11 @@ void Object::UnregisterFromIDMap()
     if (g_IDMap != nullptr && IsStorableID(m_InstanceID))
     {
         // Only this object's own entry goes: another object inserted first under the same ID stays.
-        std::atomic<Object*>* page = IsSlotID(m_InstanceID) ? SlotPageOf(m_InstanceID) : nullptr;
-        if (page != nullptr)
-        {
-            std::atomic<Object*>& slot = SlotIn(page, m_InstanceID);
-            if (slot.load(std::memory_order_relaxed) == this)
-            {
-                slot.store(nullptr, std::memory_order_release);
-                --g_SlotCount;
-                NoteIDMapRemoval();
-            }
-            m_InstanceID = 0;
-            return;
-        }
         InstanceIDMap::iterator it = g_IDMap->find(m_InstanceID);
         if (it != g_IDMap->end() && it->second == this)
         {
             g_IDMap->erase(it);
+            MarkAbsent(m_InstanceID);
             NoteIDMapRemoval();
         }
     }
@@ -454,23 +414,6 @@ static int CollectDerived(int classID, Out* out, Append append)
     if (g_IDMap == nullptr)
         return 0;
     int count = 0;
-    // The slots in ID order, then the table.
-    for (std::atomic<std::atomic<Object*>*>& entry : g_SlotPages)
-    {
-        std::atomic<Object*>* page = entry.load(std::memory_order_relaxed);
-        if (page == nullptr)
-            continue;
-        const int32_t firstID = (int32_t)((&entry - g_SlotPages) << kSlotPageShift);
-        for (size_t i = 0; i < kSlotsPerPage; ++i)
-        {
-            Object* object = page[i].load(std::memory_order_relaxed);
-            if (object == nullptr || !DerivesFrom(object, classID))
-                continue;
-            ++count;
-            if (out != nullptr)
-                append(*out, firstID + 2 * (int32_t)i, object);
-        }
-    }
     for (InstanceIDMap::const_iterator it = g_IDMap->begin(); it != g_IDMap->end(); ++it)
     {
         Object* object = it->second;
@@ -485,7 +428,7 @@ static int CollectDerived(int classID, Out* out, Append append)
 
 int Object::GetLoadedObjectCount()
 {
-    return g_IDMap != nullptr ? (int)(g_IDMap->size() + g_SlotCount) : 0;
+    return g_IDMap != nullptr ? (int)g_IDMap->size() : 0;
 }
 
 int Object::FindAllDerivedObjects(int classID, dynamic_array<int32_t>* instanceIDs, bool sort)
@@ -533,13 +476,7 @@ Object* FindObjectInIDMap(int32_t instanceID)
 
 void idmap_detail::PrefetchEntry(int32_t instanceID)
 {
-    if (!IsSlotID(instanceID))
-    {
-        PrefetchFirstBucket(instanceID);
-        return;
-    }
-    if (std::atomic<Object*>* page = SlotPageOf(instanceID))
-        __builtin_prefetch(&SlotIn(page, instanceID), 1);
+    PrefetchFirstBucket(instanceID);
 }
 
 uint32_t IDMapRemovalCount()
@@ -549,11 +486,6 @@ uint32_t IDMapRemovalCount()
 
 Object* FindObjectInIDMapLocked(int32_t instanceID)
 {
-    // The slots are read without the lock: their pages never move, and a slot holds the object
-    // or none.
-    Object* slotted;
-    if (g_IDMap != nullptr && FindInSlots(instanceID, slotted))
-        return slotted;
     ObjectMapLock lock;
     return FindInMap(instanceID);
 }
@@ -586,7 +518,8 @@ void ClearLoadedInstanceIDs(int32_t* instanceIDs, int count)
     if (g_IDMap == nullptr)
         return;
     for (int i = 0; i < count; ++i)
-        if (FindInMap(instanceIDs[i]) != nullptr)
+        if (IsStorableID(instanceIDs[i]) && !KnownAbsent(instanceIDs[i]) &&
+            g_IDMap->find(instanceIDs[i]) != g_IDMap->end())
             instanceIDs[i] = 0;
 }
 

@@ -184,7 +184,7 @@ SerializedFile* PersistentManager::GetSerializedFileInternal(int32_t fileIndex)
     m_Files[fileIndex] = file;
     // Its objects are usually loaded next: the ID map grows once for all of them, not by doubling
     // on the way.
-    idmap_detail::ReserveRoom(m_Remapper->GetHighestInstanceID(), file->GetObjectCount());
+    idmap_detail::ReserveRoom(file->GetObjectCount());
     PostLoadNameSpace(fileIndex);
     return file;
 }
