@@ -968,10 +968,10 @@ TEST_F(PersistentManagerTest, ObjectsLoadedFromTheLoadRegionChangeDieAndLoadAgai
     }
 }
 
-TEST_F(PersistentManagerTest, AChainOfObjectsWhoseIDsCrossTheIDMapsSlotLimitLoadsDiesAndLoadsAgain)
+TEST_F(PersistentManagerTest, AChainOfObjectsWhoseIDsCross2To24LoadsDiesAndLoadsAgain)
 {
-    // Objects 1 -> 2 -> 3 -> 4 of one file, their IDs handed out from just below 2^24: the ID map
-    // keeps even IDs below that in slots and the rest in its table, so the chain crosses over.
+    // Objects 1 -> 2 -> 3 -> 4 of one file, their IDs handed out from just below 2^24, so the chain
+    // crosses from IDs a 24-bit index would hold to IDs it would not.
     {
         SerializedFileWriter writer;
         std::vector<SmallObject*> made;
