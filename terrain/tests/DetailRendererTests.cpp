@@ -372,13 +372,7 @@ TEST_F(DetailRendererTest, EachDrawSubmitsTheVisibleEntriesInKeyOrderOverRandomF
     AddDetails({0, 1, 2});
     TerrainDetailRenderer renderer(PPtr<TerrainData>(m_Data), Vector3f(0, 0, 0), -1);
     IntermediateRendererList& list = m_Camera->GetIntermediateRenderers();
-    uint32_t seed = 777;
-    auto next = [&seed] {
-        seed ^= seed << 13;
-        seed ^= seed >> 17;
-        seed ^= seed << 5;
-        return seed;
-    };
+    TerrainTestRandom next(777);
     int submitted = 0, culled = 0, stale = 0;
     for (int frame = 0; frame < 300; ++frame)
     {
@@ -478,13 +472,7 @@ TEST_F(DetailRendererTest, ReusedRenderersMatchFreshOnesAwayFromTheOriginOverRan
     matrix.SetTranslate(position);
     TerrainDetailRenderer renderer(PPtr<TerrainData>(m_Data), position, -1);
     IntermediateRendererList& list = m_Camera->GetIntermediateRenderers();
-    uint32_t seed = 991;
-    auto next = [&seed] {
-        seed ^= seed << 13;
-        seed ^= seed >> 17;
-        seed ^= seed << 5;
-        return seed;
-    };
+    TerrainTestRandom next(991);
     const int layers[] = {0, 5, 31, 32, -3};
     const int lightmaps[] = {-1, 0, 7, 255};
     int submitted = 0, culled = 0, stale = 0, cleared = 0;

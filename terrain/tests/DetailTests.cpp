@@ -223,13 +223,7 @@ TEST_F(DetailPatchTest, PatchMeshesHashToTheirEarlierBytesOverRandomTerrainsAndP
         3934116259492517018ull, 8719002845076610208ull, 17448109838803504506ull,
 #endif
     };
-    uint32_t seed = 4242;
-    auto next = [&seed] {
-        seed ^= seed << 13;
-        seed ^= seed >> 17;
-        seed ^= seed << 5;
-        return seed;
-    };
+    TerrainTestRandom next(4242);
     auto unit = [&next] { return (float)(next() % 100000) / 100000.0f; };
     std::string actual;
     int meshes = 0;
@@ -438,13 +432,7 @@ TEST_F(DetailPatchTest, PatchUsabilityMatchesTheCountsBySamplesSquaredOverRandom
     Details().m_DetailPrototypes = {DetailQuadPrototype(2), DetailQuadPrototype(2)};
     FillDetailPatches(Details(), 1, 1, 1, 1);
     DetailPatch& patch = Details().m_Patches[0];
-    uint32_t seed = 99;
-    auto next = [&seed] {
-        seed ^= seed << 13;
-        seed ^= seed >> 17;
-        seed ^= seed << 5;
-        return seed;
-    };
+    TerrainTestRandom next(99);
     const int samples[] = {1, 2, 3, 7, 8, 16, 65536, 2000000000, -3, 0};
     int usable = 0;
     for (int trial = 0; trial < 3000; ++trial)

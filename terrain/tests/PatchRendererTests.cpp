@@ -460,13 +460,7 @@ struct PlainTree
 TEST_F(PatchUploadTest, SelectionEnforcementAndEdgeMasksMatchThePlainTreeOverRandomFlights)
 {
     ConsoleCapture quiet;
-    uint32_t seed = 12345;
-    auto next = [&seed] {
-        seed ^= seed << 13;
-        seed ^= seed >> 17;
-        seed ^= seed << 5;
-        return seed;
-    };
+    TerrainTestRandom next(12345);
     IntermediateRendererList& list = m_Camera->GetIntermediateRenderers();
     int comparedDrawn = 0, forcedSplits = 0, nearDrawn = 0, farDrawn = 0;
     for (int trial = 0; trial < 40; ++trial)
@@ -705,13 +699,7 @@ TEST_F(PatchUploadTest, AKeptPatchRendererListsWhatAFreshOneListsOverAFlight)
     Camera* other = static_cast<Camera*>(CreateObjectOfClass(Camera::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     IntermediateRendererList& list = m_Camera->GetIntermediateRenderers();
     IntermediateRendererList& reference = other->GetIntermediateRenderers();
-    uint32_t seed = 777;
-    auto next = [&seed] {
-        seed ^= seed << 13;
-        seed ^= seed >> 17;
-        seed ^= seed << 5;
-        return seed;
-    };
+    TerrainTestRandom next(777);
     const int layers[] = {0, 4, 40};
     const int lightmaps[] = {-1, 2, 254, 300};
     int layer = 0, lightmap = -1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "core/ClassRegistry.h"
@@ -30,3 +31,18 @@ inline TerrainData* MakeRampTerrain()
 {
     return MakeTerrainData(1, [](int x, int z) { return x == 6 && z == 6 ? 106 : x; });
 }
+
+// A small deterministic number source for the tests' random runs (xorshift, 32 bits): `next()`
+// answers the next number of the run the seed starts.
+struct TerrainTestRandom
+{
+    explicit TerrainTestRandom(uint32_t seed) : state(seed) {}
+    uint32_t operator()()
+    {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    }
+    uint32_t state;
+};
