@@ -29,6 +29,12 @@ int UnitCount(const FixedFunctionStateGLES20& k)
 {
     return k.texUnitCount < 0 ? 0 : (k.texUnitCount > 8 ? 8 : k.texUnitCount);
 }
+
+// Unlit without vertex colours, the primary colour is the same at every pixel.
+bool PrimaryIsConstant(const FixedFunctionStateGLES20& k)
+{
+    return k.useUniformInsteadOfVertexColor && !k.lightingEnabled;
+}
 }
 
 #define QUARN_FF_COMPARE(field)     \
@@ -71,6 +77,8 @@ bool FFVertexKeyLess::operator()(const FixedFunctionStateGLES20& a, const FixedF
 
 bool FFFragmentKeyLess::operator()(const FixedFunctionStateGLES20& a, const FixedFunctionStateGLES20& b) const
 {
+    if (PrimaryIsConstant(a) != PrimaryIsConstant(b))
+        return PrimaryIsConstant(b);
     QUARN_FF_COMPARE(fogMode)
     QUARN_FF_COMPARE(texUnitCount)
     QUARN_FF_COMPARE_UNITS_BOTH
@@ -138,7 +146,7 @@ enum CombinerMode
     kModeAlpha
 };
 
-std::string CombinerArgument(int unit, int source, int operand, CombinerMode mode)
+std::string CombinerArgument(int unit, int source, int operand, CombinerMode mode, const char* primary)
 {
     std::string s = "(";
     if (operand == 2 || operand == 3)
@@ -148,7 +156,7 @@ std::string CombinerArgument(int unit, int source, int operand, CombinerMode mod
         case 0: s += "prev"; break;
         case 1: s += "texture"; break;
         case 2: s += "_glesTextureEnvColor" + Num(unit); break;
-        case 3: s += "v_color"; break;
+        case 3: s += primary; break;
         default:
             PrintConsole("Error: Unsupported combiner source %d\n", source);
             s += "vec4(1.0)";
@@ -164,7 +172,7 @@ std::string CombinerArgument(int unit, int source, int operand, CombinerMode mod
     return s;
 }
 
-std::string CombinerStatement(int unit, UInt32 combiner, CombinerMode mode)
+std::string CombinerStatement(int unit, UInt32 combiner, CombinerMode mode, const char* primary)
 {
     int op = 0, scale = 1;
     int sources[3] = {0, 0, 0};
@@ -178,9 +186,9 @@ std::string CombinerStatement(int unit, UInt32 combiner, CombinerMode mode)
     s += target == kModeRGB ? ".rgb" : (target == kModeAlpha ? ".a" : "");
     s += " = ";
     const std::string T = target == kModeRGBA ? "vec4" : (target == kModeRGB ? "vec3" : "float");
-    auto A = [&](int n) { return CombinerArgument(unit, sources[n], operands[n], mode); };
-    auto A3 = [&](int n) { return CombinerArgument(unit, sources[n], operands[n], kModeAlpha); };
-    auto A1 = [&](int n) { return CombinerArgument(unit, sources[n], operands[n], kModeRGB); };
+    auto A = [&](int n) { return CombinerArgument(unit, sources[n], operands[n], mode, primary); };
+    auto A3 = [&](int n) { return CombinerArgument(unit, sources[n], operands[n], kModeAlpha, primary); };
+    auto A1 = [&](int n) { return CombinerArgument(unit, sources[n], operands[n], kModeRGB, primary); };
     switch (op)
     {
         case 0: s += A(0); break;
@@ -226,8 +234,15 @@ std::string GenerateVertexShader(const FixedFunctionStateGLES20& key)
         s += std::string("uniform highp mat4 ") + kMV + ";\n";
     s += "attribute highp vec4 _glesVertex;\n";
     s += "attribute mediump vec3 _glesNormal;\n";
-    s += key.useUniformInsteadOfVertexColor ? "uniform lowp vec4 _glesFFColor;\n" : "attribute lowp vec4 _glesColor;\n";
-    s += "varying lowp vec4 v_color;\n";
+    // Unlit with a constant colour, the fragment stage reads the uniform itself: no varying to
+    // interpolate over every pixel.
+    const bool constantPrimary = PrimaryIsConstant(key);
+    if (!constantPrimary)
+    {
+        s += key.useUniformInsteadOfVertexColor ? "uniform lowp vec4 _glesFFColor;\n"
+                                                : "attribute lowp vec4 _glesColor;\n";
+        s += "varying lowp vec4 v_color;\n";
+    }
     if (key.fogMode > 0)
     {
         s += "uniform highp vec4 _glesFogParams;\n";
@@ -337,8 +352,9 @@ std::string GenerateVertexShader(const FixedFunctionStateGLES20& key)
     s += std::string("    gl_Position = ") + kMVP + " * _glesVertex;\n";
     if (key.setupPointSize)
         s += "    gl_PointSize = 1.0;\n";
-    s += key.useUniformInsteadOfVertexColor ? "    vec4 vertexColor = _glesFFColor;\n"
-                                            : "    vec4 vertexColor = _glesColor;\n";
+    if (!constantPrimary)
+        s += key.useUniformInsteadOfVertexColor ? "    vec4 vertexColor = _glesFFColor;\n"
+                                                : "    vec4 vertexColor = _glesColor;\n";
     if (needEye)
         s += std::string("    highp vec4 eyePosition  = ") + kMV + " * _glesVertex;\n";
 
@@ -421,7 +437,7 @@ std::string GenerateVertexShader(const FixedFunctionStateGLES20& key)
         s += "    float alpha = " + diffuse + ".a;\n";
         s += "    v_color = vec4(color, alpha);\n";
     }
-    else
+    else if (!constantPrimary)
     {
         s += "    v_color = vertexColor;\n";
     }
@@ -433,7 +449,9 @@ std::string GenerateFragmentShader(const FixedFunctionStateGLES20& key)
 {
     const int units = UnitCount(key);
     const bool alphaTest = key.alphaTest != 0 && key.alphaTest != 8;
-    std::string s = "varying lowp vec4 v_color;\n";
+    const bool constantPrimary = PrimaryIsConstant(key);
+    const char* primary = constantPrimary ? "_glesFFColor" : "v_color";
+    std::string s = constantPrimary ? "uniform lowp vec4 _glesFFColor;\n" : "varying lowp vec4 v_color;\n";
     if (alphaTest)
         s += "uniform lowp float _glesAlphaTestReference;\n";
     if (key.fogMode > 0)
@@ -459,7 +477,7 @@ std::string GenerateFragmentShader(const FixedFunctionStateGLES20& key)
     }
     s += "\nvoid main()\n";
     s += "{\n";
-    s += "    lowp vec4 color = v_color;\n";
+    s += std::string("    lowp vec4 color = ") + primary + ";\n";
     for (int i = 0; i < units; ++i)
     {
         if (!key.texUnitCube[i] && key.texUnitGen[i] == kTexGenObject)
@@ -474,15 +492,15 @@ std::string GenerateFragmentShader(const FixedFunctionStateGLES20& key)
         s += "    {\n        /* Combiner " + n + " */\n";
         s += std::string("        lowp vec4 texture = ") + (key.texUnitCube[i] ? "textureCube" : "texture2D") +
              "(u_sampler" + n + ", v_texCoord" + n + ");\n";
-        s += std::string("        lowp vec4 prev = ") + (i == 0 ? "v_color" : "color") + ";\n";
+        s += std::string("        lowp vec4 prev = ") + (i == 0 ? primary : "color") + ";\n";
         if (key.texUnitColorCombiner[i] != key.texUnitAlphaCombiner[i])
         {
-            s += CombinerStatement(i, (UInt32)key.texUnitColorCombiner[i], kModeRGB);
-            s += CombinerStatement(i, (UInt32)key.texUnitAlphaCombiner[i], kModeAlpha);
+            s += CombinerStatement(i, (UInt32)key.texUnitColorCombiner[i], kModeRGB, primary);
+            s += CombinerStatement(i, (UInt32)key.texUnitAlphaCombiner[i], kModeAlpha, primary);
         }
         else
         {
-            s += CombinerStatement(i, (UInt32)key.texUnitColorCombiner[i], kModeRGBA);
+            s += CombinerStatement(i, (UInt32)key.texUnitColorCombiner[i], kModeRGBA, primary);
         }
         s += "    }\n";
     }

@@ -445,8 +445,11 @@ void GLES2VBO::DrawInternal(GLuint vertexBuffer, GLuint indexBuffer, const Chann
         present |= s.channelMask;
     const UInt32 missing = channels.GetSourceMap() & ~present;
 
+    // A mesh without colours under a pass that binds them draws with the pass's constant colour
+    // (the disabled attribute would read black).
     if (device)
-        device->SetFFVertexColorFlag(channels.GetSourceForTarget(kVertexCompColor) == kShaderChannelColor);
+        device->SetFFVertexColorFlag(channels.GetSourceForTarget(kVertexCompColor) == kShaderChannelColor &&
+                                     (present & (1u << kShaderChannelColor)) != 0);
     BindElementBufferGLES20(indexBuffer);
     BindArrayBufferGLES20(vertexBuffer);
 

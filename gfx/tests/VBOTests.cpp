@@ -180,6 +180,45 @@ TEST_F(GLES2VertexBuffers, MeshQuadDrawsItsVertexColour)
     EXPECT_EQ(nullptr, m_Device->GetFirstVBO());
 }
 
+// A pass that binds the colour channel takes the vertex colours from a mesh that has them, and
+// the device's constant colour from one that has none (not the disabled attribute's black).
+TEST_F(GLES2VertexBuffers, MeshWithoutColoursDrawsTheConstantColour)
+{
+    struct Case
+    {
+        const char* what;
+        bool colours;
+        UInt8 expected[3];
+    } cases[] = {
+        {"vertex colours", true, {0, 200, 100}},
+        {"no colour channel", false, {51, 102, 153}},
+    };
+    for (const Case& c : cases)
+    {
+        Prepare();
+        m_Device->SetColor(ColorRGBAf(0.2f, 0.4f, 0.6f, 1.0f));
+        m_Device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        Vertex v[4] = {};
+        FillQuad(v, 0, 200, 100);
+        VertexData data = QuadData(v, 4);
+        if (!c.colours)
+        {
+            data.channels[kVertexChannelColor] = ChannelInfo();
+            data.streams[0].channelMask = 1u << kVertexChannelPosition;
+        }
+        VBO* vbo = m_Device->CreateVBO();
+        ASSERT_NE(nullptr, vbo);
+        vbo->UpdateVertexData(data);
+        const UInt16 triangles[6] = {0, 1, 2, 0, 2, 3};
+        vbo->UpdateIndexData(triangles, 6);
+        vbo->DrawVBO(m_Channels, 0, 6, kPrimitiveTriangles, 0, 4);
+        const TestFrame frame = ReadTestFrame(64, 64);
+        EXPECT_TRUE(PixelNear(frame.At(32, 16), c.expected[0], c.expected[1], c.expected[2], 255, 1))
+            << c.what << ": " << PixelText(frame.At(32, 16));
+        m_Device->DeleteVBO(vbo);
+    }
+}
+
 TEST_F(GLES2VertexBuffers, StreamedMapsCycleThroughThreeBuffers)
 {
     Vertex v[4];
