@@ -12,7 +12,8 @@
 FixedFunctionStateGLES20::FixedFunctionStateGLES20()
     : texUnitCount(0), lightType(0), texUnitMatrix(0), lightCount(0), fogMode(0), alphaTest(0),
       lightingEnabled(false), specularEnabled(true), onlyDirectionalLights(false), setupPointSize(false),
-      useUniformInsteadOfVertexColor(false), useVertexColorAsAmbientAndDiffuse(false), useVertexColorAsEmission(false)
+      useUniformInsteadOfVertexColor(false), uniformColorIsWhite(false), useVertexColorAsAmbientAndDiffuse(false),
+      useVertexColorAsEmission(false)
 {
     for (int i = 0; i < 8; ++i)
     {
@@ -34,6 +35,13 @@ int UnitCount(const FixedFunctionStateGLES20& k)
 bool PrimaryIsConstant(const FixedFunctionStateGLES20& k)
 {
     return k.useUniformInsteadOfVertexColor && !k.lightingEnabled;
+}
+
+// A constant primary colour of opaque white is folded into the fragment shader's text (the
+// texture times it is the texture, with no uniform to read).
+bool PrimaryIsWhite(const FixedFunctionStateGLES20& k)
+{
+    return PrimaryIsConstant(k) && k.uniformColorIsWhite;
 }
 }
 
@@ -79,6 +87,8 @@ bool FFFragmentKeyLess::operator()(const FixedFunctionStateGLES20& a, const Fixe
 {
     if (PrimaryIsConstant(a) != PrimaryIsConstant(b))
         return PrimaryIsConstant(b);
+    if (PrimaryIsWhite(a) != PrimaryIsWhite(b))
+        return PrimaryIsWhite(b);
     QUARN_FF_COMPARE(fogMode)
     QUARN_FF_COMPARE(texUnitCount)
     QUARN_FF_COMPARE_UNITS_BOTH
@@ -89,6 +99,8 @@ bool FFFragmentKeyLess::operator()(const FixedFunctionStateGLES20& a, const Fixe
 bool FFProgramKeyLess::operator()(const FixedFunctionStateGLES20& a, const FixedFunctionStateGLES20& b) const
 {
     QUARN_FF_COMPARE_VERTEX_HEAD
+    if (PrimaryIsWhite(a) != PrimaryIsWhite(b))
+        return PrimaryIsWhite(b);
     QUARN_FF_COMPARE(texUnitCount)
     QUARN_FF_COMPARE_UNITS_BOTH
     QUARN_FF_COMPARE(alphaTest)
@@ -450,8 +462,9 @@ std::string GenerateFragmentShader(const FixedFunctionStateGLES20& key)
     const int units = UnitCount(key);
     const bool alphaTest = key.alphaTest != 0 && key.alphaTest != 8;
     const bool constantPrimary = PrimaryIsConstant(key);
-    const char* primary = constantPrimary ? "_glesFFColor" : "v_color";
-    std::string s = constantPrimary ? "uniform lowp vec4 _glesFFColor;\n" : "varying lowp vec4 v_color;\n";
+    const bool white = PrimaryIsWhite(key);
+    const char* primary = white ? "vec4(1.0)" : (constantPrimary ? "_glesFFColor" : "v_color");
+    std::string s = white ? "" : (constantPrimary ? "uniform lowp vec4 _glesFFColor;\n" : "varying lowp vec4 v_color;\n");
     if (alphaTest)
         s += "uniform lowp float _glesAlphaTestReference;\n";
     if (key.fogMode > 0)

@@ -203,6 +203,17 @@ TEST_F(FixedFunction, GeneratorTexts)
               "}\n",
               GenerateFragmentShader(textured));
 
+    // A constant colour known to be opaque white is written into the text: no uniform, no varying.
+    FixedFunctionStateGLES20 white = textured;
+    white.uniformColorIsWhite = true;
+    EXPECT_EQ(GenerateVertexShader(textured), GenerateVertexShader(white));
+    const std::string whiteFragment = GenerateFragmentShader(white);
+    EXPECT_EQ(std::string::npos, whiteFragment.find("_glesFFColor")) << whiteFragment;
+    EXPECT_EQ(std::string::npos, whiteFragment.find("v_color")) << whiteFragment;
+    EXPECT_NE(std::string::npos, whiteFragment.find("        color = (texture).rgba * (vec4(1.0)).rgba;\n"));
+    EXPECT_TRUE(FFFragmentKeyLess()(textured, white) || FFFragmentKeyLess()(white, textured));
+    EXPECT_TRUE(FFProgramKeyLess()(textured, white) || FFProgramKeyLess()(white, textured));
+
     // Directional lights only: no modelview matrix, no eye position.
     FixedFunctionStateGLES20 lit;
     lit.lightingEnabled = true;
@@ -240,7 +251,7 @@ TEST_F(FixedFunction, GeneratorTexts)
     spot.texUnitColorCombiner[0] = 0x01010102;
     spot.texUnitAlphaCombiner[0] = (int)kTextureTimesPrimary;
     spot.fogMode = kFogExp2;
-    for (const FixedFunctionStateGLES20* key : {&plain, &textured, &lit, &spot})
+    for (const FixedFunctionStateGLES20* key : {&plain, &textured, &white, &lit, &spot})
         EXPECT_NE(0u, GetFixedFunctionProgram(*key)->GetGLProgram());
     EXPECT_EQ(0, console.CountContaining("GLSL error")) << (console.Texts().empty() ? "" : console.Texts()[0]);
 }
