@@ -420,6 +420,7 @@ void GfxDevice::BeginDynamicBatchingCopy(const ChannelAssigns& shaderChannels, U
     b.verticesWritten = 0;
     b.indicesWritten = 0;
     b.meshCount = 0;
+    b.coloursWhite = true;
     b.stride = 0;
     for (int c = 0; c < kShaderChannelCount; ++c)
         if (channelMask & (1u << c))
@@ -469,8 +470,9 @@ int GfxDevice::DynamicBatchMeshCopy(const Matrix4x4f& matrix, const UInt8* const
         FreeWithLabel(expanded, kMemTempAlloc);
     b.indicesWritten += written;
 
-    gfx_detail::CopyBatchVertices(b.vertexWrite + (size_t)b.verticesWritten * b.stride, matrix, sourceChannels,
-                                  sourceStrides, firstVertex, vertexCount, b.channelMask);
+    b.coloursWhite &= gfx_detail::CopyBatchVertices(b.vertexWrite + (size_t)b.verticesWritten * b.stride, matrix,
+                                                    sourceChannels, sourceStrides, firstVertex, vertexCount,
+                                                    b.channelMask);
     b.verticesWritten += (UInt32)vertexCount;
     return (int)++b.meshCount;
 }
@@ -489,6 +491,7 @@ int GfxDevice::DynamicBatchSpriteCopy(const Matrix4x4f* matrix, const SpriteGeom
     }
     Matrix4x4f identity;
     identity.SetIdentity();
+    b.coloursWhite = false;  // not looked at: the colours keep their channel
     gfx_detail::CopyBatchSpriteGeometry(b.vertexWrite + (size_t)b.verticesWritten * b.stride,
                                         b.indexWrite + b.indicesWritten, matrix ? *matrix : identity, geometry,
                                         b.channelMask, b.stride, b.verticesWritten);
@@ -508,6 +511,9 @@ void GfxDevice::EndDynamicBatchingCopy(int transformType)
     Matrix4x4f identity;
     identity.SetIdentity();
     SetWorldMatrixAndType(identity, transformType);
+    // Colours all opaque white draw as a chunk without them would: no colour per pixel.
+    if (b.coloursWhite && (b.channelMask & (1u << kShaderChannelColor)))
+        vbo.IgnoreNextChunkColours();
     vbo.DrawChunk(b.channels);
     // Quads were expanded to triangle indices when copied: count those as triangles.
     const PrimitiveType written = b.topology == kPrimitiveQuads ? kPrimitiveTriangles : b.topology;

@@ -451,6 +451,8 @@ private:
         UInt8* vertexWrite;
         UInt16* indexWrite;
         bool haveChunk;
+        // Every colour copied so far is opaque white (or the batch has no colours).
+        bool coloursWhite;
         UInt64 startTicks;
     };
 

@@ -225,7 +225,7 @@ class DynamicVBO
 {
 public:
     DynamicVBO() : m_LastChunkShaderChannelMask(0), m_LastChunkStride(0), m_LastChunkVertices(0),
-        m_LastChunkIndices(0), m_LendedChunk(false) {}
+        m_LastChunkIndices(0), m_LendedChunk(false), m_IgnoreChunkColours(false) {}
     virtual ~DynamicVBO() {}
 
     // True when memory was obtained; the chunk is locked until ReleaseChunk.
@@ -235,6 +235,9 @@ public:
     virtual void ReleaseChunk(UInt32 actualVertices, UInt32 actualIndices) = 0;
     virtual void DrawChunk(const ChannelAssigns& channels) = 0;
     virtual void Recreate() {}
+    // The next DrawChunk leaves the chunk's colours out (the caller found them all opaque white,
+    // which a missing colour channel reads as); a device that cannot ignores this.
+    void IgnoreNextChunkColours() { m_IgnoreChunkColours = true; }
 
     UInt32 GetLastChunkChannelMask() const { return m_LastChunkShaderChannelMask; }
     UInt32 GetLastChunkStride() const { return m_LastChunkStride; }
@@ -245,6 +248,7 @@ protected:
     UInt32 m_LastChunkVertices;
     UInt32 m_LastChunkIndices;
     bool m_LendedChunk;
+    bool m_IgnoreChunkColours;
 };
 
 // Byte size of each vertex channel in the default layout (position, normal, colour, uv, uv2, tangent).

@@ -12,7 +12,8 @@
 FixedFunctionStateGLES20::FixedFunctionStateGLES20()
     : texUnitCount(0), lightType(0), texUnitMatrix(0), lightCount(0), fogMode(0), alphaTest(0),
       lightingEnabled(false), specularEnabled(true), onlyDirectionalLights(false), setupPointSize(false),
-      useUniformInsteadOfVertexColor(false), useVertexColorAsAmbientAndDiffuse(false), useVertexColorAsEmission(false)
+      useUniformInsteadOfVertexColor(false), uniformColorIsWhite(false), useVertexColorAsAmbientAndDiffuse(false),
+      useVertexColorAsEmission(false)
 {
     for (int i = 0; i < 8; ++i)
     {
@@ -28,6 +29,19 @@ namespace
 int UnitCount(const FixedFunctionStateGLES20& k)
 {
     return k.texUnitCount < 0 ? 0 : (k.texUnitCount > 8 ? 8 : k.texUnitCount);
+}
+
+// Unlit without vertex colours, the primary colour is the same at every pixel.
+bool PrimaryIsConstant(const FixedFunctionStateGLES20& k)
+{
+    return k.useUniformInsteadOfVertexColor && !k.lightingEnabled;
+}
+
+// A constant primary colour of opaque white is folded into the fragment shader's text (the
+// texture times it is the texture, with no uniform to read).
+bool PrimaryIsWhite(const FixedFunctionStateGLES20& k)
+{
+    return PrimaryIsConstant(k) && k.uniformColorIsWhite;
 }
 }
 
@@ -71,6 +85,10 @@ bool FFVertexKeyLess::operator()(const FixedFunctionStateGLES20& a, const FixedF
 
 bool FFFragmentKeyLess::operator()(const FixedFunctionStateGLES20& a, const FixedFunctionStateGLES20& b) const
 {
+    if (PrimaryIsConstant(a) != PrimaryIsConstant(b))
+        return PrimaryIsConstant(b);
+    if (PrimaryIsWhite(a) != PrimaryIsWhite(b))
+        return PrimaryIsWhite(b);
     QUARN_FF_COMPARE(fogMode)
     QUARN_FF_COMPARE(texUnitCount)
     QUARN_FF_COMPARE_UNITS_BOTH
@@ -81,6 +99,8 @@ bool FFFragmentKeyLess::operator()(const FixedFunctionStateGLES20& a, const Fixe
 bool FFProgramKeyLess::operator()(const FixedFunctionStateGLES20& a, const FixedFunctionStateGLES20& b) const
 {
     QUARN_FF_COMPARE_VERTEX_HEAD
+    if (PrimaryIsWhite(a) != PrimaryIsWhite(b))
+        return PrimaryIsWhite(b);
     QUARN_FF_COMPARE(texUnitCount)
     QUARN_FF_COMPARE_UNITS_BOTH
     QUARN_FF_COMPARE(alphaTest)
@@ -138,7 +158,7 @@ enum CombinerMode
     kModeAlpha
 };
 
-std::string CombinerArgument(int unit, int source, int operand, CombinerMode mode)
+std::string CombinerArgument(int unit, int source, int operand, CombinerMode mode, const char* primary)
 {
     std::string s = "(";
     if (operand == 2 || operand == 3)
@@ -148,7 +168,7 @@ std::string CombinerArgument(int unit, int source, int operand, CombinerMode mod
         case 0: s += "prev"; break;
         case 1: s += "texture"; break;
         case 2: s += "_glesTextureEnvColor" + Num(unit); break;
-        case 3: s += "v_color"; break;
+        case 3: s += primary; break;
         default:
             PrintConsole("Error: Unsupported combiner source %d\n", source);
             s += "vec4(1.0)";
@@ -164,7 +184,7 @@ std::string CombinerArgument(int unit, int source, int operand, CombinerMode mod
     return s;
 }
 
-std::string CombinerStatement(int unit, UInt32 combiner, CombinerMode mode)
+std::string CombinerStatement(int unit, UInt32 combiner, CombinerMode mode, const char* primary)
 {
     int op = 0, scale = 1;
     int sources[3] = {0, 0, 0};
@@ -178,9 +198,9 @@ std::string CombinerStatement(int unit, UInt32 combiner, CombinerMode mode)
     s += target == kModeRGB ? ".rgb" : (target == kModeAlpha ? ".a" : "");
     s += " = ";
     const std::string T = target == kModeRGBA ? "vec4" : (target == kModeRGB ? "vec3" : "float");
-    auto A = [&](int n) { return CombinerArgument(unit, sources[n], operands[n], mode); };
-    auto A3 = [&](int n) { return CombinerArgument(unit, sources[n], operands[n], kModeAlpha); };
-    auto A1 = [&](int n) { return CombinerArgument(unit, sources[n], operands[n], kModeRGB); };
+    auto A = [&](int n) { return CombinerArgument(unit, sources[n], operands[n], mode, primary); };
+    auto A3 = [&](int n) { return CombinerArgument(unit, sources[n], operands[n], kModeAlpha, primary); };
+    auto A1 = [&](int n) { return CombinerArgument(unit, sources[n], operands[n], kModeRGB, primary); };
     switch (op)
     {
         case 0: s += A(0); break;
@@ -226,8 +246,15 @@ std::string GenerateVertexShader(const FixedFunctionStateGLES20& key)
         s += std::string("uniform highp mat4 ") + kMV + ";\n";
     s += "attribute highp vec4 _glesVertex;\n";
     s += "attribute mediump vec3 _glesNormal;\n";
-    s += key.useUniformInsteadOfVertexColor ? "uniform lowp vec4 _glesFFColor;\n" : "attribute lowp vec4 _glesColor;\n";
-    s += "varying lowp vec4 v_color;\n";
+    // Unlit with a constant colour, the fragment stage reads the uniform itself: no varying to
+    // interpolate over every pixel.
+    const bool constantPrimary = PrimaryIsConstant(key);
+    if (!constantPrimary)
+    {
+        s += key.useUniformInsteadOfVertexColor ? "uniform lowp vec4 _glesFFColor;\n"
+                                                : "attribute lowp vec4 _glesColor;\n";
+        s += "varying lowp vec4 v_color;\n";
+    }
     if (key.fogMode > 0)
     {
         s += "uniform highp vec4 _glesFogParams;\n";
@@ -337,8 +364,9 @@ std::string GenerateVertexShader(const FixedFunctionStateGLES20& key)
     s += std::string("    gl_Position = ") + kMVP + " * _glesVertex;\n";
     if (key.setupPointSize)
         s += "    gl_PointSize = 1.0;\n";
-    s += key.useUniformInsteadOfVertexColor ? "    vec4 vertexColor = _glesFFColor;\n"
-                                            : "    vec4 vertexColor = _glesColor;\n";
+    if (!constantPrimary)
+        s += key.useUniformInsteadOfVertexColor ? "    vec4 vertexColor = _glesFFColor;\n"
+                                                : "    vec4 vertexColor = _glesColor;\n";
     if (needEye)
         s += std::string("    highp vec4 eyePosition  = ") + kMV + " * _glesVertex;\n";
 
@@ -421,7 +449,7 @@ std::string GenerateVertexShader(const FixedFunctionStateGLES20& key)
         s += "    float alpha = " + diffuse + ".a;\n";
         s += "    v_color = vec4(color, alpha);\n";
     }
-    else
+    else if (!constantPrimary)
     {
         s += "    v_color = vertexColor;\n";
     }
@@ -433,7 +461,10 @@ std::string GenerateFragmentShader(const FixedFunctionStateGLES20& key)
 {
     const int units = UnitCount(key);
     const bool alphaTest = key.alphaTest != 0 && key.alphaTest != 8;
-    std::string s = "varying lowp vec4 v_color;\n";
+    const bool constantPrimary = PrimaryIsConstant(key);
+    const bool white = PrimaryIsWhite(key);
+    const char* primary = white ? "vec4(1.0)" : (constantPrimary ? "_glesFFColor" : "v_color");
+    std::string s = white ? "" : (constantPrimary ? "uniform lowp vec4 _glesFFColor;\n" : "varying lowp vec4 v_color;\n");
     if (alphaTest)
         s += "uniform lowp float _glesAlphaTestReference;\n";
     if (key.fogMode > 0)
@@ -459,7 +490,7 @@ std::string GenerateFragmentShader(const FixedFunctionStateGLES20& key)
     }
     s += "\nvoid main()\n";
     s += "{\n";
-    s += "    lowp vec4 color = v_color;\n";
+    s += std::string("    lowp vec4 color = ") + primary + ";\n";
     for (int i = 0; i < units; ++i)
     {
         if (!key.texUnitCube[i] && key.texUnitGen[i] == kTexGenObject)
@@ -474,15 +505,15 @@ std::string GenerateFragmentShader(const FixedFunctionStateGLES20& key)
         s += "    {\n        /* Combiner " + n + " */\n";
         s += std::string("        lowp vec4 texture = ") + (key.texUnitCube[i] ? "textureCube" : "texture2D") +
              "(u_sampler" + n + ", v_texCoord" + n + ");\n";
-        s += std::string("        lowp vec4 prev = ") + (i == 0 ? "v_color" : "color") + ";\n";
+        s += std::string("        lowp vec4 prev = ") + (i == 0 ? primary : "color") + ";\n";
         if (key.texUnitColorCombiner[i] != key.texUnitAlphaCombiner[i])
         {
-            s += CombinerStatement(i, (UInt32)key.texUnitColorCombiner[i], kModeRGB);
-            s += CombinerStatement(i, (UInt32)key.texUnitAlphaCombiner[i], kModeAlpha);
+            s += CombinerStatement(i, (UInt32)key.texUnitColorCombiner[i], kModeRGB, primary);
+            s += CombinerStatement(i, (UInt32)key.texUnitAlphaCombiner[i], kModeAlpha, primary);
         }
         else
         {
-            s += CombinerStatement(i, (UInt32)key.texUnitColorCombiner[i], kModeRGBA);
+            s += CombinerStatement(i, (UInt32)key.texUnitColorCombiner[i], kModeRGBA, primary);
         }
         s += "    }\n";
     }

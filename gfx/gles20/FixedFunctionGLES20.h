@@ -33,6 +33,8 @@ struct FixedFunctionStateGLES20
     bool onlyDirectionalLights;
     bool setupPointSize;          // the draw renders points
     bool useUniformInsteadOfVertexColor;
+    // With useUniformInsteadOfVertexColor: that colour is opaque white, written into the program.
+    bool uniformColorIsWhite;
     bool useVertexColorAsAmbientAndDiffuse;
     bool useVertexColorAsEmission;
 };

@@ -150,7 +150,8 @@ GfxDeviceGLES20* CreateGfxDeviceGLES20()
 GfxDeviceGLES20::GfxDeviceGLES20()
     : m_CurrBlendState(nullptr), m_CurrBlendAlphaRef(-1.0f), m_CurrDepthState(nullptr), m_CurrStencilState(nullptr),
       m_CurrStencilRef(-1), m_CurrRasterState(nullptr), m_ProgramValues(kMemGfxDevice), m_DynamicVBO(nullptr),
-      m_FFPrimitiveType(kPrimitiveTriangles), m_FFVertexColor(false), m_CurrentLocations(nullptr)
+      m_FFPrimitiveType(kPrimitiveTriangles), m_FFVertexColor(false), m_FFUnfedColor(false),
+      m_CurrentLocations(nullptr)
 {
     std::memset(m_State.viewport, 0, sizeof(m_State.viewport));
     std::memset(m_State.scissorRect, 0, sizeof(m_State.scissorRect));
@@ -175,6 +176,7 @@ GfxDeviceGLES20::GfxDeviceGLES20()
     InvalidateState();
     // A new context starts with every attribute array disabled.
     SetEnabledVertexAttributeMask(0);
+    SetUnfedColorInputWhiteGLES20();
     m_Renderer = kGfxRendererOpenGLES20;
     m_RenderTexturesUpright = true;
     m_CurrBlendState = nullptr;
@@ -1015,6 +1017,7 @@ void GfxDeviceGLES20::ReloadResources()
     // gone with it.
     m_PendingClear.bits = 0;
     InvalidateVertexInputStateGLES20();
+    SetUnfedColorInputWhiteGLES20();
     for (VBO* vbo = m_VBOListHead; vbo; vbo = vbo->m_ListNext)
         vbo->MarkBuffersLost();
     if (m_DynamicVBO)

@@ -278,9 +278,15 @@ public:
     void ApplyTexEnvToUnit(int unit, const PreparedTexEnv& env);
 
     // Recorded by the vertex-buffer code before each draw: the primitive type being drawn and whether
-    // the colour input is fed by a colour channel (the fixed-function key reads both).
+    // the colour input is fed by a colour channel (the fixed-function key reads both). A pass that
+    // binds the colour channel drawing a mesh without one (unfedColor) reads opaque white, as every
+    // vertex colour were: the program then takes white as its constant colour.
     void SetFFPrimitiveType(PrimitiveType type) { m_FFPrimitiveType = type; }
-    void SetFFVertexColorFlag(bool hasVertexColor) { m_FFVertexColor = hasVertexColor; }
+    void SetFFVertexColorFlag(bool hasVertexColor, bool unfedColor = false)
+    {
+        m_FFVertexColor = hasVertexColor;
+        m_FFUnfedColor = unfedColor && !hasVertexColor;
+    }
     // Describes the current fixed-function state (fog mode as given) in a fresh key.
     void BuildFixedFunctionKey(FixedFunctionStateGLES20& key, int fogMode) const;
     // The built-in uniform locations of the program the last ApplyFixedFunctionState bound.
@@ -365,6 +371,7 @@ private:
     DynamicVBO* m_DynamicVBO;
     PrimitiveType m_FFPrimitiveType;
     bool m_FFVertexColor;
+    bool m_FFUnfedColor;
     const BuiltinShaderParamIndices* m_CurrentLocations;
 
     struct ImmediateBuffers

@@ -77,6 +77,7 @@ void GfxDeviceGLES20::BuildFixedFunctionKey(FixedFunctionStateGLES20& key, int f
         }
     }
     key.useUniformInsteadOfVertexColor = !m_FFVertexColor;
+    key.uniformColorIsWhite = m_FFUnfedColor;
 
     const int units = m_State.textureCount < 0 ? 0 : (m_State.textureCount > 8 ? 8 : m_State.textureCount);
     key.texUnitCount = units;
@@ -197,7 +198,9 @@ void GfxDeviceGLES20::ApplyFixedFunctionState(bool)
     }
     else
     {
-        const ColorRGBAf color = ColorWithPendingProperties(m_State.color, m_PendingMaterialProperties, m_PendingMaterialFloats);
+        const ColorRGBAf color = m_FFUnfedColor ? ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f)
+                                                : ColorWithPendingProperties(m_State.color, m_PendingMaterialProperties,
+                                                                             m_PendingMaterialFloats);
         values.SetVectorParam(kShaderVecFFColor, Vector4f(color.r, color.g, color.b, color.a));
         for (int i = 0; i < m_State.textureCount && i < 8; ++i)
             values.SetVectorParam(kShaderVecFFTextureEnvColor0 + i, m_State.textures[i].color);

@@ -221,11 +221,28 @@ void GLES2VBO::DeleteBuffers()
     DeleteBuffer(m_IndexBuffer);
 }
 
+namespace
+{
+bool ColoursAllOpaqueWhite(const VertexData& data)
+{
+    const ChannelInfo& colour = data.channels[kVertexChannelColor];
+    if (!colour.IsValid() || colour.format != kChannelFormatColor || data.data == nullptr || data.vertexCount <= 0)
+        return false;
+    const StreamInfo& stream = data.streams[colour.stream];
+    const UInt8* p = data.data + stream.offset + colour.offset;
+    for (int v = 0; v < data.vertexCount; ++v, p += stream.stride)
+        if ((p[0] & p[1] & p[2] & p[3]) != 255)
+            return false;
+    return true;
+}
+}  // namespace
+
 void GLES2VBO::UpdateVertexData(const VertexData& data)
 {
     const UInt32 oldSize = m_DataSize;
     BufferAllVertexData(data);
     std::memcpy(m_Streams, data.streams, sizeof(m_Streams));
+    m_ColoursWhite = ColoursAllOpaqueWhite(data);
     // Refilled data goes through the device's stream from its second fill with the same channels
     // on (a channel joining a mesh is a new layout, not a refill).
     UInt32 channels = 0;
@@ -443,10 +460,17 @@ void GLES2VBO::DrawInternal(GLuint vertexBuffer, GLuint indexBuffer, const Chann
     UInt32 present = 0;
     for (const StreamInfo& s : m_Streams)
         present |= s.channelMask;
+    if (m_ColoursWhite)
+        present &= ~(1u << kShaderChannelColor);
     const UInt32 missing = channels.GetSourceMap() & ~present;
 
+    // A mesh without colours under a pass that binds them draws as opaque white vertex colours
+    // would, with the program that has no colour input.
     if (device)
-        device->SetFFVertexColorFlag(channels.GetSourceForTarget(kVertexCompColor) == kShaderChannelColor);
+    {
+        const bool bound = channels.GetSourceForTarget(kVertexCompColor) == kShaderChannelColor;
+        device->SetFFVertexColorFlag(bound && (present & (1u << kShaderChannelColor)) != 0, bound);
+    }
     BindElementBufferGLES20(indexBuffer);
     BindArrayBufferGLES20(vertexBuffer);
 
@@ -556,6 +580,7 @@ void GLES2VBO::DrawCustomIndexed(const ChannelAssigns& channels, void* indices, 
 
 bool GLES2VBO::MapVertexStream(VertexStreamData& out, unsigned stream)
 {
+    m_ColoursWhite = false;
     m_CurrentVertexBuffer = HasStreamWithMode(*this, kStreamModeStreamed) ? (m_CurrentVertexBuffer + 1) % 3 : 0;
     if (!m_VerticesInGPU || (!gGraphicsCaps.hasMapBuffer && !gGraphicsCaps.hasMapBufferRange))
         return BufferedVBO::MapVertexStream(out, stream);
@@ -878,8 +903,12 @@ void DynamicGLES2VBO::ReleaseChunk(UInt32 actualVertices, UInt32 actualIndices)
 
 void DynamicGLES2VBO::DrawChunk(const ChannelAssigns& channels)
 {
+    const bool ignoreColours = m_IgnoreChunkColours;
+    m_IgnoreChunkColours = false;
     if (m_LastChunkShaderChannelMask == 0)
         return;
+    // Ignored colours are a missing channel: the attribute stays disabled and reads opaque white.
+    const UInt32 ignoredColour = ignoreColours ? (1u << kVertexChannelColor) : 0u;
     GfxDeviceGLES20* device = Device();
     const GLuint arrayBuffer = m_ChunkInStream ? m_VertexStream->buffer : 0;
     GLuint elementBuffer = 0;
@@ -918,7 +947,8 @@ void DynamicGLES2VBO::DrawChunk(const ChannelAssigns& channels)
     if (device)
     {
         device->SetFFPrimitiveType(topology);
-        device->SetFFVertexColorFlag((m_LastChunkShaderChannelMask & (1u << kVertexChannelColor)) != 0);
+        const bool colours = !ignoreColours && (m_LastChunkShaderChannelMask & (1u << kVertexChannelColor)) != 0;
+        device->SetFFVertexColorFlag(colours, channels.GetSourceForTarget(kVertexCompColor) == kShaderChannelColor);
         device->ApplyFixedFunctionState(false);
     }
     const UInt32 strides[kVertexChannelCount] = {m_LastChunkStride, m_LastChunkStride, m_LastChunkStride,
@@ -926,7 +956,7 @@ void DynamicGLES2VBO::DrawChunk(const ChannelAssigns& channels)
     const int components[kVertexChannelCount] = {3, 3, 4, 2, 2, 4};
     const GLenum types[kVertexChannelCount] = {GL_FLOAT, GL_FLOAT, GL_UNSIGNED_BYTE, GL_FLOAT, GL_FLOAT, GL_FLOAT};
     SetupVertexAttributes(channels, m_ChannelOffsets, strides, components, types,
-                          channels.GetSourceMap() & ~m_LastChunkShaderChannelMask);
+                          channels.GetSourceMap() & ~(m_LastChunkShaderChannelMask & ~ignoredColour));
 
     const GLsizei vertices = (GLsizei)m_LastChunkVertices;
     const GLsizei indexCount = (GLsizei)m_LastChunkIndices;

@@ -127,6 +127,9 @@ private:
     UInt32 m_DrawVertexBase;  // the drawn vertices' start in the bound array buffer
     UInt32 m_StreamedIndexBaseVertex;  // what was added to the streamed indices
     UInt32 m_FilledChannels;  // the channels of the last fill
+    // Every colour of the last fill is opaque white: draws leave the channel out, which reads the
+    // same, and the program interpolates no colour. Mapped data is not looked at.
+    bool m_ColoursWhite = false;
 };
 
 // One GL buffer that dynamic geometry is streamed into, chunk after chunk: the caller writes into

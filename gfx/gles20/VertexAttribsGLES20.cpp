@@ -37,6 +37,13 @@ void DisableAllVertexAttributes()
     g_EnabledMask = 0;
 }
 
+void SetUnfedColorInputWhiteGLES20()
+{
+    // The colour input's value while its array is disabled (GL starts it at 0, 0, 0, 1): a program
+    // reading vertex colours from a mesh without them sees opaque white.
+    gGL.VertexAttrib4f(1, 1.0f, 1.0f, 1.0f, 1.0f);
+}
+
 UInt32 GetEnabledVertexAttributeMask()
 {
     return g_EnabledMask;

@@ -14,6 +14,8 @@
 // Disables locations 0, 2 and 1, then 3 + u for each texture unit below maxTexUnits whose location
 // is below maxVertexAttribs, and clears the mask.
 void DisableAllVertexAttributes();
+// Gives the colour input opaque white for the draws that leave its array disabled.
+void SetUnfedColorInputWhiteGLES20();
 UInt32 GetEnabledVertexAttributeMask();
 void SetEnabledVertexAttributeMask(UInt32 mask);
 

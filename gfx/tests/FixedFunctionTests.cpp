@@ -167,8 +167,6 @@ TEST_F(FixedFunction, GeneratorTexts)
     EXPECT_EQ("uniform highp mat4 glstate_matrix_mvp;\n"
               "attribute highp vec4 _glesVertex;\n"
               "attribute mediump vec3 _glesNormal;\n"
-              "uniform lowp vec4 _glesFFColor;\n"
-              "varying lowp vec4 v_color;\n"
               "uniform highp vec4 _glesFogParams;\n"
               "uniform lowp  vec4 _glesFogColor;\n"
               "varying lowp  vec4 _glesFogColorPreMul;\n"
@@ -178,15 +176,13 @@ TEST_F(FixedFunction, GeneratorTexts)
               "\nvoid main()\n"
               "{\n"
               "    gl_Position = glstate_matrix_mvp * _glesVertex;\n"
-              "    vec4 vertexColor = _glesFFColor;\n"
               "    v_texCoord0 = _glesMultiTexCoord0.xy;\n"
               "    _glesFogVar = vec4(clamp (_glesFogParams.z * gl_Position.z + _glesFogParams.w, 0.0, 1.0)); "
               "_glesFogVar.a = 1.0;\n"
               "    _glesFogColorPreMul = _glesFogColor * (vec4(1.0)-_glesFogVar);\n"
-              "    v_color = vertexColor;\n"
               "}\n",
               GenerateVertexShader(textured));
-    EXPECT_EQ("varying lowp vec4 v_color;\n"
+    EXPECT_EQ("uniform lowp vec4 _glesFFColor;\n"
               "uniform lowp float _glesAlphaTestReference;\n"
               "varying lowp vec4 _glesFogColorPreMul;\n"
               "varying lowp vec4 _glesFogVar;\n"
@@ -195,17 +191,28 @@ TEST_F(FixedFunction, GeneratorTexts)
               "uniform lowp vec4 _glesTextureEnvColor0;\n"
               "\nvoid main()\n"
               "{\n"
-              "    lowp vec4 color = v_color;\n"
+              "    lowp vec4 color = _glesFFColor;\n"
               "    {\n        /* Combiner 0 */\n"
               "        lowp vec4 texture = texture2D(u_sampler0, v_texCoord0);\n"
-              "        lowp vec4 prev = v_color;\n"
-              "        color = (texture).rgba * (v_color).rgba;\n"
+              "        lowp vec4 prev = _glesFFColor;\n"
+              "        color = (texture).rgba * (_glesFFColor).rgba;\n"
               "    }\n"
               "    gl_FragColor = color * _glesFogVar + _glesFogColorPreMul;\n"
               "    if (color.a <=_glesAlphaTestReference)\n"
               "        discard;\n"
               "}\n",
               GenerateFragmentShader(textured));
+
+    // A constant colour known to be opaque white is written into the text: no uniform, no varying.
+    FixedFunctionStateGLES20 white = textured;
+    white.uniformColorIsWhite = true;
+    EXPECT_EQ(GenerateVertexShader(textured), GenerateVertexShader(white));
+    const std::string whiteFragment = GenerateFragmentShader(white);
+    EXPECT_EQ(std::string::npos, whiteFragment.find("_glesFFColor")) << whiteFragment;
+    EXPECT_EQ(std::string::npos, whiteFragment.find("v_color")) << whiteFragment;
+    EXPECT_NE(std::string::npos, whiteFragment.find("        color = (texture).rgba * (vec4(1.0)).rgba;\n"));
+    EXPECT_TRUE(FFFragmentKeyLess()(textured, white) || FFFragmentKeyLess()(white, textured));
+    EXPECT_TRUE(FFProgramKeyLess()(textured, white) || FFProgramKeyLess()(white, textured));
 
     // Directional lights only: no modelview matrix, no eye position.
     FixedFunctionStateGLES20 lit;
@@ -244,7 +251,7 @@ TEST_F(FixedFunction, GeneratorTexts)
     spot.texUnitColorCombiner[0] = 0x01010102;
     spot.texUnitAlphaCombiner[0] = (int)kTextureTimesPrimary;
     spot.fogMode = kFogExp2;
-    for (const FixedFunctionStateGLES20* key : {&plain, &textured, &lit, &spot})
+    for (const FixedFunctionStateGLES20* key : {&plain, &textured, &white, &lit, &spot})
         EXPECT_NE(0u, GetFixedFunctionProgram(*key)->GetGLProgram());
     EXPECT_EQ(0, console.CountContaining("GLSL error")) << (console.Texts().empty() ? "" : console.Texts()[0]);
 }

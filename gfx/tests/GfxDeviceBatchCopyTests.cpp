@@ -25,13 +25,19 @@ public:
         releasedVertices = v;
         releasedIndices = i;
     }
-    void DrawChunk(const ChannelAssigns&) override { ++draws; }
+    void DrawChunk(const ChannelAssigns&) override
+    {
+        ++draws;
+        ignoredColours = m_IgnoreChunkColours;
+        m_IgnoreChunkColours = false;
+    }
 
     std::vector<UInt8> vertices;
     std::vector<UInt16> indices;
     DynamicVBORenderMode renderMode = kDrawIndexedTriangles;
     UInt32 releasedVertices = 0, releasedIndices = 0;
     int draws = 0;
+    bool ignoredColours = false;
 };
 
 // The OpenGL ES device with the dynamic buffer above and a record of immediate vertices.
@@ -94,6 +100,50 @@ TEST_F(DeviceBatchCopy, QuadMeshesAreExpandedOffsetAndTransformed)
     EXPECT_EQ(1, vbo.draws);
     EXPECT_EQ(1, m_Probe->GetFrameStats().batches);
     EXPECT_EQ(4, m_Probe->GetFrameStats().batchedTriangles) << "two quads are four triangles";
+}
+
+// A batch whose copied colours are all opaque white is drawn without them (a missing colour
+// channel reads white); one tinted or faded vertex of any mesh keeps the batch's colours.
+TEST_F(DeviceBatchCopy, AllWhiteColoursAreLeftOutOfTheDraw)
+{
+    const float positions[3][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
+    const UInt8 white[3][4] = {{255, 255, 255, 255}, {255, 255, 255, 255}, {255, 255, 255, 255}};
+    const UInt8 tinted[3][4] = {{255, 255, 255, 255}, {255, 200, 255, 255}, {255, 255, 255, 255}};
+    const UInt8 faded[3][4] = {{255, 255, 255, 255}, {255, 255, 255, 255}, {255, 255, 255, 254}};
+    const UInt16 tri[] = {0, 1, 2};
+    const UInt16* indices = tri;
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    const UInt32 withColour = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
+    struct Case
+    {
+        const char* what;
+        UInt32 mask;
+        const UInt8 (*second)[4];
+        bool ignored;
+    } cases[] = {
+        {"both meshes white", withColour, white, true},
+        {"the second mesh tinted", withColour, tinted, false},
+        {"the second mesh faded", withColour, faded, false},
+        {"no colour channel asked for", 1u << kShaderChannelVertex, white, false},
+        {"a colour channel the meshes lack", withColour, nullptr, false},
+    };
+    for (const Case& c : cases)
+    {
+        const UInt8* first[6] = {(const UInt8*)positions, nullptr, c.second ? (const UInt8*)white : nullptr};
+        const UInt8* second[6] = {(const UInt8*)positions, nullptr, (const UInt8*)c.second};
+        const int strides[6] = {12, 0, 4};
+        m_Probe->BeginDynamicBatchingCopy(ChannelAssigns(), c.mask, 6, 6, kPrimitiveTriangles);
+        m_Probe->DynamicBatchMeshCopy(identity, first, strides, 0, 3, indices, 0, 3);
+        m_Probe->DynamicBatchMeshCopy(identity, second, strides, 0, 3, indices, 0, 3);
+        m_Probe->EndDynamicBatchingCopy(0);
+        EXPECT_EQ(c.ignored, m_Probe->dynamicVBO.ignoredColours) << c.what;
+        if (c.second && (c.mask & (1u << kShaderChannelColor)))
+        {
+            EXPECT_EQ(0, std::memcmp(m_Probe->dynamicVBO.vertices.data() + 16 * 4 + 12, c.second[1], 4))
+                << c.what << ": the colours are still copied";
+        }
+    }
 }
 
 // A copying batch writes into the chunk it asked for: a mesh that would overrun it is refused

@@ -1,6 +1,7 @@
 #include <array>
 #include <cstring>
 
+#include "gfx/gles20/FixedFunctionGLES20.h"
 #include "gfx/gles20/GLDispatchTools.h"
 #include "gfx/gles20/GraphicsCaps.h"
 #include "gfx/gles20/VBOGLES20.h"
@@ -178,6 +179,80 @@ TEST_F(GLES2VertexBuffers, MeshQuadDrawsItsVertexColour)
     EXPECT_TRUE(PixelNear(ReadTestFrame(64, 64).At(32, 16), 250, 10, 10, 255, 1));
     m_Device->DeleteVBO(vbo);
     EXPECT_EQ(nullptr, m_Device->GetFirstVBO());
+}
+
+// A pass that binds the colour channel takes the vertex colours from a mesh that has them, and
+// opaque white from one that has none (not the disabled attribute's black, nor the pass's own
+// constant colour, which vertex colours replace), with the program that has no colour input. A
+// mesh whose colours are all opaque white draws as one without them, and so does a dynamic chunk
+// whose colours are to be ignored; one tinted vertex keeps the colours.
+TEST_F(GLES2VertexBuffers, MeshWithoutColoursDrawsOpaqueWhite)
+{
+    struct Case
+    {
+        const char* what;
+        bool chunk, colours, ignore;
+        UInt8 fill[3];
+        bool tintOneVertex;
+        UInt8 expected[3];
+        bool colourInput;
+    } cases[] = {
+        {"mesh with vertex colours", false, true, false, {0, 200, 100}, false, {0, 200, 100}, true},
+        {"mesh without a colour channel", false, false, false, {0, 200, 100}, false, {255, 255, 255}, false},
+        {"mesh of white colours", false, true, false, {255, 255, 255}, false, {255, 255, 255}, false},
+        {"mesh of white colours but one", false, true, false, {255, 255, 255}, true, {255, 255, 255}, true},
+        {"chunk with vertex colours", true, true, false, {0, 200, 100}, false, {0, 200, 100}, true},
+        {"chunk of white colours", true, true, false, {255, 255, 255}, false, {255, 255, 255}, true},
+        {"chunk of white colours, ignored", true, true, true, {255, 255, 255}, false, {255, 255, 255}, false},
+    };
+    for (const Case& c : cases)
+    {
+        Prepare();
+        m_Device->SetColor(ColorRGBAf(0.2f, 0.4f, 0.6f, 1.0f));
+        Vertex v[4] = {};
+        FillQuad(v, c.fill[0], c.fill[1], c.fill[2]);
+        if (c.tintOneVertex)
+            v[3].rgba[3] = 254;  // (-1, 0): an alpha that stays out of the pixel looked at
+        const UInt16 triangles[6] = {0, 1, 2, 0, 2, 3};
+        VBO* vbo = nullptr;
+        if (c.chunk)
+        {
+            DynamicVBO& dynamic = m_Device->GetDynamicVBO();
+            void* vb = nullptr;
+            void* ib = nullptr;
+            ASSERT_TRUE(dynamic.GetChunk((1u << kVertexChannelPosition) | (1u << kVertexChannelColor), 4, 6,
+                                         kDrawIndexedTriangles, &vb, &ib));
+            std::memcpy(vb, v, sizeof(v));
+            std::memcpy(ib, triangles, sizeof(triangles));
+            dynamic.ReleaseChunk(4, 6);
+            if (c.ignore)
+                dynamic.IgnoreNextChunkColours();
+            dynamic.DrawChunk(m_Channels);
+        }
+        else
+        {
+            VertexData data = QuadData(v, 4);
+            if (!c.colours)
+            {
+                data.channels[kVertexChannelColor] = ChannelInfo();
+                data.streams[0].channelMask = 1u << kVertexChannelPosition;
+            }
+            vbo = m_Device->CreateVBO();
+            ASSERT_NE(nullptr, vbo);
+            vbo->UpdateVertexData(data);
+            vbo->UpdateIndexData(triangles, 6);
+            vbo->DrawVBO(m_Channels, 0, 6, kPrimitiveTriangles, 0, 4);
+        }
+        const TestFrame frame = ReadTestFrame(64, 64);
+        EXPECT_TRUE(PixelNear(frame.At(32, 16), c.expected[0], c.expected[1], c.expected[2], 255, 1))
+            << c.what << ": " << PixelText(frame.At(32, 16));
+        FixedFunctionStateGLES20 key;
+        m_Device->BuildFixedFunctionKey(key, 0);
+        EXPECT_EQ(c.colourInput, !key.useUniformInsteadOfVertexColor) << c.what;
+        EXPECT_EQ(!c.colourInput, key.uniformColorIsWhite) << c.what << ": white is folded into the program";
+        if (vbo)
+            m_Device->DeleteVBO(vbo);
+    }
 }
 
 TEST_F(GLES2VertexBuffers, StreamedMapsCycleThroughThreeBuffers)

@@ -63,9 +63,10 @@ void ExpandQuadIndices(const UInt16* source, UInt32 count, UInt16* dest)
     }
 }
 
-void CopyBatchVertices(UInt8* dest, const Matrix4x4f& matrix, const UInt8* const* sourceChannels,
+bool CopyBatchVertices(UInt8* dest, const Matrix4x4f& matrix, const UInt8* const* sourceChannels,
                        const int* sourceStrides, int firstVertex, int count, UInt32 channelMask)
 {
+    bool white = true;
     for (int v = 0; v < count; ++v)
     {
         for (int c = 0; c < kShaderChannelCount; ++c)
@@ -76,7 +77,10 @@ void CopyBatchVertices(UInt8* dest, const Matrix4x4f& matrix, const UInt8* const
             const UInt8* src = sourceChannels[c] ? sourceChannels[c] + (size_t)(firstVertex + v) * sourceStrides[c]
                                                  : nullptr;
             if (!src)
+            {
                 std::memset(dest, 0, size);
+                white &= c != kShaderChannelColor;
+            }
             else if (c == kShaderChannelVertex || c == kShaderChannelNormal || c == kShaderChannelTangent)
             {
                 float in[3];
@@ -89,10 +93,15 @@ void CopyBatchVertices(UInt8* dest, const Matrix4x4f& matrix, const UInt8* const
                     std::memcpy(dest + 12, src + 12, 4);
             }
             else
+            {
                 std::memcpy(dest, src, size);
+                if (c == kShaderChannelColor)
+                    white &= (src[0] & src[1] & src[2] & src[3]) == 255;
+            }
             dest += size;
         }
     }
+    return white;
 }
 
 void CopyBatchSpriteGeometry(UInt8* destVertices, UInt16* destIndices, const Matrix4x4f& matrix,

@@ -33,8 +33,9 @@ void ExpandQuadIndices(const UInt16* source, UInt32 count, UInt16* dest);
 
 // Packs the channels of `channelMask` of vertices firstVertex .. firstVertex + count - 1 into
 // dest, channel after channel per vertex in the default channel sizes; positions and normals go
-// through the matrix, tangents' xyz through its rotation part.
-void CopyBatchVertices(UInt8* dest, const Matrix4x4f& matrix, const UInt8* const* sourceChannels,
+// through the matrix, tangents' xyz through its rotation part. Returns false when a colour
+// written was other than opaque white (255, 255, 255, 255), true otherwise.
+bool CopyBatchVertices(UInt8* dest, const Matrix4x4f& matrix, const UInt8* const* sourceChannels,
                        const int* sourceStrides, int firstVertex, int count, UInt32 channelMask);
 
 // Copies a packed sprite geometry (already in the batch layout) with its positions transformed

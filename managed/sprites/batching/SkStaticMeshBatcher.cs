@@ -646,7 +646,8 @@ public class SkStaticMeshBatcher : MonoBehaviour, SkCollectionClient
             renderMesh.uv = uvs;
             if (anyGradient)
                 renderMesh.uv1 = gradientUvs;
-            renderMesh.colors32 = colors;
+            // All opaque white: no colour channel, which draws the same without a colour per pixel.
+            renderMesh.colors32 = SkSpriteMeshWriter.AllOpaqueWhite(colors, 0, total) ? new Color32[0] : colors;
             if (anyNormals)
                 renderMesh.normals = normals;
             if (anyTangents)

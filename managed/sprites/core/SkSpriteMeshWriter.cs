@@ -19,6 +19,19 @@ public static partial class SkSpriteMeshWriter
             colors[start + i] = packed;
     }
 
+    /// True when the count colours from start on are all (255, 255, 255, 255): a mesh of them can
+    /// leave its colour channel out and draw the same.
+    public static bool AllOpaqueWhite(Color32[] colors, int start, int count)
+    {
+        for (int i = start; i < start + count; i++)
+        {
+            Color32 c = colors[i];
+            if ((c.r & c.g & c.b & c.a) != 255)
+                return false;
+        }
+        return true;
+    }
+
     /// A pixel point of a width x height image, from its top-left corner with y downward, for
     /// anchor codes 0 (lower left) to 8 (upper right); other codes give (0, 0).
     public static Vector2 AnchorPoint(int anchor, float width, float height)

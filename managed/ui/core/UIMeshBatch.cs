@@ -9,6 +9,8 @@ public class UIMeshBatch : MonoBehaviour
     /// One mesh holds fewer vertices than this (16-bit indices with room to spare).
     public const int VertexLimit = 65000;
 
+    static readonly Color32[] NoColours = new Color32[0];
+
     Transform transformCache;
     Material sharedMaterial;
     Mesh meshA;
@@ -87,7 +89,8 @@ public class UIMeshBatch : MonoBehaviour
 
     /// Replaces the batch's mesh with the quads of the lists (four vertices each, normals and
     /// tangents optional), alternating between its two meshes; quads that do not add up, or 65000
-    /// vertices or more, log an error and clear the mesh.
+    /// vertices or more, log an error and clear the mesh. When every colour is opaque white the
+    /// mesh has no colour channel: it draws the same, without a colour to interpolate per pixel.
     public void Upload(UIList<Vector3> positions, UIList<Vector3> normals, UIList<Vector4> tangents,
                        UIList<Vector2> texCoords, UIList<Color32> colors)
     {
@@ -145,11 +148,23 @@ public class UIMeshBatch : MonoBehaviour
         if (tangents != null)
             mesh.tangents = tangents.ToArray();
         mesh.uv = texCoords.ToArray();
-        mesh.colors32 = colors.ToArray();
+        mesh.colors32 = AllOpaqueWhite(colors.items, n) ? NoColours : colors.ToArray();
         if (rebuildIndices)
             mesh.triangles = indices;
         mesh.RecalculateBounds();
         meshFilter.sharedMesh = mesh;
+    }
+
+    /// True when the first count colours are all (255, 255, 255, 255).
+    internal static bool AllOpaqueWhite(Color32[] colors, int count)
+    {
+        for (int i = 0; i < count; i++)
+        {
+            Color32 c = colors[i];
+            if ((c.r & c.g & c.b & c.a) != 255)
+                return false;
+        }
+        return true;
     }
 
     Mesh NextMesh(ref bool rebuildIndices, int n)

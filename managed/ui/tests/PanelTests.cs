@@ -161,5 +161,30 @@ namespace QuarnUI.Tests
             Check.True(UIMeshBatch.ClipSharpness(new Vector4(0f, 0f, 100f, 50f), new Vector2(0f, 10f)) == new Vector2(1000f, 5f), "feather sharpness");
             Object.DestroyImmediate(go);
         }
+
+        [Test]
+        public void AllWhiteQuadsUploadWithoutColours()
+        {
+            GameObject go = new GameObject("batch");
+            UIMeshBatch batch = go.AddComponent<UIMeshBatch>();
+            batch.SharedMaterial = UIFixtures.Material("b");
+            Color32[] kept = { new Color32(255, 255, 255, 128), new Color32(255, 0, 255, 255) };
+            foreach (Color32 other in kept)
+            {
+                UIList<Vector2> uv;
+                UIList<Color32> c;
+                UIList<Vector3> p = UIFixtures.Quads(8, out uv, out c);
+                batch.Upload(p, null, null, uv, c);
+                Check.Equal(0, batch.ShownMesh.colors32.Length, "all white: no colour channel");
+                p = UIFixtures.Quads(8, out uv, out c);
+                c.items[5] = other;
+                batch.Upload(p, null, null, uv, c);
+                Color32[] colours = batch.ShownMesh.colors32;
+                Check.Equal(8, colours.Length, "one vertex " + other + ": the batch keeps its colours");
+                Check.True(colours[5].r == other.r && colours[5].g == other.g && colours[5].a == other.a && colours[4].a == 255 && colours[4].g == 255,
+                           "as written");
+            }
+            Object.DestroyImmediate(go);
+        }
     }
 }
