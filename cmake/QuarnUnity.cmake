@@ -61,7 +61,7 @@ set(QUARN_UNITY_TESTS_BATCH_SIZE 8 CACHE STRING "Sources per jumbo translation u
 # With QUARN_UNITY_TESTS, at the end of the top folder (every target declared): each test
 # executable's sources in batches, apart from the sources another target of its folder compiles.
 if(QUARN_UNITY_TESTS)
-  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _quarn_unity_tests ${CMAKE_SOURCE_DIR})
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL quarn_walk_folders ${CMAKE_SOURCE_DIR} _quarn_unity_tests)
 endif()
 
 function(quarn_unity target)
@@ -233,9 +233,5 @@ function(_quarn_unity_tests folder)
     if(_count GREATER 1)
       _quarn_unity_batches(${_target} ${QUARN_UNITY_TESTS_BATCH_SIZE} ${_shared})
     endif()
-  endforeach()
-  get_property(_subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
-  foreach(_subfolder ${_subfolders})
-    _quarn_unity_tests(${_subfolder})
   endforeach()
 endfunction()
