@@ -105,6 +105,17 @@ size_t TLSAllocator<T>::GetAllocatedBytesWithOverhead() const
 }
 
 template <class T>
+size_t TLSAllocator<T>::GetPeakAllocatedBytes() const
+{
+    Mutex::AutoLock lock(m_TableMutex);
+    size_t total = 0;
+    for (T* stack : m_Threads)
+        if (stack)
+            total += stack->GetPeakAllocatedBytes();
+    return total;
+}
+
+template <class T>
 size_t TLSAllocator<T>::GetReservedBytes() const
 {
     Mutex::AutoLock lock(m_TableMutex);

@@ -26,9 +26,11 @@ public:
     // Frees the block and answers true when the calling thread's allocator holds it.
     bool TryDeallocate(void* ptr) override;
 
-    // Sums over every registered thread's allocator.
+    // Sums over every registered thread's allocator. The peak is the sum of each live thread's
+    // own peak: the stacks are separate blocks, so that is what they have had to hold at most.
     size_t GetAllocatedBytes() const override;
     size_t GetAllocatedBytesWithOverhead() const override;
+    size_t GetPeakAllocatedBytes() const override;
     size_t GetReservedBytes() const override;
     size_t GetBlockSize(const void* ptr) const override;
     void* GetBlockStart(const void* ptr) const override;

@@ -482,7 +482,7 @@ TEST(TLSAllocator, EachThreadUsesItsOwnStack)
     EXPECT_EQ(tls.GetBlockSize(mine), 100u);
 
     bool otherSeesMine = true, otherServed = false;
-    size_t reservedWithBoth = 0;
+    size_t reservedWithBoth = 0, peakWithBoth = 0;
     std::thread([&] {
         otherSeesMine = tls.Contains(mine);
         give(8192);
@@ -490,13 +490,16 @@ TEST(TLSAllocator, EachThreadUsesItsOwnStack)
         otherServed = theirs != nullptr && tls.Contains(theirs);
         reservedWithBoth = tls.GetReservedBytes();
         EXPECT_TRUE(tls.TryDeallocate(theirs));
+        peakWithBoth = tls.GetPeakAllocatedBytes();
         tls.OnThreadEnd();
     }).join();
     EXPECT_FALSE(otherSeesMine);
     EXPECT_TRUE(otherServed);
     EXPECT_EQ(reservedWithBoth, 4096u + 8192u);
+    EXPECT_EQ(peakWithBoth, 100u + 10u);  // the other stack's block was freed, its peak stays
     EXPECT_EQ(tls.GetReservedBytes(), 4096u);
     EXPECT_EQ(tls.GetAllocatedBytes(), 100u);
+    EXPECT_EQ(tls.GetPeakAllocatedBytes(), 100u);
 
     void* grown = tls.Reallocate(mine, 200, 16);
     EXPECT_EQ(grown, mine);
