@@ -232,6 +232,7 @@ void TerrainPatchRenderer::BuildPatchTree()
     m_PlacedStamps.clear();
     m_SlotStride = 0;
     m_Selected.clear();
+    m_SelectionSubmitted = false;
     m_SelectionValid = false;
     m_Nodes.clear();
     m_States.clear();
@@ -295,6 +296,7 @@ void TerrainPatchRenderer::SelectLevels(const Vector3f& cameraPosition, float fo
     m_CameraPosition = cameraPosition;
     m_SqrBaseMapDistance = baseMapDistance * baseMapDistance;
     m_Selected.clear();
+    m_SelectionSubmitted = false;
     m_Enforced = false;
     // A stamp that came round to 0 would match the sides of nodes never enforced.
     if (++m_SelectionStamp == 0)
@@ -431,8 +433,9 @@ void TerrainPatchRenderer::EnforceNeighborLevels()
     // arrays keep their places. The loop reads the selection's own records, the states and the
     // offsets, and writes the sides found full beside the nodes: it reads a node only for a
     // forced split or a side across a border.
-    const SelectedNode* selected = m_Selected.data();
-    const size_t count = m_Selected.size();
+    const std::vector<SelectedNode>& last = LastSelection();
+    const SelectedNode* selected = last.data();
+    const size_t count = last.size();
     const int levels = m_Levels;
     const uint32_t stamp = m_SelectionStamp;
     const int* offsets = m_LevelOffsets.data();
@@ -759,7 +762,8 @@ void TerrainPatchRenderer::Submit(Camera* camera, int layer, bool castShadows, M
     }
     m_Listed.clear();
     // Room for every record drawn in each pass: the record list's growth is the only one.
-    if (const size_t most = m_Selected.capacity() * (size_t)m_SlotStride; m_Listed.capacity() < most)
+    const std::vector<SelectedNode>& selection = LastSelection();
+    if (const size_t most = selection.capacity() * (size_t)m_SlotStride; m_Listed.capacity() < most)
         m_Listed.reserve(most);
     m_UploadsEveryFrame = false;
     m_RepeatValid = false;
@@ -773,7 +777,7 @@ void TerrainPatchRenderer::Submit(Camera* camera, int layer, bool castShadows, M
     // the walk's order: the split ones are still split (enforcement only splits drawn nodes and
     // draws inactive ones) and their children follow them, so each is handled alone; a node the
     // selection drew and enforcement split since is walked from there.
-    for (const SelectedNode& selected : m_Selected)
+    for (const SelectedNode& selected : selection)
     {
         PatchNode& node = m_Nodes[(size_t)selected.index];
         if (selected.split)
@@ -790,9 +794,15 @@ void TerrainPatchRenderer::Submit(Camera* camera, int layer, bool castShadows, M
         else
             SubmitNode(node);
     }
-    if (m_SubmittedSelected.capacity() < m_Selected.capacity())
-        m_SubmittedSelected.reserve(m_Selected.capacity());
-    m_SubmittedSelected = m_Selected;
+    if (!m_SelectionSubmitted)
+    {
+        // The next selection fills the other list, which gets the room this one has so that it
+        // grows no more than this one did.
+        m_SubmittedSelected.swap(m_Selected);
+        m_SelectionSubmitted = true;
+        if (m_Selected.capacity() < m_SubmittedSelected.capacity())
+            m_Selected.reserve(m_SubmittedSelected.capacity());
+    }
     m_RepeatValid = alone && m_Enforced && !splitFromOutside && m_NoneListed && placement.list != nullptr &&
                     !m_UploadsEveryFrame;
 }

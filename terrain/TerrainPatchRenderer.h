@@ -312,14 +312,21 @@ private:
         bool split;
         uint8_t zero;  // fills the record, which selections compare as bytes
     };
-    // The nodes the last selection drew or split, in the order a walk of the tree meets them
-    // (a split node before its children).
+    // The nodes a selection drew or split, in the order a walk of the tree meets them (a split
+    // node before its children): selection fills m_Selected.
     std::vector<SelectedNode> m_Selected;
     bool m_SelectionValid = false;          // no tree rebuilt since that selection
     // The selection the last full submission listed, and whether the last selection matched it
-    // record for record.
+    // record for record. A full submission takes the selection over by swapping the two lists
+    // (no copy); until the next selection the last one is then the submitted list
+    // (LastSelection).
     std::vector<SelectedNode> m_SubmittedSelected;
+    bool m_SelectionSubmitted = false;
     bool m_SameSelection = false;
+    const std::vector<SelectedNode>& LastSelection() const
+    {
+        return m_SelectionSubmitted ? m_SubmittedSelected : m_Selected;
+    }
     // Since the last submission: a drawn node's near flag changed (MakeDrawn), enforcement ran
     // after the last selection, another terrain's enforcement split nodes of this one.
     bool m_NearFlagsChanged = false;
