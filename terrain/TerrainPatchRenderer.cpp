@@ -41,7 +41,7 @@ void DestroyNodeRendererPool()
 
 const int s_NodeRendererPoolCallbacks = RegisterRuntimeCallbacks(0, &CreateNodeRendererPool, &DestroyNodeRendererPool, 0);
 
-float SquaredDistanceToBox(const Vector3f& point, const AABB& box)
+__attribute__((always_inline)) inline float SquaredDistanceToBox(const Vector3f& point, const AABB& box)
 {
     // An axis the point lies within adds +0, which leaves the sum (never -0) as it is: the same
     // sum as adding only the axes outside, in axis order, without a branch or a loop.
@@ -125,24 +125,12 @@ __attribute__((always_inline)) inline void QuadTreeNodeRenderer::Place(PatchNode
     placement.list->AddCurrent(this, placement.layer, worldCenter, extent);
 }
 
-__attribute__((always_inline)) inline void QuadTreeNodeRenderer::Relist(const Placement& placement)
+__attribute__((always_inline)) inline void QuadTreeNodeRenderer::Relist(const Placement& placement, const AABB& box)
 {
-    // The fields Place sets that a render loop or a script could have changed while the renderer
-    // was listed; the patch, material, layer, shadows, lightmap index and boxes are Place's.
-    m_LightmapTilingOffset = Vector4f(1.0f, 1.0f, 0.0f, 0.0f);
-    if (m_CustomProperties != nullptr)
-    {
-        delete m_CustomProperties;
-        m_CustomProperties = nullptr;
-    }
-    m_PropertyBlockHash = 0;
-    m_SortingWord = 0;
-    m_ReceiveShadows = true;
-    m_CastShadows = placement.castShadows;
-    m_IsVisibleInScene = true;
-    ClearTransformDirty();
+    // The patch, material, layer, shadows, lightmap index and boxes are as Place left them, and
+    // what a render loop may have changed while the renderer was listed was undone when the list
+    // let go of it: only the list flag and the list's entry are written.
     m_InList = true;
-    const AABB& box = m_TransformInfo.worldAABB;
     placement.list->AddCurrent(this, placement.layer, box.m_Center, box.m_Extent);
 }
 
@@ -154,7 +142,17 @@ void QuadTreeNodeRenderer::ReleaseFromIntermediateList()
         delete this;
         return;
     }
-    // It keeps its patch: the next frame may list it again as it is.
+    // It keeps its patch: the next frame may list it again as it is (Relist). What Place sets and
+    // a render loop could change while the renderer was listed is set back here, in the cache
+    // line of the table pointer the list's call has just read; shadows cast as the last
+    // submission placed them (a later placement of another kind places the renderer anew). The
+    // property block, its hash and the sorting word need no reset: only component renderers set
+    // them, so a node renderer keeps the null block, 0 and 0 Place gave it.
+    m_LightmapTilingOffset = Vector4f(1.0f, 1.0f, 0.0f, 0.0f);
+    m_CastShadows = m_PatchRenderer->m_Placement.castShadows;
+    m_ReceiveShadows = true;
+    m_IsVisibleInScene = true;
+    ClearTransformDirty();
     --m_PatchRenderer->m_ListedCount;
 }
 
@@ -234,6 +232,7 @@ void TerrainPatchRenderer::BuildPatchTree()
     m_PlacedStamps.clear();
     m_SlotStride = 0;
     m_Selected.clear();
+    m_SelectionSubmitted = false;
     m_SelectionValid = false;
     m_Nodes.clear();
     m_States.clear();
@@ -297,6 +296,7 @@ void TerrainPatchRenderer::SelectLevels(const Vector3f& cameraPosition, float fo
     m_CameraPosition = cameraPosition;
     m_SqrBaseMapDistance = baseMapDistance * baseMapDistance;
     m_Selected.clear();
+    m_SelectionSubmitted = false;
     m_Enforced = false;
     // A stamp that came round to 0 would match the sides of nodes never enforced.
     if (++m_SelectionStamp == 0)
@@ -433,8 +433,9 @@ void TerrainPatchRenderer::EnforceNeighborLevels()
     // arrays keep their places. The loop reads the selection's own records, the states and the
     // offsets, and writes the sides found full beside the nodes: it reads a node only for a
     // forced split or a side across a border.
-    const SelectedNode* selected = m_Selected.data();
-    const size_t count = m_Selected.size();
+    const std::vector<SelectedNode>& last = LastSelection();
+    const SelectedNode* selected = last.data();
+    const size_t count = last.size();
     const int levels = m_Levels;
     const uint32_t stamp = m_SelectionStamp;
     const int* offsets = m_LevelOffsets.data();
@@ -756,12 +757,13 @@ void TerrainPatchRenderer::Submit(Camera* camera, int layer, bool castShadows, M
         const size_t count = m_Listed.size();
         m_ListedCount += (int)count;
         for (size_t i = 0; i < count; ++i)
-            listed[i]->Relist(placement);
+            listed[i]->Relist(placement, listed[i]->GetTransformInfo().worldAABB);
         return;
     }
     m_Listed.clear();
     // Room for every record drawn in each pass: the record list's growth is the only one.
-    if (const size_t most = m_Selected.capacity() * (size_t)m_SlotStride; m_Listed.capacity() < most)
+    const std::vector<SelectedNode>& selection = LastSelection();
+    if (const size_t most = selection.capacity() * (size_t)m_SlotStride; m_Listed.capacity() < most)
         m_Listed.reserve(most);
     m_UploadsEveryFrame = false;
     m_RepeatValid = false;
@@ -775,7 +777,7 @@ void TerrainPatchRenderer::Submit(Camera* camera, int layer, bool castShadows, M
     // the walk's order: the split ones are still split (enforcement only splits drawn nodes and
     // draws inactive ones) and their children follow them, so each is handled alone; a node the
     // selection drew and enforcement split since is walked from there.
-    for (const SelectedNode& selected : m_Selected)
+    for (const SelectedNode& selected : selection)
     {
         PatchNode& node = m_Nodes[(size_t)selected.index];
         if (selected.split)
@@ -792,9 +794,15 @@ void TerrainPatchRenderer::Submit(Camera* camera, int layer, bool castShadows, M
         else
             SubmitNode(node);
     }
-    if (m_SubmittedSelected.capacity() < m_Selected.capacity())
-        m_SubmittedSelected.reserve(m_Selected.capacity());
-    m_SubmittedSelected = m_Selected;
+    if (!m_SelectionSubmitted)
+    {
+        // The next selection fills the other list, which gets the room this one has so that it
+        // grows no more than this one did.
+        m_SubmittedSelected.swap(m_Selected);
+        m_SelectionSubmitted = true;
+        if (m_Selected.capacity() < m_SubmittedSelected.capacity())
+            m_Selected.reserve(m_SubmittedSelected.capacity());
+    }
     m_RepeatValid = alone && m_Enforced && !splitFromOutside && m_NoneListed && placement.list != nullptr &&
                     !m_UploadsEveryFrame;
 }
@@ -959,18 +967,30 @@ __attribute__((always_inline)) inline void TerrainPatchRenderer::AddNodeRenderer
     uint32_t& stamp = m_PlacedStamps[index];
     if (stamp == placed && m_NoneListed)
     {
-        // As the last frame placed them, and none is in a list.
+        // As the last frame placed them, and none is in a list. Their world box is the node's
+        // when Place found it so, which spares reading it back from each renderer.
+        const AABB& box = (node.flags & PatchNode::kBoxIsWorldBounds) != 0 ? node.worldBounds
+                                                                           : slots[0]->GetTransformInfo().worldAABB;
         for (int p = 0; p < passCount; ++p)
             if (passes[p] != nullptr)
             {
                 ++m_ListedCount;
-                slots[p]->Relist(m_Placement);
+                slots[p]->Relist(m_Placement, box);
                 m_Listed.push_back(slots[p]);
             }
         return;
     }
     for (int p = 0; p < passCount; ++p)
         AddNodeRenderer(node, passes[p], slots[p]);
+    // Place moves the patch's box by the terrain position, as the node's world box was made; the
+    // two differ only after the heights changed under a patch whose errors were not reloaded.
+    const Vector3f placedCenter = node.localBounds.m_Center + m_Position;
+    const bool same = placedCenter.x == node.worldBounds.m_Center.x && placedCenter.y == node.worldBounds.m_Center.y &&
+                      placedCenter.z == node.worldBounds.m_Center.z &&
+                      node.localBounds.m_Extent.x == node.worldBounds.m_Extent.x &&
+                      node.localBounds.m_Extent.y == node.worldBounds.m_Extent.y &&
+                      node.localBounds.m_Extent.z == node.worldBounds.m_Extent.z;
+    node.flags = (node.flags & ~PatchNode::kBoxIsWorldBounds) | (same ? PatchNode::kBoxIsWorldBounds : 0);
     stamp = placed;
 }
 

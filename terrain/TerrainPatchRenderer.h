@@ -34,6 +34,8 @@ struct alignas(64) PatchNode
         kNear = 1,
         kVerticesDirty = 2,
         kIndicesDirty = 4,
+        // The node's renderers hold its world box as their own (set when they are placed).
+        kBoxIsWorldBounds = 8,
     };
 
     AABB worldBounds;
@@ -83,8 +85,9 @@ public:
     // Initialize gives, under the fixed translation) and adds it to the placement's list.
     void Place(PatchNode* node, PPtr<Material> material, const Placement& placement);
     // Adds the renderer to the placement's list again as its last Place left it (the same patch,
-    // material and placement), first undoing what the render loops may change while it is listed.
-    void Relist(const Placement& placement);
+    // material and placement), with `box` its world box. What the render loops may change while
+    // it is listed is undone when the list lets go of it (ReleaseFromIntermediateList).
+    void Relist(const Placement& placement, const AABB& box);
     // The patch renderer is going away: draw nothing, and be destroyed when the list lets go.
     void Orphan()
     {
@@ -309,14 +312,21 @@ private:
         bool split;
         uint8_t zero;  // fills the record, which selections compare as bytes
     };
-    // The nodes the last selection drew or split, in the order a walk of the tree meets them
-    // (a split node before its children).
+    // The nodes a selection drew or split, in the order a walk of the tree meets them (a split
+    // node before its children): selection fills m_Selected.
     std::vector<SelectedNode> m_Selected;
     bool m_SelectionValid = false;          // no tree rebuilt since that selection
     // The selection the last full submission listed, and whether the last selection matched it
-    // record for record.
+    // record for record. A full submission takes the selection over by swapping the two lists
+    // (no copy); until the next selection the last one is then the submitted list
+    // (LastSelection).
     std::vector<SelectedNode> m_SubmittedSelected;
+    bool m_SelectionSubmitted = false;
     bool m_SameSelection = false;
+    const std::vector<SelectedNode>& LastSelection() const
+    {
+        return m_SelectionSubmitted ? m_SubmittedSelected : m_Selected;
+    }
     // Since the last submission: a drawn node's near flag changed (MakeDrawn), enforcement ran
     // after the last selection, another terrain's enforcement split nodes of this one.
     bool m_NearFlagsChanged = false;

@@ -226,6 +226,60 @@ TEST_F(PatchUploadTest, AnUnchangedPatchUploadsNothingAndBuffersAreReused)
     EXPECT_GE(calls.Count("glBufferData"), 8);
 }
 
+// The list's box of every listed renderer is the renderer's own world box, frame after frame,
+// also for a patch drawn again after heights changed under it without its errors reloaded (its
+// renderer then holds the new box, the node's world box the old one).
+TEST_F(PatchUploadTest, AListedRenderersBoxIsItsOwnAfterTheHeightsChangedUnderItsPatch)
+{
+    Terrains t;
+    TerrainData* data = t.Add(MakeTerrainData(2, [](int, int) { return 0; }));
+    const Vector3f position(10, 5, -20);
+    TerrainPatchRenderer renderer(PPtr<TerrainData>(data), position, -1);
+    IntermediateRendererList& list = m_Camera->GetIntermediateRenderers();
+    // Away from the flat map its root is drawn; on it (a distance of 0 to the flat box) the root
+    // splits. Per frame: the camera, whether to enforce (a list not enforced is never repeated
+    // whole, so each renderer is relisted one by one), and whether the hill goes up first.
+    const Vector3f away(16, 40, 16), on(42, 5, 12);
+    struct Step
+    {
+        Vector3f camera;
+        bool enforce;
+        bool raise;
+    };
+    const Step steps[] = {{away, true, false}, {away, false, false}, {on, true, true},
+                          {away, true, false}, {away, false, false}, {away, true, false}};
+    Heightmap& map = data->GetHeightmap();
+    int frame = 0;
+    for (const Step& step : steps)
+    {
+        if (step.raise)
+        {
+            map.m_Heights[(size_t)20 + (size_t)20 * (size_t)map.m_Width] = 3000;
+            map.RecomputePatchTables();
+        }
+        ConsoleCapture quiet;
+        Select(renderer, step.camera, -1, 5.0f);
+        if (step.enforce)
+            renderer.EnforceNeighborLevels();
+        renderer.Submit(m_Camera, 0, false, nullptr);
+        ASSERT_GT(list.Size(), 0) << "frame " << frame;
+        for (int i = 0; i < list.Size(); ++i)
+        {
+            const AABB& own = list.GetNodes()[i].renderer->GetTransformInfo().worldAABB;
+            EXPECT_EQ(own.m_Center, list.GetBounds()[i].m_Center) << "frame " << frame << " entry " << i;
+            EXPECT_EQ(own.m_Extent, list.GetBounds()[i].m_Extent) << "frame " << frame << " entry " << i;
+        }
+        list.Clear(0);
+        ++frame;
+    }
+    // The root is drawn again with the hill's height in its box, which the node's world box
+    // (used for the distance) does not have.
+    const PatchNode& root = *renderer.GetRoot();
+    EXPECT_EQ(PatchNode::kDrawn, root.state);
+    EXPECT_GT(root.localBounds.m_Extent.y, root.worldBounds.m_Extent.y);
+    renderer.ReleaseAllBuffers();
+}
+
 TEST_F(PatchUploadTest, NodeRenderersComeBackForReuseAndOutliveTheirPatchRenderer)
 {
     Terrains t;
