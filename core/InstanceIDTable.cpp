@@ -89,6 +89,12 @@ bool InstanceIDTable::Insert(int32_t key, Object* value)
             slot.key = key;
             slot.value = value;
             ++m_Size;
+            // Halfway through a group, the group of the IDs after it is fetched: a load that goes
+            // on handing out IDs in order checks and enters them there next, and the group lies
+            // anywhere in the table (its line, and often its page, not yet in the caches).
+            const uint32_t rotated = ((uint32_t)key >> 1) | ((uint32_t)key << 31);
+            if ((rotated & ((1u << kGroupBits) - 1)) == (1u << (kGroupBits - 1)))
+                __builtin_prefetch(m_Slots + HomeSlot((int32_t)((uint32_t)key + (2u << (kGroupBits - 1))), m_Mask), 1);
             return true;
         }
         i = (i + 1) & m_Mask;
