@@ -4,9 +4,9 @@
 
 namespace
 {
-constexpr size_t kSmallestCapacity = 1u << InstanceIDTable::kGroupBits;
-// Erases never shrink the table below this (1 KiB).
-constexpr size_t kShrinkFloor = 4 * kSmallestCapacity;
+// Four groups (1 KiB); erases never shrink the table below it either.
+constexpr size_t kSmallestCapacity = 4u << InstanceIDTable::kGroupBits;
+constexpr size_t kShrinkFloor = kSmallestCapacity;
 
 size_t CapacityFor(size_t objects)
 {
@@ -145,4 +145,17 @@ bool InstanceIDTable::EraseIf(int32_t key, const Object* value)
         Rehash(capacity);
     }
     return true;
+}
+
+size_t InstanceIDTable::LongestRun() const
+{
+    // Counted twice around, so that a run across the end of the array is counted whole.
+    size_t longest = 0;
+    size_t run = 0;
+    for (size_t i = 0; i < 2 * Capacity(); ++i)
+    {
+        run = m_Slots[i & m_Mask].key != kEmptyKey ? run + 1 : 0;
+        longest = run > longest ? run : longest;
+    }
+    return longest < Capacity() ? longest : Capacity();
 }

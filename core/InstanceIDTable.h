@@ -93,6 +93,9 @@ public:
     const Slot* Slots() const { return m_Slots; }
     size_t Mask() const { return m_Mask; }
 
+    // The most slots in a row that hold entries (what the slowest search walks past).
+    size_t LongestRun() const;
+
     // Every entry, in slot order.
     template <typename Visit>
     void ForEach(Visit visit) const

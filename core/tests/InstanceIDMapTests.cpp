@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <map>
 #include <vector>
@@ -176,4 +177,31 @@ TEST(InstanceIDTable, ItsMemoryFollowsTheLiveObjectsNotTheIDsEverHandedOut)
     }
     for (int32_t stay = 0; stay < 100; ++stay)
         EXPECT_EQ(table.Find(-12 - 2 * stay), FakeObject(stay));
+}
+
+TEST(InstanceIDTable, AnUnloadInSlotOrderLeavesNoPileOfSurvivors)
+{
+    // An unload lists the objects in the table's order and destroys them in it; as the table
+    // halves on the way, the entries still to go must not fall on one another's groups.
+    for (const int32_t first : {10002, -12})
+    {
+        SCOPED_TRACE(first);
+        InstanceIDTable table(100000);
+        const int32_t step = first > 0 ? 2 : -2;
+        for (int32_t i = 0; i < 100000; ++i)
+            table.Insert(first + step * i, FakeObject((size_t)i));
+        std::vector<std::pair<int32_t, Object*>> order;
+        table.ForEach([&](int32_t key, Object* value) { order.emplace_back(key, value); });
+        size_t longest = 0;
+        for (size_t i = 0; i < order.size(); ++i)
+        {
+            ASSERT_TRUE(table.EraseIf(order[i].first, order[i].second));
+            if (i % 1000 == 0)
+                longest = std::max(longest, table.LongestRun());
+        }
+        // Groups land as at random: a few dozen of them may meet in one run (about 500 slots
+        // here), where piled survivors run into the thousands.
+        EXPECT_LE(longest, 1024u);
+        EXPECT_EQ(table.Size(), 0u);
+    }
 }
