@@ -4,8 +4,8 @@
 
 namespace
 {
-// Four groups (1 KiB); erases never shrink the table below it either.
-constexpr size_t kSmallestCapacity = 4u << InstanceIDTable::kGroupBits;
+// 64 slots (1 KiB); erases never shrink the table below it either.
+constexpr size_t kSmallestCapacity = 64;
 constexpr size_t kShrinkFloor = kSmallestCapacity;
 
 size_t CapacityFor(size_t objects)
@@ -19,7 +19,7 @@ size_t CapacityFor(size_t objects)
 
 InstanceIDTable::Slot* InstanceIDTable::AllocateSlots(size_t capacity)
 {
-    Slot* slots = (Slot*)AllocateWithLabel(capacity * sizeof(Slot), 16, kMemSTL, 0, "", __LINE__);
+    Slot* slots = (Slot*)AllocateWithLabel(capacity * sizeof(Slot), 64, kMemSTL, 0, "", __LINE__);
     if (slots == nullptr)
         return nullptr;
     for (size_t i = 0; i < capacity; ++i)
@@ -90,7 +90,7 @@ bool InstanceIDTable::Insert(int32_t key, Object* value)
             slot.value = value;
             ++m_Size;
             // Halfway through a group, the group of the IDs after it is fetched: a load that goes
-            // on handing out IDs in order checks and enters them there next, and the group lies
+            // on handing out IDs in order checks and enters them there next, and that group lies
             // anywhere in the table (its line, and often its page, not yet in the caches).
             const uint32_t rotated = ((uint32_t)key >> 1) | ((uint32_t)key << 31);
             if ((rotated & ((1u << kGroupBits) - 1)) == (1u << (kGroupBits - 1)))

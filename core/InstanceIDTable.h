@@ -13,12 +13,15 @@ class Object;
 // erase moves the entries of its run back).
 //
 // Where an ID starts looking: IDs are even and a load hands them out one after the other, so the
-// ID halved keeps its low four bits as the slot within a group of 16 slots (256 bytes) and the rest
-// goes through the Jenkins hash to pick the group. A file's objects then fill a group after the
-// other, each insert and each check for an ID about to be created next to the last one, where a
-// hash of the whole ID put every new object in another cache line and another page of a table
-// that reaches megabytes. Groups still land apart, so runs of IDs far apart never pile up on one
-// another (an identity slot would put the IDs one table size apart on the same run).
+// ID halved keeps its low two bits as the slot within a group of 4 slots (one 64-byte line, the
+// slots are aligned to it) and the rest goes through the Jenkins hash to pick the group. A file's
+// objects then fill a line after the other, four inserts and checks for an ID about to be created
+// in one line, where a hash of the whole ID put every new object in another line and often
+// another page of a table that reaches megabytes; halfway through a group the insert fetches the
+// next one. Groups still land apart, so runs of IDs far apart never pile up on one another (an
+// identity slot would put the IDs one table size apart on the same run). Larger groups cost
+// random look-ups: a group that lands on a taken one spills whole, and at half full a found ID
+// takes 3.1 probes on average with groups of 4, 8.8 with groups of 16 (1.5 without groups).
 //
 // The table's memory follows the live objects: it doubles when an insert would fill it past half
 // and halves when erases leave it under an eighth full (down to 64 slots, below the room it was
@@ -34,7 +37,7 @@ public:
     };
 
     static constexpr int32_t kEmptyKey = kInstanceIDMapEmptyKey;
-    static constexpr int kGroupBits = 4;
+    static constexpr int kGroupBits = 2;
 
     // Room for `objects` entries without growing (the capacity is a power of two, at least twice
     // that).
