@@ -166,6 +166,8 @@ TEST(InstanceIDTable, ItsMemoryFollowsTheLiveObjectsNotTheIDsEverHandedOut)
         for (int32_t i = 0; i < count; ++i, next += 2)
             table.Insert(next, FakeObject(i));
         EXPECT_EQ(table.Capacity(), reserved) << level;
+        // A group of 4 slots is one cache line.
+        EXPECT_EQ((uintptr_t)table.Slots() % 64, 0u) << level;
         EXPECT_GE(table.Capacity(), 2 * table.Size());
         for (int32_t id = first; id < next; id += 2)
             ASSERT_TRUE(table.EraseIf(id, FakeObject((size_t)(id - first) / 2))) << id;
