@@ -1,6 +1,7 @@
-// Instance-ID lookups: the engine's InstanceIDMap (dense hash map, Jenkins integer hash, table
-// under label "STL") against std::unordered_map with the same hash, over the same 131,072 live
-// objects and the same 10 million random lookups of IDs that are present.
+// Instance-ID lookups: the engine's global map's table (InstanceIDTable: flat, linear probing,
+// groups of 4 slots), the dense hash map of the engine's other ID maps (InstanceIDMap: Jenkins
+// integer hash, table under label "STL") and std::unordered_map with the same hash, over the same
+// 131,072 live objects and the same 10 million random lookups of IDs that are present.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "core/InstanceIDMap.h"
+#include "core/InstanceIDTable.h"
 
 namespace
 {
@@ -64,6 +66,24 @@ void BM_InstanceIDMapLookup(benchmark::State& state)
     state.counters["buckets"] = (double)map.bucket_count();
 }
 
+void BM_InstanceIDTableLookup(benchmark::State& state)
+{
+    Fixture& fixture = GetFixture();
+    InstanceIDTable table(kObjects);
+    for (int i = 0; i < kObjects; ++i)
+        table.Insert(fixture.ids[i], fixture.ObjectAt(i));
+
+    for (auto _ : state)
+    {
+        uintptr_t sum = 0;
+        for (int32_t id : fixture.lookups)
+            sum += (uintptr_t)table.Find(id);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * (int64_t)kLookups);
+    state.counters["slots"] = (double)table.Capacity();
+}
+
 void BM_UnorderedMapLookup(benchmark::State& state)
 {
     Fixture& fixture = GetFixture();
@@ -88,6 +108,7 @@ void BM_UnorderedMapLookup(benchmark::State& state)
 }
 
 BENCHMARK(BM_InstanceIDMapLookup)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InstanceIDTableLookup)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnorderedMapLookup)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -6,6 +6,7 @@
 
 #include "core/ClassRegistry.h"
 #include "core/InstanceIDMap.h"
+#include "core/InstanceIDTable.h"
 #include "core/PersistentObjects.h"
 #include "core/detail/IDMapPrefetch.h"
 #include "core/detail/IDMapRemovals.h"
@@ -22,7 +23,7 @@ std::atomic<uint32_t> idmap_detail::g_Removals{0};
 
 namespace
 {
-InstanceIDMap* g_IDMap;
+InstanceIDTable* g_IDMap;
 FixedBlockPool* g_EventPool;
 // Run-time IDs count down from here, two at a time, under the object-map lock.
 int32_t g_LowestInstanceID = -10;
@@ -37,109 +38,29 @@ Mutex& ObjectMapMutex()
     return mutex;
 }
 
-// Which instance IDs from 0 to kPresenceIDLimit - 1 the map holds, one bit each, in chunks of
-// 2^16 IDs (8 KiB) made when an ID in their range first enters the map and kept until the map
-// goes, so a reader never sees one move. The map's check for an ID it does not hold (a load looks
-// for every object it is about to create) answers from these few kilobytes instead of a bucket of
-// the 4 MiB table, a cache miss for every new ID since the hash scatters consecutive IDs. No
-// chunk means no ID of its range is in the map; other IDs (run-time ones are negative) ask the
-// table. Kept under the object-map lock, like the map.
-constexpr int kPresenceChunkShift = 16;
-constexpr int kPresenceChunkCount = 256;
-constexpr int64_t kPresenceIDLimit = (int64_t)kPresenceChunkCount << kPresenceChunkShift;
-constexpr size_t kPresenceChunkWords = ((size_t)1 << kPresenceChunkShift) / 64;
-uint64_t* g_PresenceChunks[kPresenceChunkCount];
-// Set when a chunk could not be made: from then on every ID asks the table.
-bool g_PresenceIncomplete;
-
-bool InPresenceRange(int32_t instanceID)
-{
-    return instanceID >= 0 && instanceID < kPresenceIDLimit && !g_PresenceIncomplete;
-}
-
-// True when the bits know the map does not hold the ID.
-bool KnownAbsent(int32_t instanceID)
-{
-    if (!InPresenceRange(instanceID))
-        return false;
-    const uint64_t* chunk = g_PresenceChunks[instanceID >> kPresenceChunkShift];
-    if (chunk == nullptr)
-        return true;
-    const uint32_t bit = (uint32_t)instanceID & ((1u << kPresenceChunkShift) - 1);
-    return (chunk[bit >> 6] & ((uint64_t)1 << (bit & 63))) == 0;
-}
-
-void MarkPresent(int32_t instanceID)
-{
-    if (!InPresenceRange(instanceID))
-        return;
-    uint64_t*& chunk = g_PresenceChunks[instanceID >> kPresenceChunkShift];
-    if (chunk == nullptr)
-    {
-        chunk = (uint64_t*)AllocateWithLabel(kPresenceChunkWords * sizeof(uint64_t), 16, kMemSTL,
-                                             kAllocOptionNoReport, "", __LINE__);
-        if (chunk == nullptr)
-        {
-            g_PresenceIncomplete = true;
-            return;
-        }
-        std::fill(chunk, chunk + kPresenceChunkWords, (uint64_t)0);
-    }
-    const uint32_t bit = (uint32_t)instanceID & ((1u << kPresenceChunkShift) - 1);
-    chunk[bit >> 6] |= (uint64_t)1 << (bit & 63);
-}
-
-void MarkAbsent(int32_t instanceID)
-{
-    if (!InPresenceRange(instanceID))
-        return;
-    uint64_t* chunk = g_PresenceChunks[instanceID >> kPresenceChunkShift];
-    if (chunk == nullptr)
-        return;
-    const uint32_t bit = (uint32_t)instanceID & ((1u << kPresenceChunkShift) - 1);
-    chunk[bit >> 6] &= ~((uint64_t)1 << (bit & 63));
-}
-
-void FreePresenceChunks()
-{
-    for (uint64_t*& chunk : g_PresenceChunks)
-    {
-        FreeWithLabel(chunk, kMemSTL);
-        chunk = nullptr;
-    }
-    g_PresenceIncomplete = false;
-}
-
-// Where the table lies and its bucket mask, published after every insert (the one change that
-// moves the table) for
-// PrefetchIDMapEntry, which any thread may call without the lock: a stale pair only fetches a
-// line for nothing.
-std::atomic<const InstanceIDMap::value_type*> g_TableBase{nullptr};
-std::atomic<size_t> g_BucketMask{0};
+// Where the table lies and its mask, published after every change that may move the table (an
+// insert or an erase can rehash it, a reserve grows it) for PrefetchIDMapEntry, which any thread
+// may call without the lock: a stale pair only fetches a line for nothing.
+std::atomic<const InstanceIDTable::Slot*> g_TableBase{nullptr};
+std::atomic<size_t> g_SlotMask{0};
 
 void PublishTable()
 {
-    const size_t buckets = g_IDMap->bucket_count();
-    g_TableBase.store(g_IDMap->end().pos - buckets, std::memory_order_relaxed);
-    g_BucketMask.store(buckets - 1, std::memory_order_relaxed);
+    g_TableBase.store(g_IDMap->Slots(), std::memory_order_relaxed);
+    g_SlotMask.store(g_IDMap->Mask(), std::memory_order_relaxed);
 }
 
-void PrefetchFirstBucket(int32_t instanceID)
+void PrefetchHomeSlot(int32_t instanceID)
 {
-    const InstanceIDMap::value_type* table = g_TableBase.load(std::memory_order_relaxed);
+    const InstanceIDTable::Slot* table = g_TableBase.load(std::memory_order_relaxed);
     if (table != nullptr)
-    {
-        const size_t bucket = HashInstanceID((uint32_t)instanceID) & g_BucketMask.load(std::memory_order_relaxed);
-        __builtin_prefetch(table + bucket, 1);
-    }
+        __builtin_prefetch(table + InstanceIDTable::HomeSlot(instanceID, g_SlotMask.load(std::memory_order_relaxed)), 1);
 }
 
 void CreateObjectMap()
 {
-    void* memory = AllocateWithLabel(sizeof(InstanceIDMap), 16, kMemBaseObject, 0, "", __LINE__);
-    InstanceIDMap* map = new (memory) InstanceIDMap(kInstanceIDMapInitialObjects);
-    SetInstanceIDMapKeys(*map);
-    g_IDMap = map;
+    void* memory = AllocateWithLabel(sizeof(InstanceIDTable), 16, kMemBaseObject, 0, "", __LINE__);
+    g_IDMap = new (memory) InstanceIDTable(kInstanceIDMapInitialObjects);
     PublishTable();
 
     void* poolMemory = AllocateWithLabel(sizeof(FixedBlockPool), 16, kMemBaseObject, 0, "", __LINE__);
@@ -157,10 +78,9 @@ void DestroyObjectMap()
     if (g_IDMap != nullptr)
     {
         NoteIDMapRemoval();
-        g_IDMap->~InstanceIDMap();
+        g_IDMap->~InstanceIDTable();
         FreeWithLabel(g_IDMap, kMemBaseObject);
         g_IDMap = nullptr;
-        FreePresenceChunks();
         g_TableBase.store(nullptr, std::memory_order_relaxed);
     }
     if (g_EventPool != nullptr)
@@ -183,14 +103,7 @@ Object* FindInMap(int32_t instanceID)
 {
     if (g_IDMap == nullptr || !IsStorableID(instanceID))
         return nullptr;
-    if (KnownAbsent(instanceID))
-    {
-        // An ID the map does not hold is usually inserted next (a load creates its object).
-        PrefetchFirstBucket(instanceID);
-        return nullptr;
-    }
-    InstanceIDMap::const_iterator it = g_IDMap->find(instanceID);
-    return it != g_IDMap->end() ? it->second : nullptr;
+    return g_IDMap->Find(instanceID);
 }
 
 int32_t NextRuntimeInstanceID()
@@ -291,9 +204,8 @@ void Object::InsertIntoIDMap(Object* object)
 {
     if (g_IDMap == nullptr || !IsStorableID(object->m_InstanceID))
         return;
-    // insert keeps the object already stored under the ID.
-    g_IDMap->insert(InstanceIDMap::value_type(object->m_InstanceID, object));
-    MarkPresent(object->m_InstanceID);
+    // Insert keeps the object already stored under the ID.
+    g_IDMap->Insert(object->m_InstanceID, object);
     PublishTable();
 }
 
@@ -308,7 +220,7 @@ void idmap_detail::ReserveRoom(size_t count)
     ObjectMapLock lock;
     if (g_IDMap == nullptr || count == 0)
         return;
-    g_IDMap->resize(g_IDMap->size() + count);
+    g_IDMap->Reserve(count);
     PublishTable();
 }
 
@@ -333,11 +245,9 @@ void Object::UnregisterFromIDMap()
     if (g_IDMap != nullptr && IsStorableID(m_InstanceID))
     {
         // Only this object's own entry goes: another object inserted first under the same ID stays.
-        InstanceIDMap::iterator it = g_IDMap->find(m_InstanceID);
-        if (it != g_IDMap->end() && it->second == this)
+        if (g_IDMap->EraseIf(m_InstanceID, this))
         {
-            g_IDMap->erase(it);
-            MarkAbsent(m_InstanceID);
+            PublishTable();
             NoteIDMapRemoval();
         }
     }
@@ -414,21 +324,19 @@ static int CollectDerived(int classID, Out* out, Append append)
     if (g_IDMap == nullptr)
         return 0;
     int count = 0;
-    for (InstanceIDMap::const_iterator it = g_IDMap->begin(); it != g_IDMap->end(); ++it)
-    {
-        Object* object = it->second;
+    g_IDMap->ForEach([&](int32_t instanceID, Object* object) {
         if (object == nullptr || !DerivesFrom(object, classID))
-            continue;
+            return;
         ++count;
         if (out != nullptr)
-            append(*out, it->first, object);
-    }
+            append(*out, instanceID, object);
+    });
     return count;
 }
 
 int Object::GetLoadedObjectCount()
 {
-    return g_IDMap != nullptr ? (int)g_IDMap->size() : 0;
+    return g_IDMap != nullptr ? (int)g_IDMap->Size() : 0;
 }
 
 int Object::FindAllDerivedObjects(int classID, dynamic_array<int32_t>* instanceIDs, bool sort)
@@ -476,7 +384,7 @@ Object* FindObjectInIDMap(int32_t instanceID)
 
 void idmap_detail::PrefetchEntry(int32_t instanceID)
 {
-    PrefetchFirstBucket(instanceID);
+    PrefetchHomeSlot(instanceID);
 }
 
 uint32_t IDMapRemovalCount()
@@ -518,8 +426,7 @@ void ClearLoadedInstanceIDs(int32_t* instanceIDs, int count)
     if (g_IDMap == nullptr)
         return;
     for (int i = 0; i < count; ++i)
-        if (IsStorableID(instanceIDs[i]) && !KnownAbsent(instanceIDs[i]) &&
-            g_IDMap->find(instanceIDs[i]) != g_IDMap->end())
+        if (IsStorableID(instanceIDs[i]) && g_IDMap->Contains(instanceIDs[i]))
             instanceIDs[i] = 0;
 }
 
