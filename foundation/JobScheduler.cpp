@@ -17,6 +17,10 @@ const int kJobCapacityStep = 256;
 // feeding a large group often falls a few jobs behind the workers; sleeping and being woken for
 // each job would cost two system calls per job.
 const int kIdleSpinCount = 1000;
+// Looks a worker past the spin limit makes, yielding its processor after each (each a system
+// call): fewer than the others', so that it goes to sleep first and the first workers are the
+// ones awake when the next group comes.
+const int kIdleYieldCount = 50;
 
 // Tries at taking the scheduler's lock before waiting on its semaphore (a few microseconds).
 const int kLockSpinCount = 100;
@@ -159,14 +163,20 @@ bool JobScheduler::SubmitJob(int groupID, JobFunction function, void* userData, 
     int jobCount = index + 1;
     group.jobCount.store(jobCount, std::memory_order_release);
 
-    // Wake an idle worker for each unclaimed job beyond the workers searching already: each of
-    // those claims one soon, and the last of them to claim wakes a worker for what is left. The
-    // idle count is read first: while every worker is busy, submitting does not touch the claim
-    // counter.
-    if (m_IdleWorkers.load(std::memory_order_relaxed) <= 0)
+    // Wake an idle worker for each unclaimed job beyond the workers searching already: each
+    // searcher claims one soon, and the last of them to claim wakes a worker for what is left.
+    // While more workers are awake than the spin limit, wake one only when none searches, so that
+    // jobs that wait for each other still each get a worker. The idle count is read first: while
+    // every worker is busy, submitting does not touch the claim counter.
+    const int idle = m_IdleWorkers.load(std::memory_order_relaxed);
+    if (idle <= 0)
         return true;
     const int unclaimed = jobCount - group.nextJob.load(std::memory_order_relaxed);
-    WakeWorkers(unclaimed - m_SearchingWorkers.load(std::memory_order_relaxed));
+    const int searching = m_SearchingWorkers.load(std::memory_order_relaxed);
+    if (m_WorkerCount - idle <= m_SpinLimit)
+        WakeWorkers(unclaimed - searching);
+    else if (searching <= 0)
+        WakeWorkers(unclaimed > 0 ? 1 : 0);
     return true;
 }
 
@@ -263,13 +273,16 @@ bool JobScheduler::HasUnclaimedJob() const
 
 bool JobScheduler::SpinForWork(int workerIndex) const
 {
-    // Past the first workers a spinning worker gives up its processor on every look: while the
-    // first ones and the submitter have work, it takes no time from them.
+    // Past the first workers a spinning worker gives up its processor on every look, and goes to
+    // sleep as soon as more workers are awake than the spin limit: while the first ones and the
+    // submitter have work, it takes no time from them.
     const bool yields = workerIndex >= m_SpinLimit;
-    for (int i = 0; i < kIdleSpinCount; ++i)
+    for (int i = 0, n = yields ? kIdleYieldCount : kIdleSpinCount; i < n; ++i)
     {
         if (m_Quit.load(std::memory_order_relaxed) || HasUnclaimedJob())
             return true;
+        if (yields && m_WorkerCount - m_IdleWorkers.load(std::memory_order_relaxed) > m_SpinLimit)
+            return false;
         if (yields)
             std::this_thread::yield();
         else

@@ -103,7 +103,8 @@ private:
     bool ClaimJobs(JobGroup& group, Claim& claim) const;
     bool HasUnclaimedJob() const;
     // Watches briefly for new work (or the quit flag) before a worker goes to sleep; a worker
-    // whose index is the spin limit or above yields its processor between its looks.
+    // whose index is the spin limit or above yields its processor between its looks and stops
+    // while more workers than the limit are awake.
     bool SpinForWork(int workerIndex) const;
     // A searching worker that has claimed jobs stops searching.
     void LeaveSearch();
@@ -132,10 +133,10 @@ private:
     // Workers awake without a claim (looking or spinning for work, or woken and on their way to
     // it): each takes a job soon, so a submitter wakes a sleeper only for a job beyond them.
     std::atomic<int> m_SearchingWorkers;
-    // How many workers (the first ones) spin for work on their processor: the processors the
-    // process may run on, less one for the thread that submits and waits. Another spinning worker
-    // would only take a processor from a thread with work, which then waits for a time slice, and
-    // its group with it.
+    // How many workers (the first ones) spin for work on their processor, and the most a
+    // submitter keeps awake: the processors the process may run on, less one for the thread that
+    // submits and waits. Another awake worker would only take a processor from a thread with
+    // work, which then waits for a time slice, and its group with it.
     int m_SpinLimit;
     std::atomic<int> m_CurrentGroup;
 };
