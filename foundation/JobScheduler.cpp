@@ -1,5 +1,7 @@
 #include "foundation/JobScheduler.h"
 
+#include <thread>
+
 #include "foundation/Log.h"
 #include "foundation/SystemInfo.h"
 
@@ -15,6 +17,10 @@ const int kJobCapacityStep = 256;
 // feeding a large group often falls a few jobs behind the workers; sleeping and being woken for
 // each job would cost two system calls per job.
 const int kIdleSpinCount = 1000;
+// Looks a worker past the spin limit makes, yielding its processor after each (each a system
+// call): fewer than the others', so that it goes to sleep first and the first workers are the
+// ones awake when the next group comes.
+const int kIdleYieldCount = 50;
 
 // Tries at taking the scheduler's lock before waiting on its semaphore (a few microseconds).
 const int kLockSpinCount = 100;
@@ -39,6 +45,8 @@ JobScheduler::JobScheduler(int workerCount)
     , m_Quit(false)
     , m_LockCount(0)
     , m_IdleWorkers(0)
+    , m_SearchingWorkers(m_WorkerCount)
+    , m_SpinLimit(GetAllowedProcessorCount() - 1)
     , m_CurrentGroup(0)
 {
     if (m_WorkerCount == 0)
@@ -56,11 +64,11 @@ JobScheduler::~JobScheduler()
 {
     m_Quit.store(true, std::memory_order_seq_cst);
     for (int i = 0; i < m_WorkerCount; ++i)
-        m_WorkSemaphore.Signal();
+        m_Workers[i].wake.Signal();
     for (int i = 0; i < m_WorkerCount; ++i)
         m_Workers[i].thread.WaitForExit(true);
     delete[] m_Workers;
-    // The groups' arrays and semaphores, and the scheduler's own semaphores, go with the members.
+    // The workers' semaphores went with them; the groups' and the lock's go with the members.
 }
 
 void JobScheduler::Lock()
@@ -155,22 +163,38 @@ bool JobScheduler::SubmitJob(int groupID, JobFunction function, void* userData, 
     int jobCount = index + 1;
     group.jobCount.store(jobCount, std::memory_order_release);
 
-    // Wake as many idle workers as there are unclaimed jobs. The idle count is read first: while
+    // Wake an idle worker for each unclaimed job beyond the workers searching already: each
+    // searcher claims one soon, and the last of them to claim wakes a worker for what is left.
+    // While more workers are awake than the spin limit, wake one only when none searches, so that
+    // jobs that wait for each other still each get a worker. The idle count is read first: while
     // every worker is busy, submitting does not touch the claim counter.
-    int idle = m_IdleWorkers.load(std::memory_order_acquire);
+    const int idle = m_IdleWorkers.load(std::memory_order_relaxed);
     if (idle <= 0)
         return true;
-    for (int unclaimed = jobCount - group.nextJob.load(std::memory_order_relaxed); unclaimed > 0; --unclaimed)
-    {
-        while (idle > 0 && !m_IdleWorkers.compare_exchange_weak(idle, idle - 1, std::memory_order_acq_rel))
-        {
-        }
-        if (idle <= 0)
-            break;
-        m_WorkSemaphore.Signal();
-        idle = m_IdleWorkers.load(std::memory_order_relaxed);
-    }
+    const int unclaimed = jobCount - group.nextJob.load(std::memory_order_relaxed);
+    const int searching = m_SearchingWorkers.load(std::memory_order_relaxed);
+    if (m_WorkerCount - idle <= m_SpinLimit)
+        WakeWorkers(unclaimed - searching);
+    else if (searching <= 0)
+        WakeWorkers(unclaimed > 0 ? 1 : 0);
     return true;
+}
+
+void JobScheduler::WakeWorkers(int count)
+{
+    // The first sleepers: the fewer workers take turns at the jobs, the more of the jobs' data
+    // stays in their caches.
+    for (int i = 0; i < m_WorkerCount && count > 0; ++i)
+    {
+        Worker& worker = m_Workers[i];
+        if (!worker.asleep.load(std::memory_order_relaxed) || !worker.asleep.exchange(false, std::memory_order_acq_rel))
+            continue;
+        m_IdleWorkers.fetch_sub(1, std::memory_order_relaxed);
+        // The woken worker searches as soon as it runs: count it now, for the next submitter.
+        m_SearchingWorkers.fetch_add(1, std::memory_order_seq_cst);
+        worker.wake.Signal();
+        --count;
+    }
 }
 
 bool JobScheduler::ClaimJobs(JobGroup& group, Claim& claim) const
@@ -237,21 +261,32 @@ bool JobScheduler::FetchJobs(int& groupIndex, Claim& claim)
     return false;
 }
 
+// Sequentially consistent loads: a worker that has just counted itself idle or stopped searching
+// looks here, against the submitter that reads those counts after it published its job.
 bool JobScheduler::HasUnclaimedJob() const
 {
     for (int i = 0; i < m_GroupCount; ++i)
-        if (m_Groups[i].nextJob.load(std::memory_order_relaxed) < m_Groups[i].jobCount.load(std::memory_order_relaxed))
+        if (m_Groups[i].nextJob.load(std::memory_order_seq_cst) < m_Groups[i].jobCount.load(std::memory_order_seq_cst))
             return true;
     return false;
 }
 
-bool JobScheduler::SpinForWork() const
+bool JobScheduler::SpinForWork(int workerIndex) const
 {
-    for (int i = 0; i < kIdleSpinCount; ++i)
+    // Past the first workers a spinning worker gives up its processor on every look, and goes to
+    // sleep as soon as more workers are awake than the spin limit: while the first ones and the
+    // submitter have work, it takes no time from them.
+    const bool yields = workerIndex >= m_SpinLimit;
+    for (int i = 0, n = yields ? kIdleYieldCount : kIdleSpinCount; i < n; ++i)
     {
         if (m_Quit.load(std::memory_order_relaxed) || HasUnclaimedJob())
             return true;
-        CpuRelax();
+        if (yields && m_WorkerCount - m_IdleWorkers.load(std::memory_order_relaxed) > m_SpinLimit)
+            return false;
+        if (yields)
+            std::this_thread::yield();
+        else
+            CpuRelax();
     }
     return false;
 }
@@ -262,20 +297,60 @@ int JobScheduler::WorkerLoop(void* data)
     JobScheduler* scheduler = worker->scheduler;
     t_WorkerIndex = int(worker - scheduler->m_Workers);
     int groupIndex = -1;
+    // The constructor counted every worker as searching.
+    bool searching = true;
     while (!scheduler->m_Quit.load(std::memory_order_acquire))
     {
         Claim claim;
         if (scheduler->FetchJobs(groupIndex, claim))
         {
+            if (searching)
+            {
+                searching = false;
+                scheduler->LeaveSearch();
+            }
             RunJobs(scheduler->m_Groups[groupIndex], claim);
             continue;
         }
-        if (scheduler->SpinForWork())
-            continue;
-        scheduler->m_IdleWorkers.fetch_add(1, std::memory_order_acq_rel);
-        scheduler->m_WorkSemaphore.WaitForSignal();
+        if (!searching)
+        {
+            searching = true;
+            scheduler->m_SearchingWorkers.fetch_add(1, std::memory_order_seq_cst);
+        }
+        if (!scheduler->SpinForWork(t_WorkerIndex))
+            scheduler->Sleep(*worker);
     }
     return 0;
+}
+
+void JobScheduler::LeaveSearch()
+{
+    // A submitter may have counted on this worker for a job it did not take: the last searcher to
+    // leave wakes a worker while jobs wait.
+    if (m_SearchingWorkers.fetch_sub(1, std::memory_order_seq_cst) != 1)
+        return;
+    if (m_IdleWorkers.load(std::memory_order_seq_cst) > 0 && HasUnclaimedJob())
+        WakeWorkers(1);
+}
+
+void JobScheduler::Sleep(Worker& worker)
+{
+    m_SearchingWorkers.fetch_sub(1, std::memory_order_seq_cst);
+    worker.asleep.store(true, std::memory_order_seq_cst);
+    m_IdleWorkers.fetch_add(1, std::memory_order_seq_cst);
+    // A submitter that read the idle count before it went up found no one to wake: look once
+    // more, and take the flag back when there is work after all (when a submitter has taken it
+    // already, its signal is on the way). A job whose count is still on its way to memory as
+    // the worker looks is left to the workers awake and to its group's waiter, which runs what
+    // no one claimed.
+    if ((m_Quit.load(std::memory_order_seq_cst) || HasUnclaimedJob()) && worker.asleep.exchange(false, std::memory_order_acq_rel))
+    {
+        m_IdleWorkers.fetch_sub(1, std::memory_order_relaxed);
+        m_SearchingWorkers.fetch_add(1, std::memory_order_seq_cst);
+        return;
+    }
+    // The signalling submitter counts the worker as searching again.
+    worker.wake.WaitForSignal();
 }
 
 int JobScheduler::GetCurrentWorkerIndex() { return t_WorkerIndex; }

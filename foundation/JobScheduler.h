@@ -82,8 +82,11 @@ private:
 
     struct Worker
     {
-        JobScheduler* scheduler;
+        JobScheduler* scheduler = nullptr;
         Thread thread;
+        // Set while the worker sleeps on `wake` (or is about to); cleared by the one that wakes it.
+        std::atomic<bool> asleep{false};
+        Semaphore wake;
     };
 
     // A run of consecutive jobs of one group, claimed together.
@@ -99,8 +102,17 @@ private:
     // Claims the next unclaimed jobs of the group: one, or a share of them when many are waiting.
     bool ClaimJobs(JobGroup& group, Claim& claim) const;
     bool HasUnclaimedJob() const;
-    // Watches briefly for new work (or the quit flag) before a worker goes to sleep.
-    bool SpinForWork() const;
+    // Watches briefly for new work (or the quit flag) before a worker goes to sleep; a worker
+    // whose index is the spin limit or above yields its processor between its looks and stops
+    // while more workers than the limit are awake.
+    bool SpinForWork(int workerIndex) const;
+    // A searching worker that has claimed jobs stops searching.
+    void LeaveSearch();
+    // Sleeps until a submitter wakes the worker (a searching one; it is searching again on
+    // return); returns at once when work or the quit flag shows up while it gets ready to sleep.
+    void Sleep(Worker& worker);
+    // Signals up to `count` sleeping workers, the first ones first, each counted as searching.
+    void WakeWorkers(int count);
     static void RunJobs(JobGroup& group, const Claim& claim);
 
     // The scheduler lock: an atomic counter with a semaphore behind it, so an uncontended lock
@@ -115,8 +127,17 @@ private:
     std::atomic<bool> m_Quit;
     std::atomic<int> m_LockCount;
     Semaphore m_LockSemaphore;
-    Semaphore m_WorkSemaphore;
+    // Workers asleep (or about to sleep), less those a submitter has signalled: whether to look
+    // for one to wake.
     std::atomic<int> m_IdleWorkers;
+    // Workers awake without a claim (looking or spinning for work, or woken and on their way to
+    // it): each takes a job soon, so a submitter wakes a sleeper only for a job beyond them.
+    std::atomic<int> m_SearchingWorkers;
+    // How many workers (the first ones) spin for work on their processor, and the most a
+    // submitter keeps awake: the processors the process may run on, less one for the thread that
+    // submits and waits. Another awake worker would only take a processor from a thread with
+    // work, which then waits for a time slice, and its group with it.
+    int m_SpinLimit;
     std::atomic<int> m_CurrentGroup;
 };
 
