@@ -226,8 +226,11 @@ void BuildAndMark(DetailPatchCacheEntry& entry, TerrainData* data, int x, int y,
 // A patch's one-frame renderer. It borrows its mode's property block from the detail renderer
 // instead of copying it; the block outlives its use (the camera lets go of its one-frame
 // renderers after drawing them, and before the next draw for that camera). The detail renderer
-// keeps it for reuse: the list hands it back when cleared, or destroys it when the detail renderer
-// is gone (it draws nothing meanwhile: its mesh went with the patch cache).
+// keeps it for reuse. A bound renderer stays with one cache entry: between its lists it keeps the
+// entry's mesh and its place in the mesh's user list, so listing it again for the same patch
+// touches neither. An unbound one leaves the mesh when its list lets go of it and waits in the
+// free list. When the detail renderer is gone, the list destroys it (it draws nothing
+// meanwhile: its mesh went with the patch cache).
 class DetailPatchRenderer final : public MeshIntermediateRenderer
 {
 public:
@@ -243,29 +246,42 @@ public:
 
     // Sets the renderer up as a freshly made one given the mesh by Initialize (the matrix a
     // translation, fixed at construction; the layer already clamped as Initialize clamps it; no
-    // shadows cast, shadows received, sub-mesh 0), with the mode's block and its hash.
-    void Place(Mesh* mesh, const AABB& bounds, PPtr<Material> material, int layer, RendererPropertyBlock& block,
-               uint32_t hash)
+    // shadows cast, shadows received, sub-mesh 0), with the mode's block and its hash, and
+    // appends it to the list. A renderer still holding this mesh keeps its place in the mesh's
+    // user list.
+    __attribute__((always_inline)) void Place(Mesh* mesh, PPtr<Material> material, int layer,
+                                              RendererPropertyBlock& block, uint32_t hash,
+                                              IntermediateRendererList& list)
     {
         // What the constructor leaves that the render loops may have changed while it was listed.
         m_LightmapTilingOffset = Vector4f(1.0f, 1.0f, 0.0f, 0.0f);
         m_SortingWord = 0;
         m_InList = true;
-        AttachMesh(mesh, 0);
+        if (GetMesh() != mesh)
+            AttachMesh(mesh, 0);
         // IntermediateRenderer::Initialize under a pure translation.
         m_Material = material;
         m_Layer = layer;
         m_CastShadows = false;
         m_ReceiveShadows = true;
         TransformInfo& info = m_TransformInfo;
-        info.localAABB = bounds;
+        // The boxes go from registers into the renderer and the list: read back from the renderer
+        // right after these narrow writes, a box would wait for them.
+        const AABB& bounds = mesh->GetBounds();
+        const Vector3f center = bounds.m_Center, extent = bounds.m_Extent;
+        const Vector3f worldCenter = center + info.worldMatrix.GetPosition();
+        info.localAABB.m_Center = center;
+        info.localAABB.m_Extent = extent;
         info.transformType = 0;
         info.invScale = 1.0f;
-        info.worldAABB = AABB(bounds.m_Center + info.worldMatrix.GetPosition(), bounds.m_Extent);
-        BecameVisible();
+        info.worldAABB.m_Center = worldCenter;
+        info.worldAABB.m_Extent = extent;
+        m_IsVisibleInScene = true;
         ClearTransformDirty();
         m_CustomProperties = &block;
         m_PropertyBlockHash = hash;
+        // Both dirty flags are clear: the list's box is the one just made.
+        list.AddCurrent(this, layer, worldCenter, extent);
     }
     // What BaseRenderer::UpdatePropertyBlockHash gives for the block.
     static uint32_t HashOf(const RendererPropertyBlock& block)
@@ -278,6 +294,8 @@ public:
         m_InList = false;
         m_CustomProperties = nullptr;
         m_PropertyBlockHash = 0;
+        if (m_Bound)
+            return;  // it keeps its entry's mesh for the next draw
         DetachMesh();
         if (m_Owner == nullptr)
         {
@@ -289,15 +307,24 @@ public:
     // SetLightmapIndexInt of an index it takes without a message (-1 .. 255), as its stored byte.
     void SetLightmapByte(uint8_t index) { m_LightmapIndex = index; }
     bool IsInList() const { return m_InList; }
+    void Bind() { m_Bound = true; }
+    // Its entry lets go of it: it leaves the mesh (drawing nothing if still listed).
+    void Unbind()
+    {
+        m_Bound = false;
+        DetachMesh();
+    }
     void Orphan()
     {
         m_Owner = nullptr;
+        m_Bound = false;
         m_CustomProperties = nullptr;
     }
 
 private:
     TerrainDetailRenderer* m_Owner;
     bool m_InList = false;
+    bool m_Bound = false;
 };
 
 FixedBlockPool& GetDetailPatchNodePool()
@@ -339,6 +366,8 @@ TerrainDetailRenderer::TerrainDetailRenderer(PPtr<TerrainData> terrain, const Ve
 
 TerrainDetailRenderer::~TerrainDetailRenderer()
 {
+    // The entries let go of their renderers first, which leave the meshes.
+    ClearPatchCache();
     for (DetailPatchRenderer* renderer : m_PatchRenderers)
     {
         if (renderer->IsInList())
@@ -346,7 +375,6 @@ TerrainDetailRenderer::~TerrainDetailRenderer()
         else
             delete renderer;
     }
-    ClearPatchCache();
     for (Material*& material : m_Materials)
     {
         DeleteObject(material);
@@ -362,8 +390,21 @@ void TerrainDetailRenderer::MakePropertyBlock(int renderMode) const
     m_PropertiesPending[renderMode] = false;
 }
 
+void TerrainDetailRenderer::UnbindPatchRenderer(DetailPatchCacheEntry& entry)
+{
+    DetailPatchRenderer* renderer = entry.renderer;
+    if (renderer == nullptr)
+        return;
+    entry.renderer = nullptr;
+    renderer->Unbind();
+    // One still listed comes back when its list lets go of it.
+    if (!renderer->IsInList())
+        m_FreePatchRenderers.push_back(renderer);
+}
+
 void TerrainDetailRenderer::ErasePatch(PatchCache& cache, PatchCache::iterator it)
 {
+    UnbindPatchRenderer(it->second);
     DeleteObject(it->second.mesh);
     cache.erase(it);
 }
@@ -374,7 +415,10 @@ void TerrainDetailRenderer::ClearPatchCache()
     {
         PatchCache& cache = m_Caches[mode];
         for (auto& entry : cache)
+        {
+            UnbindPatchRenderer(entry.second);
             DeleteObject(entry.second.mesh);
+        }
         cache.clear();
         m_Touched[mode].clear();
     }
@@ -631,6 +675,8 @@ void TerrainDetailRenderer::Render(Camera* camera, float detailDistance, int lay
         // Tested below, once every entry is known: the meshes' boxes are asked for now, so their
         // reads overlap instead of each test waiting for its own.
         __builtin_prefetch(&found->mesh->GetBounds());
+        // And so is the renderer the entry keeps, which its submission writes.
+        __builtin_prefetch(found->renderer, 1);
         candidates.Push(found);
     };
     // The range lies inside the grid, which was checked above: IsPatchEmpty is the usability test.
@@ -733,15 +779,24 @@ void TerrainDetailRenderer::Render(Camera* camera, float detailDistance, int lay
             hash = sharedHash;
         }
         const PPtr<Material> material(m_Materials[mode] != nullptr ? m_Materials[mode]->GetInstanceID() : 0);
-        auto submit = [&](DetailPatchCacheEntry& entry) {
-            DetailPatchRenderer* renderer = TakePatchRenderer();
-            // The block is borrowed with its hash (BaseRenderer::UpdatePropertyBlockHash of it).
-            renderer->Place(entry.mesh, entry.mesh->GetBounds(), material, clampedLayer, block, hash);
+        auto submit = [&](DetailPatchCacheEntry& entry) __attribute__((always_inline)) {
+            // The entry's own renderer, made and bound on its first submission; one from the free
+            // list when that is still in a list (another camera's, not cleared yet).
+            DetailPatchRenderer* renderer = entry.renderer;
+            if (renderer == nullptr)
+            {
+                renderer = TakePatchRenderer();
+                renderer->Bind();
+                entry.renderer = renderer;
+            }
+            else if (renderer->IsInList())
+                renderer = TakePatchRenderer();
             if (lightmapPlain)
                 renderer->SetLightmapByte(lightmapByte);
             else
                 renderer->SetLightmapIndexInt(m_LightmapIndex);
-            list.Add(renderer, clampedLayer);
+            // The block is borrowed with its hash (BaseRenderer::UpdatePropertyBlockHash of it).
+            renderer->Place(entry.mesh, material, clampedLayer, block, hash, list);
         };
         if (touchedAll[mode])
         {

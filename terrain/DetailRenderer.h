@@ -18,10 +18,13 @@ class Mesh;
 class TerrainData;
 
 // One cached patch of one render mode: its mesh (owned; null when the patch has nothing of the
-// mode), whether the last draw found it visible, and the draw counter of its last use.
+// mode), whether the last draw found it visible, and the draw counter of its last use; the
+// one-frame renderer that stays with it from draw to draw once it was first submitted (owned by
+// the detail renderer; null before).
 struct DetailPatchCacheEntry
 {
     Mesh* mesh = nullptr;
+    DetailPatchRenderer* renderer = nullptr;
     bool visible = false;
     bool empty = false;
     bool initialized = false;
@@ -125,7 +128,7 @@ public:
             MakePropertyBlock(renderMode);
         return m_Properties[renderMode];
     }
-    // One-frame renderers made so far (in a list or waiting for reuse).
+    // One-frame renderers made so far (kept by an entry, in a list, or waiting for reuse).
     int GetPatchRendererCount() const { return (int)m_PatchRenderers.size(); }
 
     // A renderer the camera's list let go of, kept for the next draws.
@@ -133,6 +136,9 @@ public:
 
 private:
     void ErasePatch(PatchCache& cache, PatchCache::iterator it);
+    // The entry lets go of its renderer (which then leaves the mesh's user list): for reuse
+    // by any entry, at once or when its list lets go of it.
+    void UnbindPatchRenderer(DetailPatchCacheEntry& entry);
     // GetPatch for keys visited in increasing order: `at` is the first entry not before the key
     // and is left on the entry returned.
     DetailPatchCacheEntry& TouchPatch(TerrainData& data, PatchCache& cache, PatchCache::iterator& at, int x, int y,
@@ -174,7 +180,7 @@ private:
     };
     dynamic_array<TouchedEntry> m_Touched[kRenderModeCount], m_NextTouched[kRenderModeCount];
     std::vector<DetailPatchRenderer*> m_PatchRenderers;      // every one made, owned
-    std::vector<DetailPatchRenderer*> m_FreePatchRenderers;  // those in no list
+    std::vector<DetailPatchRenderer*> m_FreePatchRenderers;  // those in no list and kept by no entry
 };
 
 // Interns the detail shaders' property names (start-up; later calls do nothing).

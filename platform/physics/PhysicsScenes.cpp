@@ -1,6 +1,8 @@
 // The physics library's scenes (see PhysicsLibrary.h).
 #include "platform/physics/detail/LibraryObjects.h"
 
+#include <LinearMath/btPoolAllocator.h>
+
 void NxShapeImpl::UpdateWorld()
 {
     worldPose = Multiply(actorPose, localPose);
@@ -271,6 +273,105 @@ void NxSceneImpl::Report(NxReal dt)
 bool NxScene::fetchResults(NxU32, bool)
 {
     return true;
+}
+
+// ---- The dispatcher's growing pools -------------------------------------------------------------
+
+nxdetail::SceneDispatcher::SceneDispatcher(btCollisionConfiguration* configuration)
+    : btCollisionDispatcher(configuration)
+{
+}
+
+nxdetail::SceneDispatcher::~SceneDispatcher()
+{
+    // The world went first and gave every block back; the configuration frees its own pools.
+    if (m_Chunks == nullptr)
+        return;
+    for (std::vector<btPoolAllocator*>* chunks : {&m_Chunks->manifolds, &m_Chunks->algorithms})
+        for (btPoolAllocator* chunk : *chunks)
+        {
+            chunk->~btPoolAllocator();
+            btAlignedFree(chunk);
+        }
+    Delete(m_Chunks);
+}
+
+nxdetail::SceneDispatcher::Chunks& nxdetail::SceneDispatcher::TheChunks()
+{
+    if (m_Chunks == nullptr)
+        m_Chunks = New<Chunks>();
+    return *m_Chunks;
+}
+
+void nxdetail::SceneDispatcher::SetGrowing(bool grow)
+{
+    if (grow != IsGrowing())
+        TheChunks().growing = grow;
+}
+
+btPoolAllocator* nxdetail::SceneDispatcher::WithRoom(btPoolAllocator* pool, std::vector<btPoolAllocator*>& chunks)
+{
+    for (btPoolAllocator* chunk : chunks)
+        if (chunk->getFreeCount() > 0)
+            return chunk;
+    void* memory = btAlignedAlloc(sizeof(btPoolAllocator), 16);
+    btPoolAllocator* chunk = new (memory) btPoolAllocator(pool->getElementSize(), pool->getMaxCount());
+    chunks.push_back(chunk);
+    return chunk;
+}
+
+btPoolAllocator* nxdetail::SceneDispatcher::Holding(btPoolAllocator* pool, const Chunks* chunks, bool manifolds,
+                                                    void* block)
+{
+    if (pool->validPtr(block))
+        return pool;
+    if (chunks != nullptr)
+        for (btPoolAllocator* chunk : manifolds ? chunks->manifolds : chunks->algorithms)
+            if (chunk->validPtr(block))
+                return chunk;
+    return nullptr;
+}
+
+btPersistentManifold* nxdetail::SceneDispatcher::getNewManifold(const btCollisionObject* body0,
+                                                                const btCollisionObject* body1)
+{
+    btPoolAllocator* const home = m_persistentManifoldPoolAllocator;
+    if (home->getFreeCount() > 0 || !IsGrowing())
+        return btCollisionDispatcher::getNewManifold(body0, body1);
+    m_persistentManifoldPoolAllocator = WithRoom(home, TheChunks().manifolds);
+    btPersistentManifold* manifold = btCollisionDispatcher::getNewManifold(body0, body1);
+    m_persistentManifoldPoolAllocator = home;
+    return manifold;
+}
+
+void nxdetail::SceneDispatcher::releaseManifold(btPersistentManifold* manifold)
+{
+    btPoolAllocator* const home = m_persistentManifoldPoolAllocator;
+    if (btPoolAllocator* pool = Holding(home, m_Chunks, true, manifold))
+        m_persistentManifoldPoolAllocator = pool;
+    btCollisionDispatcher::releaseManifold(manifold);
+    m_persistentManifoldPoolAllocator = home;
+}
+
+void* nxdetail::SceneDispatcher::allocateCollisionAlgorithm(int size)
+{
+    btPoolAllocator* const home = m_collisionAlgorithmPoolAllocator;
+    // A block wider than the pools' (no algorithm Bullet makes is) is Bullet's to place.
+    if (home->getFreeCount() > 0 || !IsGrowing() || size > home->getElementSize())
+        return btCollisionDispatcher::allocateCollisionAlgorithm(size);
+    m_collisionAlgorithmPoolAllocator = WithRoom(home, TheChunks().algorithms);
+    void* block = btCollisionDispatcher::allocateCollisionAlgorithm(size);
+    m_collisionAlgorithmPoolAllocator = home;
+    return block;
+}
+
+void nxdetail::SceneDispatcher::freeCollisionAlgorithm(void* block)
+{
+    btPoolAllocator* const home = m_collisionAlgorithmPoolAllocator;
+    if (btPoolAllocator* pool = Holding(home, m_Chunks, false, block))
+        m_collisionAlgorithmPoolAllocator = pool;
+    btCollisionDispatcher::freeCollisionAlgorithm(block);
+    m_collisionAlgorithmPoolAllocator = home;
 }
 
 namespace

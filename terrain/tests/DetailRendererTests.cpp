@@ -458,6 +458,100 @@ TEST_F(DetailRendererTest, RenderersListedWhenTheDetailRendererGoesDrawNothingAn
     list.Clear(0);
 }
 
+// Renderers stay with their patches from draw to draw. A second camera drawing the same patches
+// before the first camera's list is cleared gets renderers of its own, so each list draws every
+// patch whichever is cleared first; a patch evicted while its renderer waits gives the renderer
+// back; a detail renderer destroyed with both lists full leaves them drawing nothing.
+TEST_F(DetailRendererTest, TwoCamerasListingThePatchesBeforeEitherIsClearedGetRenderersOfTheirOwn)
+{
+    AddShaders(true);
+    AddDetails({2});
+    GameObject* go = Keep(Quarn::NewGameObject(kInstantiateOrCreateFromCodeAwakeFromLoad, kMemBaseObject));
+    Quarn::AddComponentByClassID(*go, Transform::kClassID, nullptr, nullptr, 0);
+    Camera* other = static_cast<Camera*>(Quarn::AddComponentByClassID(*go, Camera::kClassID, nullptr, nullptr, 0));
+    go->QueryTransform()->SetRotation(Quaternionf(0.70710677f, 0.0f, 0.0f, 0.70710677f));
+    go->QueryTransform()->SetPosition(Vector3f(8, 30, 8));
+    IntermediateRendererList& a = m_Camera->GetIntermediateRenderers();
+    IntermediateRendererList& b = other->GetIntermediateRenderers();
+    auto* renderer = new TerrainDetailRenderer(PPtr<TerrainData>(m_Data), Vector3f(0, 0, 0), -1);
+    auto at = [](IntermediateRendererList& list, int i) {
+        return static_cast<MeshIntermediateRenderer*>(list.GetNodes()[i].renderer);
+    };
+    // Each list's renderers: drawing the patch meshes of the cache in key order with a block.
+    auto expectDrawing = [&](IntermediateRendererList& list, const char* what) {
+        std::vector<Mesh*> meshes;
+        for (const auto& item : renderer->GetPatchCache(2))
+            if (item.second.visible)
+                meshes.push_back(item.second.mesh);
+        ASSERT_EQ(16u, meshes.size()) << what;
+        ASSERT_EQ(16, list.Size()) << what;
+        for (int i = 0; i < list.Size(); ++i)
+        {
+            EXPECT_EQ(meshes[(size_t)i], at(list, i)->GetMesh()) << what << " " << i;
+            EXPECT_NE(nullptr, at(list, i)->GetCustomProperties()) << what << " " << i;
+        }
+    };
+    auto shared = [&]() {
+        int count = 0;
+        for (int i = 0; i < a.Size(); ++i)
+            for (int j = 0; j < b.Size(); ++j)
+                count += at(a, i) == at(b, j);
+        return count;
+    };
+    for (int round = 0; round < 3; ++round)
+    {
+        renderer->Render(m_Camera, 100.0f, 0, 1.0f);
+        renderer->Render(other, 100.0f, 0, 1.0f);
+        expectDrawing(a, "first camera");
+        expectDrawing(b, "second camera");
+        EXPECT_EQ(0, shared()) << round;
+        // Either list cleared first; the other keeps drawing, then draws again beside a fresh one.
+        IntermediateRendererList& first = round % 2 == 0 ? a : b;
+        IntermediateRendererList& second = round % 2 == 0 ? b : a;
+        first.Clear(0);
+        expectDrawing(second, "the list left");
+        renderer->Render(round % 2 == 0 ? m_Camera : other, 100.0f, 0, 1.0f);
+        expectDrawing(first, "the list drawn again");
+        EXPECT_EQ(0, shared()) << round;
+        a.Clear(0);
+        b.Clear(0);
+    }
+    const int made = renderer->GetPatchRendererCount();
+    EXPECT_LE(made, 32);
+    // Patches 0..2 on both axes in reach, none near enough to draw: the other seven, visible
+    // last time, are drawn once more (with nothing: their meshes go) and evicted while listed.
+    MoveCamera(1, 1);
+    Draw(*renderer, 2.0f, 1.0f);
+    EXPECT_EQ(9u, renderer->GetPatchCache(2).size());
+    ASSERT_EQ(7, a.Size());
+    for (int i = 0; i < a.Size(); ++i)
+        EXPECT_EQ(nullptr, at(a, i)->GetMesh());
+    // Patches 1..3: five of those nine are evicted with their renderers waiting. All these come
+    // back for reuse: every patch drawn again for both cameras needs no more renderers.
+    MoveCamera(13, 13);
+    Draw(*renderer, 2.0f, 1.0f);
+    EXPECT_EQ(0, a.Size());
+    EXPECT_EQ(9u, renderer->GetPatchCache(2).size());
+    MoveCamera(8, 8);
+    Draw(*renderer, 100.0f, 1.0f);
+    renderer->Render(other, 100.0f, 0, 1.0f);
+    expectDrawing(a, "after the eviction");
+    expectDrawing(b, "beside it after the eviction");
+    EXPECT_EQ(made, renderer->GetPatchRendererCount());
+    // Both lists full when the detail renderer goes: they draw nothing and destroy the renderers.
+    delete renderer;
+    for (IntermediateRendererList* list : {&a, &b})
+    {
+        ASSERT_EQ(16, list->Size());
+        for (int i = 0; i < list->Size(); ++i)
+        {
+            EXPECT_EQ(nullptr, at(*list, i)->GetMesh());
+            EXPECT_EQ(nullptr, at(*list, i)->GetCustomProperties());
+        }
+        list->Clear(0);
+    }
+}
+
 // A detail renderer away from the origin, flown about with patches asked for between draws, its
 // caches cleared now and then, odd layers and lightmap indices: each draw submits the entries in
 // reach and in view with the terrain's offset taken into account, and each submitted renderer

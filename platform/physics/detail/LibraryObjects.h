@@ -622,6 +622,53 @@ inline btDefaultCollisionConstructionInfo ScenePools()
     info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
     return info;
 }
+
+// A scene's collision dispatcher whose manifold and pair-algorithm pools grow. Once the
+// configuration's pool of either (ScenePools) is full, further blocks come from chunks of the
+// same size, made as they are needed and kept until the scene goes: a scene with many touching
+// pairs keeps them side by side in a few blocks instead of one allocation each, and a small scene
+// holds no more than before. Bullet's own code does the work; each call is pointed at the chunk
+// with room (or the one that holds the block) for its duration.
+class SceneDispatcher : public btCollisionDispatcher
+{
+public:
+    explicit SceneDispatcher(btCollisionConfiguration* configuration);
+    ~SceneDispatcher() override;
+    SceneDispatcher(const SceneDispatcher&) = delete;
+    SceneDispatcher& operator=(const SceneDispatcher&) = delete;
+
+    btPersistentManifold* getNewManifold(const btCollisionObject* body0, const btCollisionObject* body1) override;
+    void releaseManifold(btPersistentManifold* manifold) override;
+    void* allocateCollisionAlgorithm(int size) override;
+    void freeCollisionAlgorithm(void* block) override;
+
+    // The chunks made beyond the configuration's pools (for tests).
+    int GetManifoldChunkCount() const { return m_Chunks != nullptr ? (int)m_Chunks->manifolds.size() : 0; }
+    int GetAlgorithmChunkCount() const { return m_Chunks != nullptr ? (int)m_Chunks->algorithms.size() : 0; }
+
+    // Off: blocks past the configuration's pools are allocated one by one, as Bullet does (the
+    // tests compare the two); blocks already in chunks still go back to them. On at first.
+    void SetGrowing(bool grow);
+    bool IsGrowing() const { return m_Chunks == nullptr || m_Chunks->growing; }
+
+private:
+    struct Chunks
+    {
+        std::vector<btPoolAllocator*> manifolds, algorithms;
+        bool growing = true;
+    };
+    Chunks& TheChunks();
+    // The first of the configuration's pool and the chunks with a free block, a new chunk when
+    // none has one.
+    static btPoolAllocator* WithRoom(btPoolAllocator* pool, std::vector<btPoolAllocator*>& chunks);
+    // The one of them the block lies in; null for none.
+    static btPoolAllocator* Holding(btPoolAllocator* pool, const Chunks* chunks, bool manifolds, void* block);
+
+    // Made with the first chunk (or when growth is turned off), so a scene that never fills its
+    // pools holds one pointer more than Bullet's dispatcher. Outside these calls the base's pool
+    // pointers are the configuration's pools again.
+    Chunks* m_Chunks = nullptr;
+};
 }  // namespace nxdetail
 
 struct NxSceneImpl
@@ -629,7 +676,7 @@ struct NxSceneImpl
     // First, so it goes last: the world returns its blocks before the cache frees the ones it kept.
     nxdetail::StepBlockCache stepCache;
     btSoftBodyRigidBodyCollisionConfiguration configuration{nxdetail::ScenePools()};
-    btCollisionDispatcher dispatcher{&configuration};
+    nxdetail::SceneDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btSoftRigidDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
@@ -657,8 +704,6 @@ struct NxSceneImpl
         int users;
     };
     std::map<nxdetail::BoxKey, SharedBox> sharedBoxes;
-    // Off: each box makes a shape of its own, as before the sharing (the tests compare the two).
-    bool shareBoxes = true;
 
     // The touching pairs of the last report, by the serials of their actors or shapes.
     struct ContactState
@@ -688,15 +733,18 @@ struct NxSceneImpl
     // Off: the report walks the manifolds every step (the tests compare the two); the count of
     // the walks not made.
     bool skipQuietWalks = true;
+    // Off: each box makes a shape of its own, as before the sharing (the tests compare the two).
+    // (The switches lie beside other narrow fields, where they take no room of their own.)
+    bool shareBoxes = true;
     uint64_t quietWalksSkipped = 0;
     // Kept current for the step's visit of the bodies (BeforeStep): whether a kinematic target or
     // a smooth impulse may be waiting (set as one is given, cleared by the step that applies it),
     // and the bodies in the world by their solver iteration count (fixed when a body is made).
     // With nothing waiting, the step takes the largest count from these and visits no body.
     bool bodiesPending = false;
-    NxU32 inWorldByIterations[256] = {};
     // Off: the step visits every body (the tests compare the two).
     bool skipQuietBodies = true;
+    NxU32 inWorldByIterations[256] = {};
 
     void CountActor(NxCollisionGroup group, int change)
     {

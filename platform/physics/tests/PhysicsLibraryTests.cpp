@@ -331,6 +331,77 @@ TEST_F(PhysicsLibrary, MoreContactPairsThanThePoolsHoldStillCollide)
     EXPECT_EQ(900, resting);
 }
 
+// Past the pools, the dispatcher takes the pairs' manifolds and algorithms from chunks it makes as
+// they are needed. A pile of 600 boxes (far more touching pairs than the pools hold, some boxes
+// released on the way) settles bit for bit as it does with those blocks allocated one by one, and
+// the chunks go with the scene (the fixture counts the blocks).
+TEST_F(PhysicsLibrary, PairsPastThePoolsComeFromChunksAndMoveAsWhenAllocatedOneByOne)
+{
+    struct Pile
+    {
+        NxScene* scene;
+        std::vector<NxActor*> actors;
+    };
+    auto build = [&](bool grow) {
+        Pile pile{sdk->createScene(NxSceneDesc()), {}};
+        pile.scene->impl()->dispatcher.SetGrowing(grow);
+        pile.scene->setGravity(NxVec3{0, -9.81f, 0});
+        srand(11);
+        pile.actors.push_back(AddFloor(*pile.scene));
+        for (int i = 0; i < 600; ++i)
+        {
+            NxBodyDesc body;
+            body.mass = 1;
+            NxBoxShapeDesc box;
+            box.dimensions = NxVec3{0.5f, 0.5f, 0.5f};
+            NxActorDesc desc;
+            desc.shape = &box;
+            desc.body = &body;
+            const float angle = (float)(rand() % 628) / 100;
+            desc.globalPose = NxMat34::FromQuat(NxQuat{0, std::sin(angle / 2), 0, std::cos(angle / 2)},
+                                                NxVec3{(float)(i % 12) * 1.1f - 6 + (float)(rand() % 10) * 0.02f,
+                                                       0.6f + 1.2f * (i / 144), (float)(i / 12 % 12) * 1.1f - 6});
+            pile.actors.push_back(pile.scene->createActor(desc));
+        }
+        return pile;
+    };
+    Pile single = build(false), grown = build(true);
+    for (size_t i = 0; i < grown.actors.size(); ++i)
+        ASSERT_TRUE(single.actors[i] != nullptr && grown.actors[i] != nullptr);
+    for (int step = 0; step < 150; ++step)
+    {
+        if (step == 100)
+            for (size_t i = 2; i < grown.actors.size(); i += 9)
+            {
+                single.scene->releaseActor(*single.actors[i]);
+                grown.scene->releaseActor(*grown.actors[i]);
+                single.actors[i] = grown.actors[i] = nullptr;
+            }
+        single.scene->simulate(0.02f);
+        grown.scene->simulate(0.02f);
+        for (size_t i = 0; i < grown.actors.size(); ++i)
+        {
+            if (grown.actors[i] == nullptr)
+                continue;
+            const NxMat34 a = single.actors[i]->getGlobalPose(), b = grown.actors[i]->getGlobalPose();
+            ASSERT_EQ(0, std::memcmp(&a, &b, sizeof a)) << "actor " << i << " at step " << step;
+        }
+    }
+    const nxdetail::SceneDispatcher& dispatcher = grown.scene->impl()->dispatcher;
+    EXPECT_GT(dispatcher.getNumManifolds(), 1000) << "the pile touches in more places than the pools hold";
+    EXPECT_GE(dispatcher.GetManifoldChunkCount(), 1);
+    EXPECT_GE(dispatcher.GetAlgorithmChunkCount(), 1);
+    EXPECT_EQ(0, single.scene->impl()->dispatcher.GetManifoldChunkCount());
+    EXPECT_EQ(0, single.scene->impl()->dispatcher.GetAlgorithmChunkCount());
+    for (Pile* pile : {&single, &grown})
+    {
+        for (NxActor* actor : pile->actors)
+            if (actor != nullptr)
+                pile->scene->releaseActor(*actor);
+        sdk->releaseScene(*pile->scene);
+    }
+}
+
 TEST_F(PhysicsLibrary, ReleasingAShapeLeavesItsTriggersAtOnce)
 {
     Reports reports;
