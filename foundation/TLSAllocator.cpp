@@ -83,47 +83,38 @@ bool TLSAllocator<T>::TryDeallocate(void* ptr)
 }
 
 template <class T>
-size_t TLSAllocator<T>::GetAllocatedBytes() const
+size_t TLSAllocator<T>::SumOverStacks(size_t (T::*figure)() const) const
 {
     Mutex::AutoLock lock(m_TableMutex);
     size_t total = 0;
     for (T* stack : m_Threads)
         if (stack)
-            total += stack->GetAllocatedBytes();
+            total += (stack->*figure)();
     return total;
+}
+
+template <class T>
+size_t TLSAllocator<T>::GetAllocatedBytes() const
+{
+    return SumOverStacks(&T::GetAllocatedBytes);
 }
 
 template <class T>
 size_t TLSAllocator<T>::GetAllocatedBytesWithOverhead() const
 {
-    Mutex::AutoLock lock(m_TableMutex);
-    size_t total = 0;
-    for (T* stack : m_Threads)
-        if (stack)
-            total += stack->GetAllocatedBytesWithOverhead();
-    return total;
+    return SumOverStacks(&T::GetAllocatedBytesWithOverhead);
 }
 
 template <class T>
 size_t TLSAllocator<T>::GetPeakAllocatedBytes() const
 {
-    Mutex::AutoLock lock(m_TableMutex);
-    size_t total = 0;
-    for (T* stack : m_Threads)
-        if (stack)
-            total += stack->GetPeakAllocatedBytes();
-    return total;
+    return SumOverStacks(&T::GetPeakAllocatedBytes);
 }
 
 template <class T>
 size_t TLSAllocator<T>::GetReservedBytes() const
 {
-    Mutex::AutoLock lock(m_TableMutex);
-    size_t total = 0;
-    for (T* stack : m_Threads)
-        if (stack)
-            total += stack->GetReservedBytes();
-    return total;
+    return SumOverStacks(&T::GetReservedBytes);
 }
 
 template <class T>

@@ -45,6 +45,9 @@ public:
     static T* GetCurrentThreadAllocator();
 
 private:
+    // One figure of every registered thread's allocator, added up under the table's lock.
+    size_t SumOverStacks(size_t (T::*figure)() const) const;
+
     T* m_Threads[kMaxThreads];
     mutable Mutex m_TableMutex;  // thread start and end change the table from any thread
 };
