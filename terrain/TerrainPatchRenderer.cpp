@@ -125,12 +125,14 @@ __attribute__((always_inline)) inline void QuadTreeNodeRenderer::Place(PatchNode
     placement.list->AddCurrent(this, placement.layer, worldCenter, extent);
 }
 
-__attribute__((always_inline)) inline void QuadTreeNodeRenderer::Relist(const Placement& placement, const AABB& box)
+__attribute__((always_inline)) inline void QuadTreeNodeRenderer::Relist(const Placement& placement)
 {
-    // The patch, material, layer, shadows, lightmap index and boxes are as Place left them, and
-    // what a render loop may have changed while the renderer was listed was undone when the list
-    // let go of it: only the list flag and the list's entry are written.
+    // The patch, material, layer, lightmap index and boxes are as Place left them, and what a
+    // render loop may have changed while the renderer was listed was undone when the list let go
+    // of it: the shadows (this placement's), the list flag and the list's entry are written.
+    m_CastShadows = placement.castShadows;
     m_InList = true;
+    const AABB& box = m_TransformInfo.worldAABB;
     placement.list->AddCurrent(this, placement.layer, box.m_Center, box.m_Extent);
 }
 
@@ -144,12 +146,11 @@ void QuadTreeNodeRenderer::ReleaseFromIntermediateList()
     }
     // It keeps its patch: the next frame may list it again as it is (Relist). What Place sets and
     // a render loop could change while the renderer was listed is set back here, in the cache
-    // line of the table pointer the list's call has just read; shadows cast as the last
-    // submission placed them (a later placement of another kind places the renderer anew). The
-    // property block, its hash and the sorting word need no reset: only component renderers set
-    // them, so a node renderer keeps the null block, 0 and 0 Place gave it.
+    // line of the table pointer the list's call has just read (the shadows cast are Relist's,
+    // which knows the placement it lists the renderer for). The property block, its hash and the
+    // sorting word need no reset: only component renderers set them, so a node renderer keeps the
+    // null block, 0 and 0 Place gave it.
     m_LightmapTilingOffset = Vector4f(1.0f, 1.0f, 0.0f, 0.0f);
-    m_CastShadows = m_PatchRenderer->m_Placement.castShadows;
     m_ReceiveShadows = true;
     m_IsVisibleInScene = true;
     ClearTransformDirty();
@@ -757,7 +758,7 @@ void TerrainPatchRenderer::Submit(Camera* camera, int layer, bool castShadows, M
         const size_t count = m_Listed.size();
         m_ListedCount += (int)count;
         for (size_t i = 0; i < count; ++i)
-            listed[i]->Relist(placement, listed[i]->GetTransformInfo().worldAABB);
+            listed[i]->Relist(placement);
         return;
     }
     m_Listed.clear();
@@ -967,30 +968,18 @@ __attribute__((always_inline)) inline void TerrainPatchRenderer::AddNodeRenderer
     uint32_t& stamp = m_PlacedStamps[index];
     if (stamp == placed && m_NoneListed)
     {
-        // As the last frame placed them, and none is in a list. Their world box is the node's
-        // when Place found it so, which spares reading it back from each renderer.
-        const AABB& box = (node.flags & PatchNode::kBoxIsWorldBounds) != 0 ? node.worldBounds
-                                                                           : slots[0]->GetTransformInfo().worldAABB;
+        // As the last frame placed them, and none is in a list.
         for (int p = 0; p < passCount; ++p)
             if (passes[p] != nullptr)
             {
                 ++m_ListedCount;
-                slots[p]->Relist(m_Placement, box);
+                slots[p]->Relist(m_Placement);
                 m_Listed.push_back(slots[p]);
             }
         return;
     }
     for (int p = 0; p < passCount; ++p)
         AddNodeRenderer(node, passes[p], slots[p]);
-    // Place moves the patch's box by the terrain position, as the node's world box was made; the
-    // two differ only after the heights changed under a patch whose errors were not reloaded.
-    const Vector3f placedCenter = node.localBounds.m_Center + m_Position;
-    const bool same = placedCenter.x == node.worldBounds.m_Center.x && placedCenter.y == node.worldBounds.m_Center.y &&
-                      placedCenter.z == node.worldBounds.m_Center.z &&
-                      node.localBounds.m_Extent.x == node.worldBounds.m_Extent.x &&
-                      node.localBounds.m_Extent.y == node.worldBounds.m_Extent.y &&
-                      node.localBounds.m_Extent.z == node.worldBounds.m_Extent.z;
-    node.flags = (node.flags & ~PatchNode::kBoxIsWorldBounds) | (same ? PatchNode::kBoxIsWorldBounds : 0);
     stamp = placed;
 }
 

@@ -34,8 +34,6 @@ struct alignas(64) PatchNode
         kNear = 1,
         kVerticesDirty = 2,
         kIndicesDirty = 4,
-        // The node's renderers hold its world box as their own (set when they are placed).
-        kBoxIsWorldBounds = 8,
     };
 
     AABB worldBounds;
@@ -85,9 +83,9 @@ public:
     // Initialize gives, under the fixed translation) and adds it to the placement's list.
     void Place(PatchNode* node, PPtr<Material> material, const Placement& placement);
     // Adds the renderer to the placement's list again as its last Place left it (the same patch,
-    // material and placement), with `box` its world box. What the render loops may change while
-    // it is listed is undone when the list lets go of it (ReleaseFromIntermediateList).
-    void Relist(const Placement& placement, const AABB& box);
+    // material and placement; its own world box). What the render loops may change while it is
+    // listed is undone when the list lets go of it (ReleaseFromIntermediateList).
+    void Relist(const Placement& placement);
     // The patch renderer is going away: draw nothing, and be destroyed when the list lets go.
     void Orphan()
     {
