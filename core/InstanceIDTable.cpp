@@ -6,7 +6,6 @@ namespace
 {
 // 64 slots (1 KiB); erases never shrink the table below it either.
 constexpr size_t kSmallestCapacity = 64;
-constexpr size_t kShrinkFloor = kSmallestCapacity;
 
 size_t CapacityFor(size_t objects)
 {
@@ -31,7 +30,7 @@ InstanceIDTable::Slot* InstanceIDTable::AllocateSlots(size_t capacity)
 }
 
 InstanceIDTable::InstanceIDTable(size_t objects)
-    : m_Slots(nullptr), m_Mask(0), m_Size(0), m_MinCapacity(kShrinkFloor)
+    : m_Slots(nullptr), m_Mask(0), m_Size(0)
 {
     const size_t capacity = CapacityFor(objects);
     m_Slots = AllocateSlots(capacity);
@@ -136,11 +135,11 @@ bool InstanceIDTable::EraseIf(int32_t key, const Object* value)
     m_Slots[gap].value = nullptr;
     --m_Size;
 
-    if (Capacity() > m_MinCapacity && m_Size * 8 < Capacity())
+    if (Capacity() > kSmallestCapacity && m_Size * 8 < Capacity())
     {
         size_t capacity = Capacity();
         // To a quarter full at most: erases and inserts around one size do not rehash each time.
-        while (capacity / 2 >= m_MinCapacity && m_Size * 4 <= capacity / 2)
+        while (capacity / 2 >= kSmallestCapacity && m_Size * 4 <= capacity / 2)
             capacity /= 2;
         Rehash(capacity);
     }

@@ -117,5 +117,4 @@ private:
     Slot* m_Slots;
     size_t m_Mask;
     size_t m_Size;
-    size_t m_MinCapacity;
 };
