@@ -261,8 +261,11 @@ bool JobScheduler::FetchJobs(int& groupIndex, Claim& claim)
     return false;
 }
 
-// Sequentially consistent loads: a worker that has just counted itself idle or stopped searching
-// looks here, against the submitter that reads those counts after it published its job.
+// A worker that has just counted itself idle or stopped searching looks here for jobs published
+// meanwhile. The submitter publishes with a release store and reads the counts relaxed, so the
+// two can miss each other: the job then waits for a worker awake or for its group's waiter, which
+// runs whatever no one claimed (every group is waited for). Closing that with a full barrier in
+// each submit made tiny jobs 1.5 to 2 times slower.
 bool JobScheduler::HasUnclaimedJob() const
 {
     for (int i = 0; i < m_GroupCount; ++i)
