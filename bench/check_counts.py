@@ -193,6 +193,9 @@ def main():
     parser.add_argument("--keep", help="keep the runs' homes and counts here (its path's length moves the bytes)")
     args = parser.parse_args()
     allowed = sorted(os.sched_getaffinity(0))
+    if len(allowed) < PROCESSORS:
+        # Fewer processors mean fewer job workers and other figures: not a regression to report.
+        fail("the figures are counted on %d processors, and this process may run on %d" % (PROCESSORS, len(allowed)))
     os.sched_setaffinity(0, allowed[:PROCESSORS])
     build = os.path.abspath(args.build)
     figures = read_figures(args.figures)
