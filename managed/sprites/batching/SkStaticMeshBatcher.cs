@@ -27,6 +27,9 @@ public static class SkBatchNames
 [RequiredComponent(typeof(MeshFilter), typeof(MeshRenderer))]
 public class SkStaticMeshBatcher : MonoBehaviour, SkCollectionClient
 {
+    // A mesh whose colours are all opaque white goes without them (it draws white all the same).
+    static readonly Color32[] NoColours = new Color32[0];
+
     /// The batcher's option bits in flags.
     public enum BatchFlags
     {
@@ -647,7 +650,7 @@ public class SkStaticMeshBatcher : MonoBehaviour, SkCollectionClient
             if (anyGradient)
                 renderMesh.uv1 = gradientUvs;
             // All opaque white: no colour channel, which draws the same without a colour per pixel.
-            renderMesh.colors32 = SkSpriteMeshWriter.AllOpaqueWhite(colors, 0, total) ? new Color32[0] : colors;
+            renderMesh.colors32 = SkSpriteMeshWriter.AllOpaqueWhite(colors, 0, total) ? NoColours : colors;
             if (anyNormals)
                 renderMesh.normals = normals;
             if (anyTangents)

@@ -88,6 +88,10 @@ TEST_F(HostGLContextTest, EachContextAskedForIsANewOneAndCreationLeavesTheCurren
     ASSERT_TRUE(HostGLContext::SetCurrentContext(&current));
     const EGLContext currentEGL = eglGetCurrentContext();
     ASSERT_NE(currentEGL, EGL_NO_CONTEXT);
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    ASSERT_TRUE(glIsTexture(texture));
 
     EGLContext deleted = EGL_NO_CONTEXT;
     {
@@ -98,7 +102,7 @@ TEST_F(HostGLContextTest, EachContextAskedForIsANewOneAndCreationLeavesTheCurren
         deleted = eglGetCurrentContext();
         EXPECT_NE(deleted, currentEGL);
         // A context of its own: it has none of the other context's objects.
-        EXPECT_FALSE(glIsTexture(1));
+        EXPECT_FALSE(glIsTexture(texture));
         ASSERT_TRUE(HostGLContext::SetCurrentContext(&current));
     }
     HostGLContext second(2);
@@ -107,6 +111,9 @@ TEST_F(HostGLContextTest, EachContextAskedForIsANewOneAndCreationLeavesTheCurren
     ASSERT_TRUE(HostGLContext::SetCurrentContext(&second));
     EXPECT_NE(eglGetCurrentContext(), currentEGL);
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    EXPECT_FALSE(glIsTexture(texture));
+    ASSERT_TRUE(HostGLContext::SetCurrentContext(&current));
+    glDeleteTextures(1, &texture);
     HostGLContext::SetCurrentContext(nullptr);
     EXPECT_EQ(eglGetCurrentContext(), EGL_NO_CONTEXT);
 }
