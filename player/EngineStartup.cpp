@@ -194,6 +194,7 @@ void StartEngine(const EngineString& bundlePath)
     bool (*startRuntime)(const std::vector<EngineString>&, const EngineString&) = GetPlayerServices().startRuntime;
     if (startRuntime == nullptr || !startRuntime(monoPaths, managedFolder))
         FailStartup("mono intialization failed");
+    CallHook(GetPlayerServices().runtimeStarted);
 
     g_InStartup = true;
     if (!PlayerInitEngineNoGraphics(dataFolder, bundlePath))

@@ -188,6 +188,9 @@ struct PlayerServices
     bool (*startRuntime)(const std::vector<EngineString>& assemblyFolders, const EngineString& configFolder) = nullptr;
     // Ends the runtime at shutdown.
     void (*stopRuntime)() = nullptr;
+    // The host's part once the runtime has started, before the engine's start (StartEngine): a
+    // headless start's GL driver loads beside the engine's start from then on.
+    void (*runtimeStarted)() = nullptr;
     // Runs the runtime's own first uses ahead (WarmClassLibraryFirstUses in scripting/MonoManager.h);
     // StartEngine calls it before the graphics device, where a headless start waits for the GL
     // driver to finish loading.

@@ -146,6 +146,9 @@ bool HostGLContext::PresentRenderbuffer(unsigned target)
         glFinish();
     else
         glFlush();
+    // The start-up's heap, its first frame drawn, goes back to the allocator's usual thresholds.
+    if (g_PresentCount == 1)
+        HostPlatform::EndStartupHeap();
     HostLayer* layer = it->second;
     HostWindow* window = layer->View()->Window();
     const bool onScreen = !HostPlatform::IsHeadless() && window != nullptr && !window->IsHidden() &&
@@ -234,6 +237,12 @@ int HostGLContext::PresentCount()
 double HostGLContext::FirstPresentTime()
 {
     return g_FirstPresentTime;
+}
+
+void HostGLContext::RuntimeStarted()
+{
+    HostPlatform::StartDriverLoad();
+    HostPlatform::PrepareStartupHeap();
 }
 
 // ----- HostTextureBlitter

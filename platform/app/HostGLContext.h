@@ -54,6 +54,12 @@ public:
     // CLOCK_MONOTONIC); negative before it.
     static double FirstPresentTime();
 
+    // The managed runtime has started (its threads made): headless without SDL, the loading
+    // thread may load the GL driver now, and the main thread readies the heap the first frame
+    // will use while it loads (HostPlatform::StartDriverLoad and PrepareStartupHeap). Nothing in a
+    // window.
+    static void RuntimeStarted();
+
     void* PlatformContext() const { return m_Context; }
 
 private:

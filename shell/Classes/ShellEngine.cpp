@@ -145,6 +145,7 @@ void InstallShellFrameSteps()
     PlayerServices& services = GetPlayerServices();
     services.setDisplayLinkFrameRate = &SetDisplayLinkFrameRate;
     services.onMainDisplayReady = &OnMainDisplayReady;
+    services.runtimeStarted = &HostGLContext::RuntimeStarted;
     services.runtimeStaticCleanup = &StaticCleanupAfterScreenshots;
     // The touch table follows the host's touches; its step runs once per display-link tick.
     InstallTouchInputPlatform();
