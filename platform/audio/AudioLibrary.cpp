@@ -788,7 +788,8 @@ RESULT System::MixNoSound(unsigned frames, float* destination)
         return ERR_UNINITIALIZED;
     if (s.device != nullptr)
         return ERR_UNSUPPORTED;
-    std::vector<float> block(s.bufferLength * kOutputChannels);
+    std::vector<float>& block = s.noSoundBlock;
+    block.resize((size_t)s.bufferLength * kOutputChannels);
     while (frames > 0)
     {
         const unsigned count = frames < s.bufferLength ? frames : s.bufferLength;

@@ -229,8 +229,10 @@ void System::Impl::RenderVoice(Voice& v, float* out, unsigned frames, uint64_t c
     }
 }
 
-void System::Impl::ProcessChain(ChannelGroup::Impl& group, float* buffer, unsigned frames)
+// Returns whether a DSP ran over the buffer.
+bool System::Impl::ProcessChain(ChannelGroup::Impl& group, float* buffer, unsigned frames)
 {
+    bool ran = false;
     for (DSP::Impl* dsp : group.chain)
     {
         if (dsp->bypass)
@@ -238,6 +240,7 @@ void System::Impl::ProcessChain(ChannelGroup::Impl& group, float* buffer, unsign
         if (dsp->type != 0)
         {
             ProcessBuiltinDSP(dsp->type, dsp->parameters, dsp->builtin, buffer, frames, kOutputRate);
+            ran = true;
             continue;
         }
         if (dsp->read == nullptr)
@@ -251,33 +254,59 @@ void System::Impl::ProcessChain(ChannelGroup::Impl& group, float* buffer, unsign
         dsp->state.instance = dsp->handle;
         dsp->read(&dsp->state, input, output, frames, kOutputChannels, kOutputChannels);
         std::memcpy(buffer, output, (size_t)frames * kOutputChannels * sizeof(float));
+        ran = true;
+        mixMayHaveVoices = true;  // the callback may have played something
     }
+    return ran;
 }
 
-void System::Impl::RenderGroup(ChannelGroup::Impl& group, unsigned frames, uint64_t clockNow)
+// Returns whether the group's block is silence: no voice of its own, every child silent or
+// disconnected, and no DSP run over it. A silent block is left zero without touching its samples
+// again, so a tree of groups with nothing playing costs a walk and no sample loops.
+bool System::Impl::RenderGroup(ChannelGroup::Impl& group, unsigned frames, uint64_t clockNow)
 {
-    group.buffer.assign((size_t)frames * kOutputChannels, 0.0f);
-    for (Voice& v : voices)
-        if (v.active && v.group == &group)
-            RenderVoice(v, group.buffer.data(), frames, clockNow);
+    const size_t samples = (size_t)frames * kOutputChannels;
+    if (!group.bufferSilent)
+        group.buffer.assign(samples, 0.0f);
+    else if (group.buffer.size() != samples)
+        group.buffer.resize(samples, 0.0f);  // zeros kept, zeros added
+    bool silent = true;
+    if (mixMayHaveVoices)
+        for (Voice& v : voices)
+            if (v.active && v.group == &group)
+            {
+                silent = false;
+                RenderVoice(v, group.buffer.data(), frames, clockNow);
+            }
     for (ChannelGroup::Impl* child : group.children)
     {
-        RenderGroup(*child, frames, clockNow);
-        if (child->outputDisconnected)
+        const bool childSilent = RenderGroup(*child, frames, clockNow);
+        if (child->outputDisconnected || childSilent)
             continue;
+        silent = false;
         for (size_t i = 0; i < group.buffer.size(); ++i)
             group.buffer[i] += child->buffer[i];
     }
-    ProcessChain(group, group.buffer.data(), frames);
-    if (group.volume != 1.0f)
+    if (ProcessChain(group, group.buffer.data(), frames))
+        silent = false;
+    if (!silent && group.volume != 1.0f)
         for (float& sample : group.buffer)
             sample *= group.volume;
+    group.bufferSilent = silent;
+    return silent;
 }
 
 void System::Impl::MixBlock(float* out, unsigned frames)
 {
     const uint64_t now = clock;
     reverbSend.assign((size_t)frames * kOutputChannels, 0.0f);
+    mixMayHaveVoices = false;
+    for (const Voice& v : voices)
+        if (v.active)
+        {
+            mixMayHaveVoices = true;
+            break;
+        }
     RenderGroup(*master, frames, now);
     std::memcpy(out, master->buffer.data(), (size_t)frames * kOutputChannels * sizeof(float));
 

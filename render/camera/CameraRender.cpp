@@ -43,16 +43,67 @@ float Linear(float c)
     return std::pow(c, 2.4f);
 }
 
-void SetBuiltinVector(const char* name, const Vector4f& value)
+// The camera's built-in parameters, their indices looked up by name once: the names and their
+// indices are fixed, and the lookups by name were a string search each, twenty a camera a frame.
+enum CameraVector
 {
-    const int index = BuiltinVectorIndex(name);
+    kCameraPosition,
+    kClipPlane0,
+    kTimeVector = kClipPlane0 + 6,
+    kSinTime,
+    kCosTime,
+    kPiTime,
+    kDeltaTime,
+    kProjectionParams,
+    kScreenParams,
+    kZBufferParams,
+    kColorSpaceGrey,
+    kCameraVectorCount
+};
+const char* const kCameraVectorNames[kCameraVectorCount] = {
+    "_WorldSpaceCameraPos",         "quarn_CameraWorldClipPlanes0", "quarn_CameraWorldClipPlanes1",
+    "quarn_CameraWorldClipPlanes2", "quarn_CameraWorldClipPlanes3", "quarn_CameraWorldClipPlanes4",
+    "quarn_CameraWorldClipPlanes5", "_Time",                        "_SinTime",
+    "_CosTime",                     "_PiTime",                      "quarn_DeltaTime",
+    "_ProjectionParams",            "_ScreenParams",                "_ZBufferParams",
+    "quarn_ColorSpaceGrey"};
+enum CameraMatrix
+{
+    kWorldToCamera,
+    kCameraToWorld,
+    kCameraMatrixCount
+};
+const char* const kCameraMatrixNames[kCameraMatrixCount] = {"_WorldToCamera", "_CameraToWorld"};
+
+struct CameraParamIndices
+{
+    int vectors[kCameraVectorCount];
+    int matrices[kCameraMatrixCount];
+};
+
+const CameraParamIndices& CameraParams()
+{
+    static const CameraParamIndices indices = [] {
+        CameraParamIndices p{};
+        for (int i = 0; i < kCameraVectorCount; ++i)
+            p.vectors[i] = BuiltinVectorIndex(kCameraVectorNames[i]);
+        for (int i = 0; i < kCameraMatrixCount; ++i)
+            p.matrices[i] = BuiltinMatrixIndex(kCameraMatrixNames[i]);
+        return p;
+    }();
+    return indices;
+}
+
+void SetCameraVector(int which, const Vector4f& value)
+{
+    const int index = CameraParams().vectors[which];
     if (index >= 0)
         GetGfxDevice().GetBuiltinParamValues().SetVectorParam(index, value);
 }
 
-void SetBuiltinMatrix(const char* name, const Matrix4x4f& value)
+void SetCameraMatrix(CameraMatrix which, const Matrix4x4f& value)
 {
-    const int index = BuiltinMatrixIndex(name);
+    const int index = CameraParams().matrices[which];
     if (index >= 0)
         GetGfxDevice().GetBuiltinParamValues().SetMatrixParam(index, value);
 }
@@ -384,22 +435,19 @@ void Camera::SetCameraShaderProps()
 {
     GfxDevice& device = GetGfxDevice();
     const Vector3f position = GetPosition();
-    SetBuiltinVector("_WorldSpaceCameraPos", Vector4f(position.x, position.y, position.z, 0.0f));
+    SetCameraVector(kCameraPosition, Vector4f(position.x, position.y, position.z, 0.0f));
     if (Transform* t = TransformOf(*this))
     {
-        SetBuiltinMatrix("_WorldToCamera", t->GetWorldToLocalMatrixNoScale());
+        SetCameraMatrix(kWorldToCamera, t->GetWorldToLocalMatrixNoScale());
         const Matrix4x4f cameraToWorld = t->GetLocalToWorldMatrixNoScale();
-        SetBuiltinMatrix("_CameraToWorld", cameraToWorld);
+        SetCameraMatrix(kCameraToWorld, cameraToWorld);
     }
     Matrix4x4f clip = device.GetProjectionMatrix();
     clip.MultiplyInPlace(device.GetViewMatrix());
     Vector4f planes[6];
     ClipPlanes(clip, planes);
-    static const char* const kPlaneNames[6] = {"quarn_CameraWorldClipPlanes0", "quarn_CameraWorldClipPlanes1",
-                                               "quarn_CameraWorldClipPlanes2", "quarn_CameraWorldClipPlanes3",
-                                               "quarn_CameraWorldClipPlanes4", "quarn_CameraWorldClipPlanes5"};
     for (int i = 0; i < 6; ++i)
-        SetBuiltinVector(kPlaneNames[i], planes[i]);
+        SetCameraVector(kClipPlane0 + i, planes[i]);
 
     float t = 0.0f, dt = 0.005f, sdt = 0.005f;
     if (TimeManager* time = GetTimeManagerPtr())
@@ -409,20 +457,20 @@ void Camera::SetCameraShaderProps()
         sdt = dt;
     }
     const float pi = 3.14159265358979f;
-    SetBuiltinVector("_Time", Vector4f(t / 20.0f, t, t * 2.0f, t * 3.0f));
-    SetBuiltinVector("_SinTime", Vector4f(std::sin(t / 8.0f), std::sin(t / 4.0f), std::sin(t / 2.0f), std::sin(t)));
-    SetBuiltinVector("_CosTime", Vector4f(std::cos(t / 8.0f), std::cos(t / 4.0f), std::cos(t / 2.0f), std::cos(t)));
-    SetBuiltinVector("_PiTime", Vector4f(std::fmod(t, pi), std::fmod(2 * t, pi), std::fmod(3 * t, pi), std::fmod(4 * t, pi)));
-    SetBuiltinVector("quarn_DeltaTime", Vector4f(dt, 1.0f / dt, sdt, 1.0f / sdt));
+    SetCameraVector(kTimeVector, Vector4f(t / 20.0f, t, t * 2.0f, t * 3.0f));
+    SetCameraVector(kSinTime, Vector4f(std::sin(t / 8.0f), std::sin(t / 4.0f), std::sin(t / 2.0f), std::sin(t)));
+    SetCameraVector(kCosTime, Vector4f(std::cos(t / 8.0f), std::cos(t / 4.0f), std::cos(t / 2.0f), std::cos(t)));
+    SetCameraVector(kPiTime, Vector4f(std::fmod(t, pi), std::fmod(2 * t, pi), std::fmod(3 * t, pi), std::fmod(4 * t, pi)));
+    SetCameraVector(kDeltaTime, Vector4f(dt, 1.0f / dt, sdt, 1.0f / sdt));
     const float nearPlane = GetProjectionNear(), farPlane = GetProjectionFar();
-    SetBuiltinVector("_ProjectionParams", Vector4f(1.0f, nearPlane, farPlane, 1.0f / farPlane));
+    SetCameraVector(kProjectionParams, Vector4f(1.0f, nearPlane, farPlane, 1.0f / farPlane));
     const Rectf screen = GetScreenViewportRect(true);
-    SetBuiltinVector("_ScreenParams", Vector4f(screen.width, screen.height, 1.0f + 1.0f / screen.width,
-                                               1.0f + 1.0f / screen.height));
+    SetCameraVector(kScreenParams, Vector4f(screen.width, screen.height, 1.0f + 1.0f / screen.width,
+                                            1.0f + 1.0f / screen.height));
     const float ratio = farPlane / nearPlane;
-    SetBuiltinVector("_ZBufferParams", Vector4f(1.0f - ratio, ratio, (1.0f - ratio) / farPlane, ratio / farPlane));
+    SetCameraVector(kZBufferParams, Vector4f(1.0f - ratio, ratio, (1.0f - ratio) / farPlane, ratio / farPlane));
     const float grey = GetActiveColorSpace() == 1 ? 0.214041f : 0.5f;
-    SetBuiltinVector("quarn_ColorSpaceGrey", Vector4f(grey, grey, grey, 0.5f));
+    SetCameraVector(kColorSpaceGrey, Vector4f(grey, grey, grey, 0.5f));
 }
 
 void Camera::Clear(bool colourOnly)

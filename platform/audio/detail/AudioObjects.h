@@ -103,6 +103,9 @@ struct ChannelGroup::Impl
     DSP::Impl head;
     DSP headHandle{&head};
     std::vector<float> buffer;
+    // The buffer holds a block of silence (all zeros) of its size: the next silent block leaves
+    // it as it is.
+    bool bufferSilent = false;
 };
 
 struct Reverb::Impl
@@ -161,7 +164,11 @@ struct System::Impl
     CB_3D_ROLLOFFCALLBACK rolloff = nullptr;
     SYSTEM_CALLBACK callback = nullptr;
     std::vector<float> mix, voiceBuffer, reverbSend;
+    std::vector<float> noSoundBlock;  // MixNoSound's block, kept between calls
     BuiltinDSPState reverbState;
+    // Within a block's mix: whether a voice may be active (none was at the block's start and no
+    // custom DSP has run since, which could have started one).
+    bool mixMayHaveVoices = true;
     std::thread thread;
     std::atomic<bool> running{false};
     AudioOutputDevice* device = nullptr;
@@ -185,9 +192,9 @@ struct System::Impl
     }
 
     void Recompute3D(Voice& v);
-    void RenderGroup(ChannelGroup::Impl& group, unsigned frames, uint64_t clockNow);
+    bool RenderGroup(ChannelGroup::Impl& group, unsigned frames, uint64_t clockNow);
     void RenderVoice(Voice& v, float* out, unsigned frames, uint64_t clockNow);
-    void ProcessChain(ChannelGroup::Impl& group, float* buffer, unsigned frames);
+    bool ProcessChain(ChannelGroup::Impl& group, float* buffer, unsigned frames);
     void MixBlock(float* out, unsigned frames);
     bool FetchFrame(Sound::Impl& sound, uint64_t frame, float& left, float& right);
     void DetachGroup(ChannelGroup::Impl* group);

@@ -150,6 +150,63 @@ TEST_F(Mixer, CustomDSPOnAGroupProcessesItsMixAndBypassSkipsIt)
     dsp->release();
 }
 
+namespace
+{
+RESULT WriteOnes(DSP_STATE*, float*, float* out, unsigned length, int, int outChannels)
+{
+    for (unsigned i = 0; i < length * (unsigned)outChannels; ++i)
+        out[i] = 1.0f;
+    return OK;
+}
+}  // namespace
+
+// Groups with nothing playing mix as silence without their sample loops; what still makes sound
+// there (a block that held a play, an echo's tail, a DSP writing its own signal) must not be
+// taken for silence.
+TEST_F(Mixer, SilentGroupsStaySilentAndWhatStillSoundsIsMixed)
+{
+    ChannelGroup* master = nullptr;
+    ChannelGroup* a = nullptr;
+    ChannelGroup* b = nullptr;
+    system->getMasterChannelGroup(&master);
+    system->createChannelGroup("a", &a);
+    system->createChannelGroup("b", &b);
+    master->addGroup(a);
+    a->addGroup(b);
+    a->setVolume(0.5f);
+    for (float sample : Mix(8))
+        EXPECT_EQ(sample, 0.0f);
+
+    // A one-frame play in b, echoed by a: the play, then silence, then the echo 441 frames
+    // (the shortest delay, 10 ms) after the play.
+    DSP* echo = nullptr;
+    ASSERT_EQ(system->createDSPByType(DSP_TYPE_ECHO, &echo), OK);
+    echo->setParameter(0, 10.0f);
+    a->addDSP(echo, nullptr);
+    Sound* sound = MakeSound(Wav16({16384}, 1, 44100));
+    Channel* channel = nullptr;
+    system->playSound(-1, sound, false, &channel);
+    channel->setChannelGroup(b);
+    EXPECT_EQ(Mix(1)[0], 0.25f);
+    const std::vector<float> tail = Mix(441);
+    for (int i = 0; i < 440; ++i)
+        EXPECT_EQ(tail[(size_t)i * 2], 0.0f) << i;
+    EXPECT_EQ(tail[440 * 2], 0.25f);
+    echo->setBypass(true);
+    for (float sample : Mix(8))
+        EXPECT_EQ(sample, 0.0f);
+
+    // A DSP on b writing its own signal sounds with no play in b.
+    DSP_DESCRIPTION description{};
+    description.read = &WriteOnes;
+    DSP* ones = nullptr;
+    ASSERT_EQ(system->createDSP(&description, &ones), OK);
+    b->addDSP(ones, nullptr);
+    EXPECT_EQ(Mix(1)[0], 0.5f);
+    ones->release();
+    echo->release();
+}
+
 TEST_F(Mixer, UserStreamIsReadFromTheMixAndUserSampleAtCreation)
 {
     CREATESOUNDEXINFO info{};
