@@ -111,8 +111,8 @@ void InitialModule::CheckConsistency()
         maxNumParticles = 0;
 }
 
-void InitialModule::StartParticle(ParticleBuffer& particles, size_t i, uint32_t r1, float s, float lifetime,
-                                  float startLifetimeValue, const Vector3f& position, const Vector3f& direction)
+inline void InitialModule::StartParticle(ParticleBuffer& particles, size_t i, uint32_t r1, float s, float lifetime,
+                                         float startLifetimeValue, const Vector3f& position, const Vector3f& direction)
 {
     const float f = XorShift128::ToFloat(r1);
     particles.color[i] = startColor.Evaluate(s, (r1 >> 15) & 0xFF);
@@ -138,13 +138,17 @@ void InitialModule::Start(ParticleBuffer& particles, const Matrix4x4f& emitMatri
     const Vector3f position = emitMatrix.GetPosition();
     const Vector3f direction = emitMatrix.MultiplyVector3(Vector3f(0.0f, 0.0f, 1.0f));
     const size_t count = particles.GetParticleCount();
+    // The generator as a local: a seed stored into the particles could otherwise write its state,
+    // which every draw would load and store again.
+    XorShift128 draws = random;
     for (size_t i = fromIndex; i < count; ++i)
     {
-        const uint32_t r1 = random.Get();
+        const uint32_t r1 = draws.Get();
         const float lifetime = std::max(0.0f, startLifetime.Evaluate(s, XorShift128::ToFloat(r1)));
         StartParticle(particles, i, r1, s, lifetime, lifetime, position, direction);
-        particles.randomSeed[i] = random.Get();
+        particles.randomSeed[i] = draws.Get();
     }
+    random = draws;
 }
 
 void InitialModule::StartFromRecord(ParticleBuffer& particles, const Matrix4x4f& emitMatrix,

@@ -178,6 +178,17 @@ size_t RemoveDead(ParticleBuffer& ps, const std::vector<uint32_t>& dead, size_t 
     return count;
 }
 
+// The dead of a round (bit k of died: particle i + k), out of the walk's line: few rounds have
+// one, and the walk keeps its registers for the particles.
+[[gnu::noinline, gnu::cold]] void RecordDead(std::vector<uint32_t>& dead, size_t i, int died)
+{
+    while (died)
+    {
+        dead.push_back((uint32_t)(i + __builtin_ctz((unsigned)died)));
+        died &= died - 1;
+    }
+}
+
 template <bool Reset, bool Falling, bool Turning>
 void StepOne(ParticleBuffer& ps, size_t i, const ParticleStepValues& step, std::vector<uint32_t>& dead)
 {
@@ -198,78 +209,105 @@ void StepOne(ParticleBuffer& ps, size_t i, const ParticleStepValues& step, std::
         dead.push_back((uint32_t)i);
 }
 
+#if defined(__SSE2__)
+// What a vector walk keeps in registers: the step's values, laid out for rounds of four particles
+// (their three-float vectors are three registers, whose lanes cycle x, y, z, so the velocity step
+// is laid out in the same cycle), and the arrays.
+struct VectorStep
+{
+    __m128 dt, zero, g0, g1, g2;
+    float* position;
+    float* velocity;
+    float* animated;
+    float* lifetime;
+    float* rotation;
+    float* angular;
+};
+
+// Particles i to i + 3; bit k of the result is set when particle i + k died.
+template <bool Reset, bool Falling, bool Turning>
+inline int StepFour(const VectorStep& w, size_t i)
+{
+    float* p = w.position + 3 * i;
+    float* v = w.velocity + 3 * i;
+    float* a = w.animated + 3 * i;
+    __m128 v0 = _mm_loadu_ps(v), v1 = _mm_loadu_ps(v + 4), v2 = _mm_loadu_ps(v + 8);
+    __m128 a0, a1, a2;
+    if (Reset)
+    {
+        if (Falling)
+        {
+            v0 = _mm_add_ps(v0, w.g0);
+            v1 = _mm_add_ps(v1, w.g1);
+            v2 = _mm_add_ps(v2, w.g2);
+            _mm_storeu_ps(v, v0);
+            _mm_storeu_ps(v + 4, v1);
+            _mm_storeu_ps(v + 8, v2);
+        }
+        a0 = a1 = a2 = w.zero;
+        _mm_storeu_ps(a, w.zero);
+        _mm_storeu_ps(a + 4, w.zero);
+        _mm_storeu_ps(a + 8, w.zero);
+    }
+    else
+    {
+        a0 = _mm_loadu_ps(a);
+        a1 = _mm_loadu_ps(a + 4);
+        a2 = _mm_loadu_ps(a + 8);
+    }
+    const __m128 life = _mm_sub_ps(_mm_loadu_ps(w.lifetime + i), w.dt);
+    _mm_storeu_ps(w.lifetime + i, life);
+    _mm_storeu_ps(p, _mm_add_ps(_mm_loadu_ps(p), _mm_mul_ps(_mm_add_ps(v0, a0), w.dt)));
+    _mm_storeu_ps(p + 4, _mm_add_ps(_mm_loadu_ps(p + 4), _mm_mul_ps(_mm_add_ps(v1, a1), w.dt)));
+    _mm_storeu_ps(p + 8, _mm_add_ps(_mm_loadu_ps(p + 8), _mm_mul_ps(_mm_add_ps(v2, a2), w.dt)));
+    if (Turning)
+    {
+        __m128 turn;
+        if (Reset)
+        {
+            turn = w.zero;
+            _mm_storeu_ps(w.angular + i, w.zero);
+        }
+        else
+            turn = _mm_loadu_ps(w.angular + i);
+        _mm_storeu_ps(w.rotation + i, _mm_add_ps(_mm_loadu_ps(w.rotation + i), _mm_mul_ps(turn, w.dt)));
+    }
+    return _mm_movemask_ps(_mm_cmplt_ps(life, w.zero));
+}
+#endif
+
 template <bool Reset, bool Falling, bool Turning>
 void StepRange(ParticleBuffer& ps, size_t from, size_t count, const ParticleStepValues& step,
                std::vector<uint32_t>& dead)
 {
     size_t i = from;
 #if defined(__SSE2__)
-    // Four particles a round: their three-float vectors are three registers, whose lanes cycle
-    // x, y, z, so the velocity step is laid out in the same cycle.
-    const __m128 dt = _mm_set1_ps(step.dt);
-    const __m128 zero = _mm_setzero_ps();
     const Vector3f& g = step.velocityStep;
-    const __m128 g0 = _mm_setr_ps(g.x, g.y, g.z, g.x);
-    const __m128 g1 = _mm_setr_ps(g.y, g.z, g.x, g.y);
-    const __m128 g2 = _mm_setr_ps(g.z, g.x, g.y, g.z);
-    float* position = &ps.position.data()->x;
-    float* velocity = &ps.velocity.data()->x;
-    float* animated = &ps.animatedVelocity.data()->x;
-    float* lifetime = ps.lifetime.data();
-    float* rotation = ps.rotation.data();
-    float* angular = Turning ? ps.angularVelocity.data() : nullptr;
-    for (; i + 4 <= count; i += 4)
+    VectorStep w;
+    w.dt = _mm_set1_ps(step.dt);
+    w.zero = _mm_setzero_ps();
+    w.g0 = _mm_setr_ps(g.x, g.y, g.z, g.x);
+    w.g1 = _mm_setr_ps(g.y, g.z, g.x, g.y);
+    w.g2 = _mm_setr_ps(g.z, g.x, g.y, g.z);
+    w.position = &ps.position.data()->x;
+    w.velocity = &ps.velocity.data()->x;
+    w.animated = &ps.animatedVelocity.data()->x;
+    w.lifetime = ps.lifetime.data();
+    w.rotation = ps.rotation.data();
+    w.angular = Turning ? ps.angularVelocity.data() : nullptr;
+    // Eight particles a round, with one test for the dead of both fours.
+    for (; i + 8 <= count; i += 8)
     {
-        float* p = position + 3 * i;
-        float* v = velocity + 3 * i;
-        float* a = animated + 3 * i;
-        __m128 v0 = _mm_loadu_ps(v), v1 = _mm_loadu_ps(v + 4), v2 = _mm_loadu_ps(v + 8);
-        __m128 a0, a1, a2;
-        if (Reset)
-        {
-            if (Falling)
-            {
-                v0 = _mm_add_ps(v0, g0);
-                v1 = _mm_add_ps(v1, g1);
-                v2 = _mm_add_ps(v2, g2);
-                _mm_storeu_ps(v, v0);
-                _mm_storeu_ps(v + 4, v1);
-                _mm_storeu_ps(v + 8, v2);
-            }
-            a0 = a1 = a2 = zero;
-            _mm_storeu_ps(a, zero);
-            _mm_storeu_ps(a + 4, zero);
-            _mm_storeu_ps(a + 8, zero);
-        }
-        else
-        {
-            a0 = _mm_loadu_ps(a);
-            a1 = _mm_loadu_ps(a + 4);
-            a2 = _mm_loadu_ps(a + 8);
-        }
-        const __m128 life = _mm_sub_ps(_mm_loadu_ps(lifetime + i), dt);
-        _mm_storeu_ps(lifetime + i, life);
-        _mm_storeu_ps(p, _mm_add_ps(_mm_loadu_ps(p), _mm_mul_ps(_mm_add_ps(v0, a0), dt)));
-        _mm_storeu_ps(p + 4, _mm_add_ps(_mm_loadu_ps(p + 4), _mm_mul_ps(_mm_add_ps(v1, a1), dt)));
-        _mm_storeu_ps(p + 8, _mm_add_ps(_mm_loadu_ps(p + 8), _mm_mul_ps(_mm_add_ps(v2, a2), dt)));
-        if (Turning)
-        {
-            __m128 w;
-            if (Reset)
-            {
-                w = zero;
-                _mm_storeu_ps(angular + i, zero);
-            }
-            else
-                w = _mm_loadu_ps(angular + i);
-            _mm_storeu_ps(rotation + i, _mm_add_ps(_mm_loadu_ps(rotation + i), _mm_mul_ps(w, dt)));
-        }
-        int died = _mm_movemask_ps(_mm_cmplt_ps(life, zero));
-        while (died)
-        {
-            dead.push_back((uint32_t)(i + __builtin_ctz((unsigned)died)));
-            died &= died - 1;
-        }
+        const int died = StepFour<Reset, Falling, Turning>(w, i) | StepFour<Reset, Falling, Turning>(w, i + 4) << 4;
+        if (__builtin_expect(died != 0, 0))
+            RecordDead(dead, i, died);
+    }
+    if (i + 4 <= count)
+    {
+        const int died = StepFour<Reset, Falling, Turning>(w, i);
+        if (died != 0)
+            RecordDead(dead, i, died);
+        i += 4;
     }
 #endif
     for (; i < count; ++i)

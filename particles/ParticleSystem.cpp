@@ -819,21 +819,47 @@ void ParticleSystem::SpawnParticles(ParticleBuffer& ps, const EmissionAccumulato
         m_Shape.Start(*m_State, ps, emitMatrix, from);
     const float s = t / m_Settings->lengthInSec;
     size_t count = ps.GetParticleCount();
-    for (size_t i = from; i < count; ++i)
+    // The settings the walks read are taken once: the particle stores could otherwise write them,
+    // and each particle would load them again.
+    MinMaxCurve& startSpeed = m_Initial.startSpeed;
+    const Vector3f inherited = v * m_Initial.inheritVelocity;
+    if (startSpeed.minMaxState == kMMCScalar)
     {
-        const float speed = m_Initial.startSpeed.Evaluate(s, RandomFromSeed(ps.randomSeed[i], kParticleStartSpeedSalt));
-        ps.velocity[i] = ps.velocity[i] * speed + v * m_Initial.inheritVelocity;
+        const float speed = startSpeed.scalar;
+        for (size_t i = from; i < count; ++i)
+            ps.velocity[i] = ps.velocity[i] * speed + inherited;
     }
+    else
+        for (size_t i = from; i < count; ++i)
+        {
+            const float speed = startSpeed.Evaluate(s, RandomFromSeed(ps.randomSeed[i], kParticleStartSpeedSalt));
+            ps.velocity[i] = ps.velocity[i] * speed + inherited;
+        }
+    const Vector3f emitterVelocity = v;
+    const float carry = accumulator.carry, interval = accumulator.interval;
     const Vector3f gravity = GetGravity();
+    // Without a step module, UpdateModules would only add the gravity and reset the animated and
+    // angular velocities: that is done here, with the same operations, instead of a call per
+    // particle that asks every module whether it is on.
+    const bool stepModules = HasStepModules();
     for (size_t i = from; i < count;)
     {
         const size_t j = i - from;
-        const float g = j < (size_t)rateCount
-                            ? std::min(1.0f, std::max(0.0f, ((float)j + accumulator.carry) * accumulator.interval))
-                            : 0.0f;
+        const float g =
+            j < (size_t)rateCount ? std::min(1.0f, std::max(0.0f, ((float)j + carry) * interval)) : 0.0f;
         const float h = g * step;
-        UpdateModules(ps, i, i + 1, h, gravity);
-        ps.position[i] = ps.position[i] - v * ((g + (float)remainingSteps) * step);
+        if (stepModules)
+            UpdateModules(ps, i, i + 1, h, gravity);
+        else
+        {
+            const Vector3f dv = gravity * h;
+            if (SqrMagnitude(dv) >= kGravityThreshold)
+                ps.velocity[i] = ps.velocity[i] + dv;
+            ps.animatedVelocity[i] = Vector3f(0.0f, 0.0f, 0.0f);
+            if (ps.hasAngularVelocity)
+                ps.angularVelocity[i] = 0.0f;
+        }
+        ps.position[i] = ps.position[i] - emitterVelocity * ((g + (float)remainingSteps) * step);
         ps.lifetime[i] -= h;
         if (ps.lifetime[i] < 0.0f)
         {

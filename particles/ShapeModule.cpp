@@ -123,89 +123,96 @@ void ShapeModule::Start(const ParticleRuntimeState& state, ParticleBuffer& ps, c
     // Without a usable mesh the particles stay at the emitter, heading forward.
     if (type == kMesh && (meshCache.mesh == nullptr || meshCache.vertices.empty() || meshCache.triangles.empty()))
         return;
+    // The generator, the matrix and the settings as locals: the particle stores could otherwise
+    // write any of them, and every particle would load them again (and store the generator back).
+    XorShift128 draws = random;
+    const Matrix4x4f m = emitMatrix;
+    const int32_t shape = type;
+    const float r = radius;
+    const bool anyDirection = randomDirection;
     const float a = (angle / 360.0f + angle / 360.0f) * 3.14159265358979323846f;
     const float cosA = std::cos(a), sinA = std::sin(a);
     const Vector3f scale = state.emitterScale;
-    const Vector3f origin = emitMatrix.GetPosition();
+    const Vector3f origin = m.GetPosition();
     const size_t count = ps.GetParticleCount();
     for (size_t i = fromIndex; i < count; ++i)
     {
         Vector3f p(0.0f, 0.0f, 0.0f);
         Vector3f direction(0.0f, 0.0f, 1.0f);
         bool randomize = true;
-        switch (type)
+        switch (shape)
         {
             case kSphere:
             case kSphereShell:
             case kHemiSphere:
             case kHemiSphereShell:
-                p = SpherePoint(random, radius, type == kSphereShell || type == kHemiSphereShell);
-                if (type == kHemiSphere || type == kHemiSphereShell)
+                p = SpherePoint(draws, r, shape == kSphereShell || shape == kHemiSphereShell);
+                if (shape == kHemiSphere || shape == kHemiSphereShell)
                     p.z = std::fabs(p.z);
                 direction = p;
                 break;
             case kCone:
             {
-                const Vector2f q = DiscPoint(random);
-                p = Vector3f(radius * q.x, radius * q.y, 0.0f);
-                const Vector2f d = randomDirection ? DiscPoint(random) : q;
+                const Vector2f q = DiscPoint(draws);
+                p = Vector3f(r * q.x, r * q.y, 0.0f);
+                const Vector2f d = anyDirection ? DiscPoint(draws) : q;
                 direction = Vector3f(d.x * sinA, d.y * sinA, cosA);
                 randomize = false;
                 break;
             }
             case kBox:
             {
-                const float x = boxX * 0.5f * (1.0f - 2.0f * random.GetFloat());
-                const float y = boxY * 0.5f * (1.0f - 2.0f * random.GetFloat());
-                const float z = boxZ * 0.5f * (1.0f - 2.0f * random.GetFloat());
+                const float x = boxX * 0.5f * (1.0f - 2.0f * draws.GetFloat());
+                const float y = boxY * 0.5f * (1.0f - 2.0f * draws.GetFloat());
+                const float z = boxZ * 0.5f * (1.0f - 2.0f * draws.GetFloat());
                 p = Vector3f(x, y, z);
                 break;
             }
             case kConeShell:
             {
-                const Vector2f c = CirclePoint(random);
-                p = Vector3f(radius * c.x, radius * c.y, 0.0f);
-                const Vector2f d = randomDirection ? DiscPoint(random) : c;
+                const Vector2f c = CirclePoint(draws);
+                p = Vector3f(r * c.x, r * c.y, 0.0f);
+                const Vector2f d = anyDirection ? DiscPoint(draws) : c;
                 // A degenerate circle point has no direction at all.
-                direction = c.x == 0.0f && c.y == 0.0f && !randomDirection ? Vector3f(0.0f, 0.0f, 0.0f)
-                                                                            : Vector3f(d.x * sinA, d.y * sinA, cosA);
+                direction = c.x == 0.0f && c.y == 0.0f && !anyDirection ? Vector3f(0.0f, 0.0f, 0.0f)
+                                                                        : Vector3f(d.x * sinA, d.y * sinA, cosA);
                 randomize = false;
                 break;
             }
             case kConeVolume:
             case kConeVolumeShell:
             {
-                const Vector2f q = type == kConeVolume ? DiscPoint(random) : CirclePoint(random);
+                const Vector2f q = shape == kConeVolume ? DiscPoint(draws) : CirclePoint(draws);
                 const Vector3f e(q.x * sinA, q.y * sinA, cosA);
                 const Vector3f n = ShapeNormalizeOrZero(e);
-                const float h = length * random.GetFloat();
-                p = Vector3f(radius * q.x, radius * q.y, 0.0f) + n * h;
+                const float h = length * draws.GetFloat();
+                p = Vector3f(r * q.x, r * q.y, 0.0f) + n * h;
                 direction = e;
                 break;
             }
             case kMesh:
             {
                 PackedColorRGBA sample;
-                SampleMesh(meshCache, placementMode, random, p, direction, sample);
+                SampleMesh(meshCache, placementMode, draws, p, direction, sample);
                 ps.color[i] = MultiplyPackedColor(sample, ps.color[i]);
                 break;
             }
             default:
                 break;
         }
-        if (randomize && randomDirection)
+        if (randomize && anyDirection)
         {
-            const float z = 1.0f - 2.0f * random.GetFloat();
-            const float theta = Theta(random.GetFloat());
+            const float z = 1.0f - 2.0f * draws.GetFloat();
+            const float theta = Theta(draws.GetFloat());
             const float rho = std::sqrt(std::max(0.0f, 1.0f - z * z));
             direction = Vector3f(rho * std::cos(theta), rho * std::sin(theta), z);
         }
         const Vector3f n = ShapeNormalizeOrZero(direction);
         p = Vector3f(p.x * scale.x, p.y * scale.y, p.z * scale.z);
-        const Vector3f offset = emitMatrix.MultiplyPoint3(p) - origin;
+        const Vector3f offset = m.MultiplyPoint3(p) - origin;
         ps.position[i] = ps.position[i] + offset;
         const float speed = Magnitude(ps.velocity[i]);
-        ps.velocity[i] = emitMatrix.MultiplyVector3(n) * speed;
+        ps.velocity[i] = m.MultiplyVector3(n) * speed;
         if (ps.hasAxis)
         {
             Vector3f A = Cross(Vector3f(0.0f, 0.0f, 1.0f), n);
@@ -216,6 +223,7 @@ void ShapeModule::Start(const ParticleRuntimeState& state, ParticleBuffer& ps, c
             ps.axis[i] = Normalize(A);
         }
     }
+    random = draws;
 }
 
 void ShapeModule::CalculateBounds(MinMaxAABB& box, const Vector3f& scale, float nearest, float farthest) const
