@@ -313,7 +313,7 @@ void TerrainPatchRenderer::SelectLevels(const Vector3f& cameraPosition, float fo
     m_SelectionValid = true;
 }
 
-float TerrainPatchRenderer::SquaredDistanceToNode(const PatchNode& node) const
+__attribute__((always_inline)) inline float TerrainPatchRenderer::SquaredDistanceToNode(const PatchNode& node) const
 {
     return SquaredDistanceToBox(m_CameraPosition, node.worldBounds);
 }
