@@ -21,13 +21,63 @@ void IntermediateRendererList::Add(BaseRenderer* renderer, int layer)
     m_Bounds.push_back(renderer->GetWorldAABB());
 }
 
+void IntermediateRendererList::AddParts(const IntermediatePart* parts, size_t count, int layer)
+{
+    const size_t at = m_Nodes.size(), size = at + count;
+    if (m_Nodes.capacity() < size)
+    {
+        // Doubling, as one entry at a time grows them.
+        size_t room = std::max<size_t>(16, 2 * m_Nodes.capacity());
+        while (room < size)
+            room *= 2;
+        m_Nodes.reserve(room);
+        m_Bounds.reserve(room);
+    }
+    m_Nodes.resize_uninitialized(size);
+    m_Bounds.resize_uninitialized(size);
+    SceneNode* nodes = m_Nodes.data() + at;
+    AABB* bounds = m_Bounds.data() + at;
+    // Field by field, as a fresh node has them (see Add).
+    for (size_t i = 0; i < count; ++i)
+    {
+        const IntermediatePart& part = parts[i];
+        SceneNode& node = nodes[i];
+        node.renderer = part.renderer;
+        node.layer = layer;
+        node.staticOcclusionIndex = -1;
+        node.lodGroup = 0;
+        node.lodIndexMask = 0;
+        node.hasWillRenderObject = 0;
+        node.boundsDirty = 0;
+        node.pendingRemoval = 0;
+        node.spare = 0;
+        node.part = part.part;
+        bounds[i].m_Center = part.center;
+        bounds[i].m_Extent = part.extent;
+    }
+}
+
 void IntermediateRendererList::Clear(int keep)
 {
     if (keep < 0)
         keep = 0;
     const int count = Size();
-    for (int i = keep; i < count; ++i)
-        m_Nodes[i].renderer->ReleaseFromIntermediateList();
+    for (int i = keep; i < count;)
+    {
+        BaseRenderer* renderer = m_Nodes[i].renderer;
+        if (m_Nodes[i].part == 0)
+        {
+            renderer->ReleaseFromIntermediateList();
+            ++i;
+            continue;
+        }
+        // A run of parts of one renderer goes back in one call.
+        int run = 1;
+        while (i + run < count && m_Nodes[i + run].renderer == renderer && m_Nodes[i + run].part != 0)
+            ++run;
+        renderer->ReleasePartsFromIntermediateList(run);
+        i += run;
+    }
     if (keep < count)
     {
         m_Nodes.resize_uninitialized(keep);
