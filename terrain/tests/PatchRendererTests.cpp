@@ -8,12 +8,22 @@
 #include <ostream>
 
 #include "core/ClassRegistry.h"
+#include "core/GameObject.h"
+#include "core/Transform.h"
+#include "foundation/math/Frustum.h"
+#include "foundation/math/Intersection.h"
 #include "foundation/tests/ConsoleCapture.h"
 #include "gfx/device/BuiltinShaderParams.h"
 #include "gfx/gles20/GLDispatchTools.h"
 #include "gfx/tests/GfxTestSupport.h"
 #include "gfx/material/Material.h"
+#include "player/GameObjectUtility.h"
 #include "render/camera/Camera.h"
+#include "render/camera/CameraManager.h"
+#include "render/camera/CullResults.h"
+#include "render/lights/Light.h"
+#include "render/loops/RenderLoop.h"
+#include "render/lights/LightCulling.h"
 #include "terrain/SplatMaterials.h"
 #include "terrain/TerrainPatchRenderer.h"
 #include "terrain/tests/TerrainTestSupport.h"
@@ -958,4 +968,125 @@ TEST_F(PatchUploadTest, ASplitFromANeighbourTerrainReachesAListThatWouldRepeat)
         m_Camera->GetIntermediateRenderers().Clear(0);
     }
     DeleteObject(other);
+}
+
+// The camera's cull over a terrain's patches listed as parts: a flight over a bumpy terrain with
+// a point lamp beside it, the camera seeing part of the terrain. Each frame every visible node is
+// a drawn patch of the plain tree's, with the plain tree's edge mask, and it draws that patch's
+// own index range; the visible patches are exactly the listed ones whose boxes meet the camera's
+// frustum (some are culled); each carries its patch's boxes under the terrain's translation; and
+// the lamp lights the patches its sphere reaches and no other (some are lit, some are not).
+TEST_F(PatchUploadTest, TheCameraCullsAndLightsEachListedPatchOnItsOwn)
+{
+    ConsoleCapture quiet;
+    GetCameraManager().SetWindowRect(Rectf(0, 0, 64, 64));
+    Terrains t;
+    TerrainData* data = t.Add(MakeTerrainData(3, Bumpy));
+    const Vector3f position(-40, 0, 30);
+    TerrainPatchRenderer renderer(PPtr<TerrainData>(data), position, -1);
+    PlainTree plain;
+    plain.renderer = &renderer;
+    plain.levels = 3;
+    plain.state.assign(renderer.GetNodes().size(), PatchNode::kInactive);
+    Quarn::GameObject* eye = CreateGameObjectWithComponents("eye", {"Transform", "Camera"});
+    Quarn::GameObject* lampHolder = CreateGameObjectWithComponents("lamp", {"Transform", "Light"});
+    auto* camera = static_cast<Camera*>(Quarn::FindComponentOfClass(*eye, Camera::kClassID));
+    auto* lamp = static_cast<Light*>(Quarn::FindComponentOfClass(*lampHolder, Light::kClassID));
+    lamp->SetType(kLightPoint);
+    lamp->SetRange(30.0f);
+    const Vector3f lampAt = position + Vector3f(40, 10, 90);
+    lampHolder->QueryTransform()->SetPosition(lampAt);
+    camera->SetFar(400.0f);
+    IntermediateRendererList& list = camera->GetIntermediateRenderers();
+    TerrainTestRandom next(4242);
+    int visibleSeen = 0, culledSeen = 0, litSeen = 0, unlitSeen = 0;
+    for (int frame = 0; frame < 60; ++frame)
+    {
+        const Vector3f at = position + Vector3f((float)(next() % 128), 5.0f + (float)(next() % 60), (float)(next() % 128));
+        eye->QueryTransform()->SetPosition(at);
+        eye->QueryTransform()->SetLocalEulerAngles(Vector3f(10.0f + (float)(next() % 50), (float)(next() % 360), 0));
+        const float pixelError = 1.0f + (float)(next() % 8);
+        Select(renderer, at, -1, pixelError, 1000.0f);
+        const double tangent = std::tan(60.0 * 0.5 / 360.0 * 2.0 * M_PI);
+        plain.Select(0, 0, plain.levels, at, (0.3 / std::fabs(0.3 * tangent)) / (2.0 * (double)pixelError / 64.0), 0);
+        renderer.EnforceNeighborLevels();
+        plain.Enforce(0, 0, plain.levels);
+        renderer.Submit(camera, 0, false, nullptr);
+        Plane planes[6];
+        ExtractProjectionPlanes(camera->GetWorldToClipMatrix(), planes);
+        std::vector<std::pair<const BaseRenderer*, int>> expected;
+        for (int e = 0; e < list.Size(); ++e)
+        {
+            if (IntersectAABBFrustum(list.GetBounds()[e], planes))
+                expected.emplace_back(list.GetNodes()[e].renderer, list.GetNodes()[e].part);
+            else
+                ++culledSeen;
+        }
+        CullResults results;
+        camera->Cull(results);
+        std::vector<std::pair<const BaseRenderer*, int>> visible;
+        GLCallRecorder calls;
+        ChannelAssigns channels;
+        for (size_t n = 0; n < results.nodes.size(); ++n)
+        {
+            VisibleNode& node = results.nodes[n];
+            visible.emplace_back(node.renderer, node.part);
+            const auto* owner = static_cast<const QuadTreeNodeRenderer*>(node.renderer);
+            const PatchNode* patch = owner->GetPartNode(node.part);
+            ASSERT_NE(nullptr, patch) << "frame " << frame;
+            const long index = patch - renderer.GetNodes().data();
+            ASSERT_EQ(PatchNode::kDrawn, plain.state[(size_t)index]) << "frame " << frame;
+            ASSERT_EQ(plain.StitchMask(patch->x, patch->y, patch->level), patch->edgeMask) << "frame " << frame;
+            EXPECT_EQ(patch->localBounds.m_Center, node.localAABB.m_Center);
+            EXPECT_EQ(patch->localBounds.m_Extent, node.localAABB.m_Extent);
+            EXPECT_EQ(patch->localBounds.m_Center + position, node.worldAABB.m_Center);
+            EXPECT_EQ(patch->localBounds.m_Extent, node.worldAABB.m_Extent);
+            EXPECT_EQ(position, node.worldMatrix.GetPosition());
+            // The lamp's sphere against the patch's world box.
+            Vector3f nearest;
+            for (int axis = 0; axis < 3; ++axis)
+                nearest[axis] = std::max(node.worldAABB.GetMin()[axis], std::min(lampAt[axis], node.worldAABB.GetMax()[axis]));
+            const float distance = Magnitude(nearest - lampAt);
+            const int* lights = nullptr;
+            int lightCount = 0;
+            GetObjectLightIndices(results, node, lights, lightCount);
+            // The lamp, when the cull kept it: on screen its sphere reaches the patch, off screen
+            // its box does (the cull's own test for lights it does not see).
+            ASSERT_NE(nullptr, results.culledLights);
+            const CulledLightList& culled = *results.culledLights;
+            ASSERT_LE(culled.Size(), 1);
+            if (culled.Size() == 0)
+                EXPECT_EQ(0, lightCount) << "frame " << frame;
+            else if (!culled[0].onScreen)
+                EXPECT_EQ(IntersectAABBAABB(node.worldAABB, culled[0].worldBounds) ? 1 : 0, lightCount) << "frame " << frame;
+            else if (distance < 29.0f)
+            {
+                EXPECT_EQ(1, lightCount) << "frame " << frame << " a patch in the lamp's reach";
+                ++litSeen;
+            }
+            else if (distance > 31.0f)
+            {
+                EXPECT_EQ(0, lightCount) << "frame " << frame << " a patch out of the lamp's reach";
+                ++unlitSeen;
+            }
+            // Drawn as a part, it draws its own patch's index range once.
+            calls.Reset();
+            node.renderer->RenderListed(node.part, 0, channels);
+            EXPECT_EQ(1, calls.Count("glDrawElements")) << "frame " << frame;
+            EXPECT_EQ(PatchNode::kDrawn, patch->state);
+            EXPECT_GT(patch->record.indexCount, 0u);
+        }
+        std::sort(expected.begin(), expected.end());
+        std::sort(visible.begin(), visible.end());
+        EXPECT_EQ(expected, visible) << "frame " << frame;
+        visibleSeen += (int)visible.size();
+        list.Clear(0);
+    }
+    DestroyObjectImmediate(lampHolder);
+    DestroyObjectImmediate(eye);
+    renderer.ReleaseAllBuffers();
+    EXPECT_GT(visibleSeen, 300);
+    EXPECT_GT(culledSeen, 300);
+    EXPECT_GT(litSeen, 20);
+    EXPECT_GT(unlitSeen, 300);
 }
