@@ -774,22 +774,33 @@ void TerrainPatchRenderer::Submit(Camera* camera, int layer, bool castShadows, M
     if (repeat)
     {
         // The last frame's entries again: the same drawn patches with the same materials.
-        ListEntries();
+        BeginListing(m_ListedSize);
+        QuadTreeNodeRenderer* const* passes = m_PassRenderers.data();
+        const ListedPart* entries = m_Listed.data();
+        for (size_t i = 0, count = m_ListedSize; i < count; ++i)
+        {
+            const ListedPart& entry = entries[i];
+            ListPart(entry.slot == 0 ? m_BaseMapRenderer : passes[entry.slot - 1], entry.part,
+                     m_Nodes[(size_t)entry.part - 1]);
+        }
+        EndListing();
         return;
     }
     m_ListedSize = 0;
     m_SlotCounts.assign((size_t)std::max(m_PassCount, 0) + 1, 0);
     // Room for every record drawn in each pass: the entry list's growth is the only one.
     const std::vector<SelectedNode>& selection = LastSelection();
-    if (const size_t most = selection.capacity() * (size_t)std::max(m_PassCount, 1); m_Listed.size() < most)
+    const size_t most = selection.capacity() * (size_t)std::max(m_PassCount, 1);
+    if (m_Listed.size() < most)
         m_Listed.resize(most);
+    BeginListing(selection.size() * (size_t)std::max(m_PassCount, 1));
     m_UploadsEveryFrame = false;
     m_RepeatValid = false;
     if (!m_SelectionValid)
     {
         if (PatchNode* root = GetRoot())
             SubmitNode(*root);
-        ListEntries();
+        EndListing();
         return;
     }
     // SubmitNode's walk from the root, made over the selection's list, which holds the nodes in
@@ -822,18 +833,50 @@ void TerrainPatchRenderer::Submit(Camera* camera, int layer, bool castShadows, M
         if (m_Selected.capacity() < m_SubmittedSelected.capacity())
             m_Selected.reserve(m_SubmittedSelected.capacity());
     }
-    ListEntries();
+    EndListing();
     m_RepeatValid = alone && m_Enforced && !splitFromOutside && placement.list != nullptr && !m_UploadsEveryFrame;
 }
 
-void TerrainPatchRenderer::ListEntries()
+void TerrainPatchRenderer::BeginListing(size_t most)
+{
+    m_ListWritten = 0;
+    m_ListRoom = 0;
+    if (m_Placement.list == nullptr)
+        return;
+    m_ListAt = m_Placement.list->ReserveParts(most);
+    m_ListRoom = most;
+}
+
+__attribute__((always_inline)) inline void TerrainPatchRenderer::ListPart(QuadTreeNodeRenderer* renderer, int part,
+                                                                         const PatchNode& node)
+{
+    if (m_ListWritten == m_ListRoom)
+    {
+        // Full: what was written is appended, and the room grows.
+        m_Placement.list->CommitParts(m_ListWritten);
+        m_ListAt = m_Placement.list->ReserveParts(2 * m_ListRoom + 16);
+        m_ListRoom = 2 * m_ListRoom + 16;
+        m_ListWritten = 0;
+    }
+    // The world box is the local one moved by the terrain's position (the same sum) unless the
+    // heights moved under the patch since the boxes were made (RefreshNodeBounds).
+    if ((node.flags & PatchNode::kOwnBox) == 0)
+        m_Placement.list->WritePart(m_ListAt + m_ListWritten++, renderer, m_Placement.layer, part,
+                                    node.worldBounds.m_Center, node.worldBounds.m_Extent);
+    else
+        m_Placement.list->WritePart(m_ListAt + m_ListWritten++, renderer, m_Placement.layer, part,
+                                    node.localBounds.m_Center + m_Position, node.localBounds.m_Extent);
+}
+
+void TerrainPatchRenderer::EndListing()
 {
     if (m_Placement.list == nullptr)
         return;
+    m_Placement.list->CommitParts(m_ListWritten);
+    m_ListWritten = m_ListRoom = 0;
     for (size_t s = 0; s < m_SlotCounts.size(); ++s)
         if (m_SlotCounts[s] != 0)
             (s == 0 ? m_BaseMapRenderer : m_PassRenderers[s - 1])->m_ListedParts += m_SlotCounts[s];
-    m_Placement.list->AddParts(m_Listed.data(), m_ListedSize, m_Placement.layer);
 }
 
 __attribute__((always_inline)) inline void TerrainPatchRenderer::SubmitDrawn(PatchNode& node, long index)
@@ -951,31 +994,20 @@ __attribute__((always_inline)) inline void TerrainPatchRenderer::ListNodeParts(c
         return;
     const bool near = (node.flags & PatchNode::kNear) != 0;
     QuadTreeNodeRenderer* const* renderers = near ? m_PassRenderers.data() : &m_BaseMapRenderer;
-    int* counts = m_SlotCounts.data() + (near ? 1 : 0);
+    const int firstSlot = near ? 1 : 0;
     Material* const* materials = near ? m_PassMaterials : &m_BaseMapMaterial;
     const int count = near ? m_PassCount : 1;
-    // The world box is the local one moved by the terrain's position (the same sum) unless the
-    // heights moved under the patch since the boxes were made (RefreshNodeBounds).
-    Vector3f center = node.worldBounds.m_Center, extent = node.worldBounds.m_Extent;
-    if ((node.flags & PatchNode::kOwnBox) != 0)
-    {
-        center = node.localBounds.m_Center + m_Position;
-        extent = node.localBounds.m_Extent;
-    }
+    const int part = (int)index + 1;
     for (int p = 0; p < count; ++p)
         if (materials[p] != nullptr)
         {
-            QuadTreeNodeRenderer* renderer = renderers[p];
-            ++counts[p];
+            ++m_SlotCounts[(size_t)(firstSlot + p)];
+            ListPart(renderers[p], part, node);
             if (m_ListedSize == m_Listed.size())
                 m_Listed.resize(2 * m_Listed.size() + 16);
-            // Field by field: a record made on the stack and copied whole would be read back with
-            // wide loads from its narrow stores, a stall an entry.
-            IntermediatePart& entry = m_Listed[m_ListedSize++];
-            entry.renderer = renderer;
-            entry.part = (int)index + 1;
-            entry.center = center;
-            entry.extent = extent;
+            ListedPart& entry = m_Listed[m_ListedSize++];
+            entry.part = part;
+            entry.slot = firstSlot + p;
         }
 }
 

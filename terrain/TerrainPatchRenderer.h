@@ -365,12 +365,23 @@ private:
     // drawn patch keeps its edge mask and buffers. A neighbour, a split from another terrain, a
     // patch that uploads every frame, a rebuild or reloaded errors leave it false until the next
     // full submission.
-    std::vector<IntermediatePart> m_Listed;  // its first m_ListedSize; the rest is room
+    struct ListedPart
+    {
+        int part;  // the node's index + 1
+        int slot;  // 0 the base map, 1 + p pass p
+    };
+    std::vector<ListedPart> m_Listed;  // its first m_ListedSize; the rest is room
     size_t m_ListedSize = 0;
     // The entries of each renderer among them: the base map's first, then the passes'.
     std::vector<int> m_SlotCounts;
-    // Adds the counted entries to the renderers' listed parts and the entries to the list.
-    void ListEntries();
+    // The current submission's room in its list (IntermediateRendererList::ReserveParts): its
+    // first index, its size and the entries written to it.
+    size_t m_ListAt = 0, m_ListRoom = 0, m_ListWritten = 0;
+    void BeginListing(size_t most);
+    // Writes one entry into the room (more room when it is full).
+    void ListPart(QuadTreeNodeRenderer* renderer, int part, const PatchNode& node);
+    // Appends what was written and adds the counted entries to the renderers' listed parts.
+    void EndListing();
     bool m_RepeatValid = false;
     bool m_PlacementChanged = false;  // the current submission's
     bool m_UploadsEveryFrame = false;  // the current submission drew a patch of infinite error

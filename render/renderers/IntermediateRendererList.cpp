@@ -1,5 +1,7 @@
 #include "render/renderers/IntermediateRendererList.h"
 
+#include <algorithm>
+
 #include "render/renderers/BaseRenderer.h"
 
 IntermediateRendererList::IntermediateRendererList(MemoryLabel label) : m_Nodes(label), m_Bounds(label)
@@ -21,10 +23,10 @@ void IntermediateRendererList::Add(BaseRenderer* renderer, int layer)
     m_Bounds.push_back(renderer->GetWorldAABB());
 }
 
-void IntermediateRendererList::AddParts(const IntermediatePart* parts, size_t count, int layer)
+size_t IntermediateRendererList::ReserveParts(size_t count)
 {
     const size_t at = m_Nodes.size(), size = at + count;
-    if (m_Nodes.capacity() < size)
+    if (m_Nodes.capacity() < size || m_Bounds.capacity() < size)
     {
         // Doubling, as one entry at a time grows them.
         size_t room = std::max<size_t>(16, 2 * m_Nodes.capacity());
@@ -33,28 +35,7 @@ void IntermediateRendererList::AddParts(const IntermediatePart* parts, size_t co
         m_Nodes.reserve(room);
         m_Bounds.reserve(room);
     }
-    m_Nodes.resize_uninitialized(size);
-    m_Bounds.resize_uninitialized(size);
-    SceneNode* nodes = m_Nodes.data() + at;
-    AABB* bounds = m_Bounds.data() + at;
-    // Field by field, as a fresh node has them (see Add).
-    for (size_t i = 0; i < count; ++i)
-    {
-        const IntermediatePart& part = parts[i];
-        SceneNode& node = nodes[i];
-        node.renderer = part.renderer;
-        node.layer = layer;
-        node.staticOcclusionIndex = -1;
-        node.lodGroup = 0;
-        node.lodIndexMask = 0;
-        node.hasWillRenderObject = 0;
-        node.boundsDirty = 0;
-        node.pendingRemoval = 0;
-        node.spare = 0;
-        node.part = part.part;
-        bounds[i].m_Center = part.center;
-        bounds[i].m_Extent = part.extent;
-    }
+    return at;
 }
 
 void IntermediateRendererList::Clear(int keep)

@@ -4,14 +4,6 @@
 #include "foundation/math/AABB.h"
 #include "render/camera/SceneNode.h"
 
-// One entry naming a part of a renderer that draws parts, for IntermediateRendererList::AddParts.
-struct IntermediatePart
-{
-    BaseRenderer* renderer;
-    int part;
-    Vector3f center, extent;  // the part's world box
-};
-
 // Renderers drawn for one frame only: a node array and a parallel world-box array (node i and box i
 // describe renderer i). The renderer scene holds the list every camera sees; each camera holds
 // its own. The list owns its renderers: Clear destroys them.
@@ -45,8 +37,35 @@ public:
         node.part = part;
         m_Bounds.emplace_back(center, extent);
     }
-    // AddPart for each of `count` entries, all on the layer, with one check of the room.
-    void AddParts(const IntermediatePart* parts, size_t count, int layer);
+    // Parts written in place, for a renderer that lists many: ReserveParts makes room for `count`
+    // more entries and returns the index of the first; WritePart fills the entry at an index of
+    // that room as AddPart would; CommitParts(n) then appends the first n entries of the room.
+    // Nothing else touches the list in between.
+    size_t ReserveParts(size_t count);
+    void WritePart(size_t index, BaseRenderer* renderer, int layer, int part, const Vector3f& center,
+                   const Vector3f& extent)
+    {
+        // Field by field, as a fresh node has them.
+        SceneNode& node = m_Nodes.data()[index];
+        node.renderer = renderer;
+        node.layer = layer;
+        node.staticOcclusionIndex = -1;
+        node.lodGroup = 0;
+        node.lodIndexMask = 0;
+        node.hasWillRenderObject = 0;
+        node.boundsDirty = 0;
+        node.pendingRemoval = 0;
+        node.spare = 0;
+        node.part = part;
+        AABB& box = m_Bounds.data()[index];
+        box.m_Center = center;
+        box.m_Extent = extent;
+    }
+    void CommitParts(size_t count)
+    {
+        m_Nodes.resize_uninitialized(m_Nodes.size() + count);
+        m_Bounds.resize_uninitialized(m_Bounds.size() + count);
+    }
     // Lets go of every entry at index keep and above (ReleaseFromIntermediateList, once an entry: destroyed
     // unless its kind keeps it for reuse) and shrinks both arrays to keep (0 empties the list).
     void Clear(int keep = 0);
