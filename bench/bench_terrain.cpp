@@ -1,7 +1,9 @@
 // Terrain patches and the base map.
 //   BM_TerrainSelectEnforceSubmit  a 1025 x 1025 map (levels 6, 5461 patches) under a camera flying
 //                                  over it: level selection, neighbour enforcement and submission
-//                                  of the node renderers into the camera's list, per frame
+//                                  of the drawn patches into the camera's list, per frame (the
+//                                  `renderers` counter: the list's entries, one a drawn patch and
+//                                  material, each naming a part of its material's node renderer)
 //   BM_TerrainDistanceWalk         the baseline: a walk of the same quadtree doing only the
 //                                  distance test per visited node (goal: the first within 2x)
 //   BM_GenerateBaseMapFixedPoint   the 1024 x 1024 base map from 8 layers of 256 x 256 textures

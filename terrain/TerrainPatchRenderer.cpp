@@ -89,7 +89,7 @@ IntermediateRendererList* QuadTreeNodeRenderer::ListFor(Camera* camera)
     return nullptr;
 }
 
-__attribute__((always_inline)) inline void QuadTreeNodeRenderer::Place(PatchNode* node, PPtr<Material> material, const Placement& placement)
+void QuadTreeNodeRenderer::Place(Material* material, const Placement& placement)
 {
     // What the constructor and Initialize leave in a new renderer; the render loops may have
     // changed any of it while the renderer was last in a list.
@@ -98,73 +98,89 @@ __attribute__((always_inline)) inline void QuadTreeNodeRenderer::Place(PatchNode
     m_CustomProperties = nullptr;
     m_PropertyBlockHash = 0;
     m_SortingWord = 0;
-    m_Node = node;
-    m_Material = material;
+    m_Material = PPtr<Material>(material);
+    m_PlacedMaterial = material;
+    m_PlacedList = placement.list;
+    m_PlacedLightmapIndex = placement.lightmapIndex;
     m_Layer = placement.layer;
     m_CastShadows = placement.castShadows;
     m_ReceiveShadows = true;
     TransformInfo& info = m_TransformInfo;
-    // The boxes go from registers into the renderer and the list: read back from the renderer
-    // right after these narrow writes, a box would wait for them (a store that cannot forward).
-    const Vector3f center = node->localBounds.m_Center, extent = node->localBounds.m_Extent;
-    const Vector3f worldCenter = center + info.worldMatrix.GetPosition();
-    info.localAABB.m_Center = center;
-    info.localAABB.m_Extent = extent;
     info.transformType = 0;
     info.invScale = 1.0f;
-    info.worldAABB.m_Center = worldCenter;
-    info.worldAABB.m_Extent = extent;
+    // The renderer as a whole: the terrain's box (its root patch's); each part has its own.
+    info.localAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    if (m_PatchRenderer != nullptr)
+        if (PatchNode* root = m_PatchRenderer->GetRoot())
+            info.localAABB = root->localBounds;
+    info.worldAABB = AABB(info.localAABB.m_Center + info.worldMatrix.GetPosition(), info.localAABB.m_Extent);
     m_IsVisibleInScene = true;
     ClearTransformDirty();
     if (placement.lightmapInRange)
         m_LightmapIndex = placement.lightmapByte;
     else
         SetLightmapIndexInt(placement.lightmapIndex);
-    m_InList = true;
-    // Both dirty flags are clear: the list's box is the one just made.
-    placement.list->AddCurrent(this, placement.layer, worldCenter, extent);
 }
 
-__attribute__((always_inline)) inline void QuadTreeNodeRenderer::Relist(const Placement& placement)
+void QuadTreeNodeRenderer::ReleasePartsFromIntermediateList(int count)
 {
-    // The patch, material, layer, lightmap index and boxes are as Place left them, and what a
-    // render loop may have changed while the renderer was listed was undone when the list let go
-    // of it: the shadows (this placement's), the list flag and the list's entry are written.
-    m_CastShadows = placement.castShadows;
-    m_InList = true;
-    const AABB& box = m_TransformInfo.worldAABB;
-    placement.list->AddCurrent(this, placement.layer, box.m_Center, box.m_Extent);
-}
-
-void QuadTreeNodeRenderer::ReleaseFromIntermediateList()
-{
-    m_InList = false;
+    m_ListedParts -= count;
+    if (m_ListedParts > 0)
+        return;
     if (m_PatchRenderer == nullptr)
     {
         delete this;
         return;
     }
-    // It keeps its patch: the next frame may list it again as it is (Relist). What Place sets and
-    // a render loop could change while the renderer was listed is set back here, in the cache
-    // line of the table pointer the list's call has just read (the shadows cast are Relist's,
-    // which knows the placement it lists the renderer for). The property block, its hash and the
-    // sorting word need no reset: only component renderers set them, so a node renderer keeps the
-    // null block, 0 and 0 Place gave it.
+    // It stays with its patch renderer for the next frame as it is placed. What a render loop
+    // could change while the renderer was listed is set back. The property block, its hash and
+    // the sorting word need no reset: only component renderers set them, so a node renderer keeps
+    // the null block, 0 and 0 Place gave it.
     m_LightmapTilingOffset = Vector4f(1.0f, 1.0f, 0.0f, 0.0f);
     m_ReceiveShadows = true;
     m_IsVisibleInScene = true;
     ClearTransformDirty();
-    --m_PatchRenderer->m_ListedCount;
 }
 
-void QuadTreeNodeRenderer::Render(int subsetIndex, const ChannelAssigns& channels)
+PatchNode* QuadTreeNodeRenderer::PartNode(int part) const
 {
-    if (m_PatchRenderer == nullptr || m_Node == nullptr)
+    if (m_PatchRenderer == nullptr || part < 1 || (size_t)part > m_PatchRenderer->m_Nodes.size())
+        return nullptr;
+    return &m_PatchRenderer->m_Nodes[(size_t)part - 1];
+}
+
+const PatchNode* QuadTreeNodeRenderer::GetPartNode(int part) const
+{
+    return PartNode(part);
+}
+
+void QuadTreeNodeRenderer::GetPartBounds(int part, AABB& localAABB, AABB& worldAABB) const
+{
+    const PatchNode* node = PartNode(part);
+    if (node == nullptr)
+    {
+        localAABB = m_TransformInfo.localAABB;
+        worldAABB = m_TransformInfo.worldAABB;
+        return;
+    }
+    // As ListPart gives the list.
+    localAABB = node->localBounds;
+    worldAABB = AABB(node->localBounds.m_Center + m_TransformInfo.worldMatrix.GetPosition(), node->localBounds.m_Extent);
+}
+
+void QuadTreeNodeRenderer::Render(int, const ChannelAssigns&)
+{
+}
+
+void QuadTreeNodeRenderer::RenderPart(int part, int, const ChannelAssigns& channels)
+{
+    PatchNode* found = PartNode(part);
+    if (found == nullptr)
         return;
     const Heightmap* heightmap = m_PatchRenderer->GetHeightmap();
     if (heightmap == nullptr)
         return;
-    PatchNode& node = *m_Node;
+    PatchNode& node = *found;
     if (node.vbo == nullptr)
         node.vbo = m_PatchRenderer->TakeVertexBuffer();
     if (node.vbo == nullptr)
@@ -206,6 +222,7 @@ TerrainPatchRenderer::~TerrainPatchRenderer()
         else
             delete renderer;
     }
+    m_NodeRenderers.clear();
     delete m_SplatMaterials;
     for (PatchNode& node : m_Nodes)
         ReleasePatchBuffer(node);
@@ -225,13 +242,10 @@ const Heightmap* TerrainPatchRenderer::GetHeightmap() const
 
 void TerrainPatchRenderer::BuildPatchTree()
 {
-    UnbindAllRenderers();
+    OrphanListedRenderers();
     m_RepeatValid = false;
-    m_Listed.clear();
+    m_ListedSize = 0;
     m_SubmittedSelected.clear();
-    m_Slots.clear();
-    m_PlacedStamps.clear();
-    m_SlotStride = 0;
     m_Selected.clear();
     m_SelectionSubmitted = false;
     m_SelectionValid = false;
@@ -247,7 +261,6 @@ void TerrainPatchRenderer::BuildPatchTree()
     m_Nodes.resize((size_t)Heightmap::GetTotalPatchCount(m_Levels));
     m_States.assign(m_Nodes.size(), StateByte::kInactive);
     m_FullSides.assign(m_Nodes.size(), FullSides{});
-    m_PlacedStamps.assign(m_Nodes.size(), 0);
     m_LevelOffsets.assign((size_t)m_Levels + 1, 0);
     for (int level = 1; level <= m_Levels; ++level)
         m_LevelOffsets[(size_t)level] = m_LevelOffsets[(size_t)level - 1] + (1 << (2 * (m_Levels - level + 1)));
@@ -313,7 +326,7 @@ void TerrainPatchRenderer::SelectLevels(const Vector3f& cameraPosition, float fo
     m_SelectionValid = true;
 }
 
-float TerrainPatchRenderer::SquaredDistanceToNode(const PatchNode& node) const
+__attribute__((always_inline)) inline float TerrainPatchRenderer::SquaredDistanceToNode(const PatchNode& node) const
 {
     return SquaredDistanceToBox(m_CameraPosition, node.worldBounds);
 }
@@ -692,11 +705,14 @@ void TerrainPatchRenderer::ReleasePatchBuffer(PatchNode& node)
 void TerrainPatchRenderer::RefreshNodeBounds(PatchNode& node)
 {
     ReleasePatchBuffer(node);
-    // Its renderers hold the old box.
-    m_PlacedStamps[(size_t)(&node - m_Nodes.data())] = 0;
     if (const Heightmap* heightmap = GetHeightmap())
         node.localBounds = heightmap->GetPatchBounds(node.x, node.y, node.level);
-    node.flags |= PatchNode::kVerticesDirty | PatchNode::kIndicesDirty;
+    // Heights changed without the errors reloaded leave the world box (selection's) at the old
+    // range: the patch is then listed with its own box, read from the node's second line.
+    const AABB moved(node.localBounds.m_Center + m_Position, node.localBounds.m_Extent);
+    const bool same = moved.m_Center == node.worldBounds.m_Center && moved.m_Extent == node.worldBounds.m_Extent;
+    node.flags = (node.flags & ~PatchNode::kOwnBox) | (same ? 0 : PatchNode::kOwnBox) | PatchNode::kVerticesDirty |
+                 PatchNode::kIndicesDirty;
 }
 
 void TerrainPatchRenderer::ReleaseSubtree(PatchNode& node)
@@ -740,38 +756,51 @@ void TerrainPatchRenderer::Submit(Camera* camera, int layer, bool castShadows, M
         last.placement = placement;
         last.baseMap = m_BaseMapMaterial;
         last.passes.assign(m_PassMaterials, m_PassMaterials + std::max(m_PassCount, 0));
-        NextPlacementStamp();
     }
-    SizeSlots();
-    m_NoneListed = m_ListedCount == 0;
+    // The renderers of this submission, one a material.
+    if (placement.list != nullptr)
+    {
+        m_BaseMapRenderer = RendererFor(m_BaseMapMaterial, m_BaseMapRenderer);
+        m_PassRenderers.resize((size_t)std::max(m_PassCount, 0), nullptr);
+        for (int p = 0; p < m_PassCount; ++p)
+            m_PassRenderers[(size_t)p] = RendererFor(m_PassMaterials[p], m_PassRenderers[(size_t)p]);
+    }
     const bool alone = m_Left == nullptr && m_Right == nullptr && m_Top == nullptr && m_Bottom == nullptr;
     const bool repeat = m_RepeatValid && alone && m_SelectionValid && m_SameSelection && m_Enforced &&
-                        !m_NearFlagsChanged && !m_SplitFromOutside && !m_PlacementChanged && m_NoneListed &&
-                        placement.list != nullptr;
+                        !m_NearFlagsChanged && !m_SplitFromOutside && !m_PlacementChanged && placement.list != nullptr;
     m_NearFlagsChanged = false;
     const bool splitFromOutside = m_SplitFromOutside;
     m_SplitFromOutside = false;
     if (repeat)
     {
-        // The last frame's list again: the same drawn patches with the same materials.
-        QuadTreeNodeRenderer* const* listed = m_Listed.data();
-        const size_t count = m_Listed.size();
-        m_ListedCount += (int)count;
-        for (size_t i = 0; i < count; ++i)
-            listed[i]->Relist(placement);
+        // The last frame's entries again: the same drawn patches with the same materials.
+        BeginListing(m_ListedSize);
+        QuadTreeNodeRenderer* const* passes = m_PassRenderers.data();
+        const ListedPart* entries = m_Listed.data();
+        for (size_t i = 0, count = m_ListedSize; i < count; ++i)
+        {
+            const ListedPart& entry = entries[i];
+            ListPart(entry.slot == 0 ? m_BaseMapRenderer : passes[entry.slot - 1], entry.part,
+                     m_Nodes[(size_t)entry.part - 1]);
+        }
+        EndListing();
         return;
     }
-    m_Listed.clear();
-    // Room for every record drawn in each pass: the record list's growth is the only one.
+    m_ListedSize = 0;
+    m_SlotCounts.assign((size_t)std::max(m_PassCount, 0) + 1, 0);
+    // Room for every record drawn in each pass: the entry list's growth is the only one.
     const std::vector<SelectedNode>& selection = LastSelection();
-    if (const size_t most = selection.capacity() * (size_t)m_SlotStride; m_Listed.capacity() < most)
-        m_Listed.reserve(most);
+    const size_t most = selection.capacity() * (size_t)std::max(m_PassCount, 1);
+    if (m_Listed.size() < most)
+        m_Listed.resize(most);
+    BeginListing(selection.size() * (size_t)std::max(m_PassCount, 1));
     m_UploadsEveryFrame = false;
     m_RepeatValid = false;
     if (!m_SelectionValid)
     {
         if (PatchNode* root = GetRoot())
             SubmitNode(*root);
+        EndListing();
         return;
     }
     // SubmitNode's walk from the root, made over the selection's list, which holds the nodes in
@@ -804,8 +833,50 @@ void TerrainPatchRenderer::Submit(Camera* camera, int layer, bool castShadows, M
         if (m_Selected.capacity() < m_SubmittedSelected.capacity())
             m_Selected.reserve(m_SubmittedSelected.capacity());
     }
-    m_RepeatValid = alone && m_Enforced && !splitFromOutside && m_NoneListed && placement.list != nullptr &&
-                    !m_UploadsEveryFrame;
+    EndListing();
+    m_RepeatValid = alone && m_Enforced && !splitFromOutside && placement.list != nullptr && !m_UploadsEveryFrame;
+}
+
+void TerrainPatchRenderer::BeginListing(size_t most)
+{
+    m_ListWritten = 0;
+    m_ListRoom = 0;
+    if (m_Placement.list == nullptr)
+        return;
+    m_ListAt = m_Placement.list->ReserveParts(most);
+    m_ListRoom = most;
+}
+
+__attribute__((always_inline)) inline void TerrainPatchRenderer::ListPart(QuadTreeNodeRenderer* renderer, int part,
+                                                                         const PatchNode& node)
+{
+    if (m_ListWritten == m_ListRoom)
+    {
+        // Full: what was written is appended, and the room grows.
+        m_Placement.list->CommitParts(m_ListWritten);
+        m_ListAt = m_Placement.list->ReserveParts(2 * m_ListRoom + 16);
+        m_ListRoom = 2 * m_ListRoom + 16;
+        m_ListWritten = 0;
+    }
+    // The world box is the local one moved by the terrain's position (the same sum) unless the
+    // heights moved under the patch since the boxes were made (RefreshNodeBounds).
+    if ((node.flags & PatchNode::kOwnBox) == 0)
+        m_Placement.list->WritePart(m_ListAt + m_ListWritten++, renderer, m_Placement.layer, part,
+                                    node.worldBounds.m_Center, node.worldBounds.m_Extent);
+    else
+        m_Placement.list->WritePart(m_ListAt + m_ListWritten++, renderer, m_Placement.layer, part,
+                                    node.localBounds.m_Center + m_Position, node.localBounds.m_Extent);
+}
+
+void TerrainPatchRenderer::EndListing()
+{
+    if (m_Placement.list == nullptr)
+        return;
+    m_Placement.list->CommitParts(m_ListWritten);
+    m_ListWritten = m_ListRoom = 0;
+    for (size_t s = 0; s < m_SlotCounts.size(); ++s)
+        if (m_SlotCounts[s] != 0)
+            (s == 0 ? m_BaseMapRenderer : m_PassRenderers[s - 1])->m_ListedParts += m_SlotCounts[s];
 }
 
 __attribute__((always_inline)) inline void TerrainPatchRenderer::SubmitDrawn(PatchNode& node, long index)
@@ -831,7 +902,7 @@ __attribute__((always_inline)) inline void TerrainPatchRenderer::SubmitDrawn(Pat
         node.flags |= PatchNode::kIndicesDirty;
         node.edgeMask = mask;
     }
-    AddNodeRenderers(node);
+    ListNodeParts(node, index);
     if (node.lastState == PatchNode::kSplit)
         ReleaseSubtree(node);
 }
@@ -866,121 +937,78 @@ void TerrainPatchRenderer::SubmitNode(PatchNode& node)
     node.lastState = node.state;
 }
 
-QuadTreeNodeRenderer* TerrainPatchRenderer::TakeFreeRenderer()
+QuadTreeNodeRenderer* TerrainPatchRenderer::RendererFor(Material* material, QuadTreeNodeRenderer* slot)
 {
-    // The last freed first: those freed this frame are still in the list and stay.
-    for (size_t i = m_FreeRenderers.size(); i-- > 0;)
+    if (material == nullptr)
+        return slot;
+    if (slot != nullptr && slot->IsPlacedAs(material, m_Placement))
+        return slot;
+    if (slot != nullptr && !slot->IsInList())
     {
-        QuadTreeNodeRenderer* renderer = m_FreeRenderers[i];
-        if (!renderer->IsInList())
-        {
-            m_FreeRenderers[i] = m_FreeRenderers.back();
-            m_FreeRenderers.pop_back();
-            return renderer;
-        }
+        slot->Place(material, m_Placement);
+        return slot;
     }
-    QuadTreeNodeRenderer* renderer = new QuadTreeNodeRenderer(this, m_Matrix);
-    m_NodeRenderers.push_back(renderer);
-    // Every renderer may go free at once.
-    m_FreeRenderers.reserve(m_NodeRenderers.capacity());
+    // The slot's renderer is listed for another material or placement (a second submission before
+    // its list was cleared): it keeps drawing what its entries name, and the slot takes a renderer
+    // no list and no other slot holds.
+    QuadTreeNodeRenderer* renderer = nullptr;
+    for (QuadTreeNodeRenderer* candidate : m_NodeRenderers)
+    {
+        if (candidate->IsInList() || candidate == m_BaseMapRenderer)
+            continue;
+        if (std::find(m_PassRenderers.begin(), m_PassRenderers.end(), candidate) != m_PassRenderers.end())
+            continue;
+        renderer = candidate;
+        break;
+    }
+    if (renderer == nullptr)
+    {
+        renderer = new QuadTreeNodeRenderer(this, m_Matrix);
+        m_NodeRenderers.push_back(renderer);
+    }
+    renderer->Place(material, m_Placement);
     return renderer;
 }
 
-void TerrainPatchRenderer::UnbindRenderers(const PatchNode& node)
+void TerrainPatchRenderer::OrphanListedRenderers()
 {
-    const size_t index = (size_t)(&node - m_Nodes.data());
-    if (m_SlotStride == 0 || index >= m_PlacedStamps.size())
-        return;
-    m_PlacedStamps[index] = 0;
-    QuadTreeNodeRenderer** slots = &m_Slots[index * (size_t)m_SlotStride];
-    for (int p = 0; p < m_SlotStride; ++p)
-        if (slots[p] != nullptr)
-        {
-            m_FreeRenderers.push_back(slots[p]);
-            slots[p] = nullptr;
-        }
-}
-
-void TerrainPatchRenderer::UnbindAllRenderers()
-{
-    for (QuadTreeNodeRenderer*& slot : m_Slots)
-        if (slot != nullptr)
-        {
-            m_FreeRenderers.push_back(slot);
-            slot = nullptr;
-        }
-    std::fill(m_PlacedStamps.begin(), m_PlacedStamps.end(), 0u);
-}
-
-void TerrainPatchRenderer::NextPlacementStamp()
-{
-    // The stamps keep the near flag in their low bit; one that came round would match nodes
-    // placed long ago.
-    if (++m_PlacementStamp >= 0x80000000u)
+    size_t kept = 0;
+    for (QuadTreeNodeRenderer* renderer : m_NodeRenderers)
     {
-        m_PlacementStamp = 1;
-        std::fill(m_PlacedStamps.begin(), m_PlacedStamps.end(), 0u);
+        if (renderer->IsInList())
+            renderer->Orphan();
+        else
+            m_NodeRenderers[kept++] = renderer;
     }
+    m_NodeRenderers.resize(kept);
+    m_BaseMapRenderer = nullptr;
+    m_PassRenderers.clear();
+    // Placed again by the next submission.
+    m_LastPlacement = PlacementKey();
 }
 
-void TerrainPatchRenderer::SizeSlots()
+__attribute__((always_inline)) inline void TerrainPatchRenderer::ListNodeParts(const PatchNode& node, long index)
 {
-    const int stride = std::max(1, m_PassCount);
-    if (stride <= m_SlotStride)
-        return;
-    UnbindAllRenderers();
-    m_SlotStride = stride;
-    m_Slots.assign(m_Nodes.size() * (size_t)stride, nullptr);
-}
-
-__attribute__((always_inline)) inline void TerrainPatchRenderer::AddNodeRenderer(PatchNode& node, Material* material,
-                                                                                 QuadTreeNodeRenderer*& slot)
-{
-    if (material == nullptr)
-        return;
-    QuadTreeNodeRenderer* renderer = slot;
-    // A kept renderer still in a list (a second submission before the list was cleared) stays
-    // there and goes free; the node takes another.
-    if (renderer == nullptr || renderer->IsInList())
-    {
-        if (renderer != nullptr)
-            m_FreeRenderers.push_back(renderer);
-        renderer = TakeFreeRenderer();
-        slot = renderer;
-    }
-    ++m_ListedCount;
-    renderer->Place(&node, PPtr<Material>(material), m_Placement);
-    m_Listed.push_back(renderer);
-}
-
-__attribute__((always_inline)) inline void TerrainPatchRenderer::AddNodeRenderers(PatchNode& node)
-{
-    // Without a list no renderer is placed (and none made).
+    // Without a list nothing is listed.
     if (m_Placement.list == nullptr)
         return;
-    const size_t index = (size_t)(&node - m_Nodes.data());
     const bool near = (node.flags & PatchNode::kNear) != 0;
-    // Placing a renderer writes bytes, which could alias the members: the passes are read once.
-    Material* const* passes = near ? m_PassMaterials : &m_BaseMapMaterial;
-    const int passCount = near ? m_PassCount : 1;
-    QuadTreeNodeRenderer** slots = &m_Slots[index * (size_t)m_SlotStride];
-    const uint32_t placed = (m_PlacementStamp << 1) | (near ? 1u : 0u);
-    uint32_t& stamp = m_PlacedStamps[index];
-    if (stamp == placed && m_NoneListed)
-    {
-        // As the last frame placed them, and none is in a list.
-        for (int p = 0; p < passCount; ++p)
-            if (passes[p] != nullptr)
-            {
-                ++m_ListedCount;
-                slots[p]->Relist(m_Placement);
-                m_Listed.push_back(slots[p]);
-            }
-        return;
-    }
-    for (int p = 0; p < passCount; ++p)
-        AddNodeRenderer(node, passes[p], slots[p]);
-    stamp = placed;
+    QuadTreeNodeRenderer* const* renderers = near ? m_PassRenderers.data() : &m_BaseMapRenderer;
+    const int firstSlot = near ? 1 : 0;
+    Material* const* materials = near ? m_PassMaterials : &m_BaseMapMaterial;
+    const int count = near ? m_PassCount : 1;
+    const int part = (int)index + 1;
+    for (int p = 0; p < count; ++p)
+        if (materials[p] != nullptr)
+        {
+            ++m_SlotCounts[(size_t)(firstSlot + p)];
+            ListPart(renderers[p], part, node);
+            if (m_ListedSize == m_Listed.size())
+                m_Listed.resize(2 * m_Listed.size() + 16);
+            ListedPart& entry = m_Listed[m_ListedSize++];
+            entry.part = part;
+            entry.slot = firstSlot + p;
+        }
 }
 
 void TerrainPatchRenderer::RecomputeErrors()
@@ -996,9 +1024,9 @@ void TerrainPatchRenderer::RecomputeErrors()
         node.maxHeightError = heightmap->GetMaximumHeightError(node.x, node.y, node.level);
         node.localBounds = heightmap->GetPatchBounds(node.x, node.y, node.level);
         node.worldBounds = AABB(node.localBounds.m_Center + m_Position, node.localBounds.m_Extent);
+        node.flags &= ~PatchNode::kOwnBox;
     }
-    // The kept renderers hold the old boxes.
-    NextPlacementStamp();
+    // The last entries hold the old boxes.
     m_RepeatValid = false;
 }
 

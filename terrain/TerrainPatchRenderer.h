@@ -34,6 +34,7 @@ struct alignas(64) PatchNode
         kNear = 1,
         kVerticesDirty = 2,
         kIndicesDirty = 4,
+        kOwnBox = 8,  // the local box moved by the terrain position is not the world box
     };
 
     AABB worldBounds;
@@ -48,12 +49,14 @@ struct alignas(64) PatchNode
     PatchDrawRecord record;
 };
 
-// The renderer of one drawn patch for one camera and material, made in the
-// "QuadTreeNodeRenderer" pool; it fills its patch's buffer lazily when drawn. Its patch renderer
-// keeps it for reuse: it stays with its patch and material while the patch is drawn, so a frame
-// that draws the patch as the last one did lists it again without setting it up anew; once the
-// patch stops being drawn it is free for another. One whose patch renderer is gone is destroyed
-// when its list lets go of it instead (it draws nothing meanwhile).
+// The renderer of one terrain's drawn patches for one material and placement (list, layer,
+// shadows, lightmap), made in the "QuadTreeNodeRenderer" pool: each drawn patch is one part of it
+// (its node's index + 1), listed on its own with its own box, so that the render loops cull,
+// light, sort and draw the patches one by one while the frame lists them without a renderer
+// object each. It fills a patch's buffer lazily when the part is drawn. Its patch renderer keeps
+// it from frame to frame; it counts the list entries naming it, and once the last one is let go
+// what a render loop may have changed on it is set back. One whose patch renderer is gone (or
+// rebuilt its tree) draws nothing and is destroyed when its last entry is let go.
 class QuadTreeNodeRenderer : public MeshIntermediateRenderer
 {
 public:
@@ -62,8 +65,13 @@ public:
     static void* operator new(size_t size);
     static void operator delete(void* block);
 
+    // The renderer as a whole is never listed: it draws nothing.
     void Render(int subsetIndex, const ChannelAssigns& channels) override;
-    void ReleaseFromIntermediateList() override;
+    void RenderPart(int part, int subsetIndex, const ChannelAssigns& channels) override;
+    // The patch's box (the terrain's translation is the shared matrix).
+    void GetPartBounds(int part, AABB& localAABB, AABB& worldAABB) const override;
+    void ReleaseFromIntermediateList() override { ReleasePartsFromIntermediateList(1); }
+    void ReleasePartsFromIntermediateList(int count) override;
 
     // What one submission gives every renderer it places: the list (the camera's, else the
     // scene's), the layer as Initialize clamps it, and the lightmap index with the byte it stores
@@ -79,33 +87,39 @@ public:
     };
     // The list a submission to the camera uses (its own, else the scene's); null without either.
     static IntermediateRendererList* ListFor(Camera* camera);
-    // Sets the renderer up as a freshly made one for the patch (the state IntermediateRenderer::
-    // Initialize gives, under the fixed translation) and adds it to the placement's list.
-    void Place(PatchNode* node, PPtr<Material> material, const Placement& placement);
-    // Adds the renderer to the placement's list again as its last Place left it (the same patch,
-    // material and placement; its own world box). What the render loops may change while it is
-    // listed is undone when the list lets go of it (ReleaseFromIntermediateList).
-    void Relist(const Placement& placement);
-    // The patch renderer is going away: draw nothing, and be destroyed when the list lets go.
-    void Orphan()
+    // Sets the renderer up as a freshly made one for the material and placement (the state
+    // IntermediateRenderer::Initialize gives, under the fixed translation). Not while listed.
+    void Place(Material* material, const Placement& placement);
+    // Whether the last Place was for this material and placement.
+    bool IsPlacedAs(const Material* material, const Placement& placement) const
     {
-        m_PatchRenderer = nullptr;
-        m_Node = nullptr;
+        return m_PlacedMaterial == material && m_PlacedList == placement.list && m_Layer == placement.layer &&
+               m_CastShadows == placement.castShadows && m_PlacedLightmapIndex == placement.lightmapIndex;
     }
-    bool IsInList() const { return m_InList; }
-    const PatchNode* GetNode() const { return m_Node; }
+    // The patch renderer is going away: draw nothing, and be destroyed when the list lets go.
+    void Orphan() { m_PatchRenderer = nullptr; }
+    bool IsInList() const { return m_ListedParts != 0; }
+    int GetListedParts() const { return m_ListedParts; }
+    // The node a part draws; null for a part past the tree or without a patch renderer.
+    const PatchNode* GetPartNode(int part) const;
 
 private:
+    friend class TerrainPatchRenderer;
+    PatchNode* PartNode(int part) const;
+
     TerrainPatchRenderer* m_PatchRenderer = nullptr;
-    PatchNode* m_Node = nullptr;
-    bool m_InList = false;
+    int m_ListedParts = 0;
+    const Material* m_PlacedMaterial = nullptr;
+    IntermediateRendererList* m_PlacedList = nullptr;
+    int m_PlacedLightmapIndex = -1;
 };
 
 // Draws the ground of one terrain for one camera: per frame it selects the coarsest patch levels
 // whose error stays under the pixel error, keeps neighbouring drawn patches (also across terrain
-// borders) within one level, and submits one node renderer per drawn patch and material. Patch
-// buffers come from a pool of its own and return there when a patch stops being drawn. A height
-// map that cannot be drawn by patches gives an empty tree. Main thread.
+// borders) within one level, and submits each drawn patch as a part of its material's node
+// renderer (one a material). Patch buffers come from a pool of its own and return there when a
+// patch stops being drawn. A height map that cannot be drawn by patches gives an empty tree. Main
+// thread.
 class TerrainPatchRenderer
 {
 public:
@@ -161,7 +175,7 @@ public:
     // Buffers waiting in the pool.
     int GetPooledBufferCount() const { return (int)m_BufferPool.size(); }
 
-    // Node renderers made so far (in a list or waiting for reuse).
+    // Node renderers it owns (in a list or waiting for reuse): one a material placed at once.
     int GetNodeRendererCount() const { return (int)m_NodeRenderers.size(); }
 
     // Used by the node renderers.
@@ -239,12 +253,12 @@ private:
     void MakeDrawn(PatchNode& node) { MakeDrawn(node, SquaredDistanceToNode(node)); }
     void MakeDrawn(PatchNode& node, float squaredDistance);
     void SubmitNode(PatchNode& node);
-    // SubmitNode for a drawn node: its edge mask and buffer state, its renderers, and the release
-    // of what it drew below it before.
+    // SubmitNode for a drawn node: its edge mask and buffer state, its parts, and the release of
+    // what it drew below it before.
     inline void SubmitDrawn(PatchNode& node, long index);
-    void AddNodeRenderers(PatchNode& node);
-    // One renderer of the node for the material (none for a null one), reused when one is free.
-    inline void AddNodeRenderer(PatchNode& node, Material* material, QuadTreeNodeRenderer*& slot);
+    // Lists the node as a part of each renderer of its materials (the passes near, else the base
+    // map), and remembers the entries for a repeat.
+    inline void ListNodeParts(const PatchNode& node, long index);
     void RefreshNodeBounds(PatchNode& node);
     void ReleaseSubtree(PatchNode& node);
     PatchNode* GetChild(const PatchNode& node, int child)
@@ -331,17 +345,13 @@ private:
     bool m_Enforced = false;
     bool m_SplitFromOutside = false;
     uint32_t m_SelectionStamp = 1;          // counts selections (m_FullSides)
-    // Every one made, owned.
+    // Every node renderer it made and still owns (listed or not).
     std::vector<QuadTreeNodeRenderer*> m_NodeRenderers;
-    // The renderers a drawn patch keeps: m_SlotStride a node (its passes, or the base map in the
-    // first), null where it has none. A node's renderers are as its last submission placed them
-    // while m_PlacedStamps holds (m_PlacementStamp << 1 | near) for it; 0 when they must be placed.
-    std::vector<QuadTreeNodeRenderer*> m_Slots;
-    std::vector<uint32_t> m_PlacedStamps;
-    int m_SlotStride = 0;
-    // Counts the placements (list, layer, shadows, lightmap and materials) submissions used: a
-    // submission whose placement differs from the last one's places every renderer again.
-    uint32_t m_PlacementStamp = 1;
+    // The current submission's renderers: the base map's and one a pass (null for a null
+    // material).
+    QuadTreeNodeRenderer* m_BaseMapRenderer = nullptr;
+    std::vector<QuadTreeNodeRenderer*> m_PassRenderers;
+    // Counts the placements (list, layer, shadows, lightmap and materials) submissions used.
     struct PlacementKey
     {
         QuadTreeNodeRenderer::Placement placement;
@@ -349,36 +359,41 @@ private:
         std::vector<Material*> passes;
     };
     PlacementKey m_LastPlacement;
-    // Renderers kept by no patch; some may still be in a list.
-    std::vector<QuadTreeNodeRenderer*> m_FreeRenderers;
-    // Renderers of this patch renderer in a list now; with none at the start of a submission a
-    // node's kept renderers are listed again without looking at each.
-    int m_ListedCount = 0;
-    bool m_NoneListed = false;  // the current submission's
-    // The renderers the last submission listed, in its order. While m_RepeatValid holds, a frame
+    // The entries the last submission listed, in its order. While m_RepeatValid holds, a frame
     // whose enforced selection, near flags and placement match that submission's lists them again
     // as they are: with no neighbour terrain, enforcement then reaches the same states, and every
     // drawn patch keeps its edge mask and buffers. A neighbour, a split from another terrain, a
     // patch that uploads every frame, a rebuild or reloaded errors leave it false until the next
     // full submission.
-    std::vector<QuadTreeNodeRenderer*> m_Listed;
+    struct ListedPart
+    {
+        int part;  // the node's index + 1
+        int slot;  // 0 the base map, 1 + p pass p
+    };
+    std::vector<ListedPart> m_Listed;  // its first m_ListedSize; the rest is room
+    size_t m_ListedSize = 0;
+    // The entries of each renderer among them: the base map's first, then the passes'.
+    std::vector<int> m_SlotCounts;
+    // The current submission's room in its list (IntermediateRendererList::ReserveParts): its
+    // first index, its size and the entries written to it.
+    size_t m_ListAt = 0, m_ListRoom = 0, m_ListWritten = 0;
+    void BeginListing(size_t most);
+    // Writes one entry into the room (more room when it is full).
+    void ListPart(QuadTreeNodeRenderer* renderer, int part, const PatchNode& node);
+    // Appends what was written and adds the counted entries to the renderers' listed parts.
+    void EndListing();
     bool m_RepeatValid = false;
     bool m_PlacementChanged = false;  // the current submission's
     bool m_UploadsEveryFrame = false;  // the current submission drew a patch of infinite error
 
     friend class QuadTreeNodeRenderer;
-    // A free renderer not in a list, made when there is none.
-    QuadTreeNodeRenderer* TakeFreeRenderer();
-    // The node stopped being drawn: its renderers become free.
-    void UnbindRenderers(const PatchNode& node);
-    void UnbindAllRenderers();
-    // Gives the slots room for the current pass count (a node's renderers go free when it grows).
-    void SizeSlots();
-    void NextPlacementStamp();
-    // ReleasePatchBuffer and UnbindRenderers for a node drawn last frame and not now.
-    void ReleaseDrawnNode(PatchNode& node)
-    {
-        ReleasePatchBuffer(node);
-        UnbindRenderers(node);
-    }
+    // The renderer of the slot for the material and the current placement: the slot's when it was
+    // placed so or can be placed again (not listed), else one not listed (made when there is
+    // none); null for a null material.
+    QuadTreeNodeRenderer* RendererFor(Material* material, QuadTreeNodeRenderer* slot);
+    // Drops the renderers still listed (they draw nothing from now on and go with their list) and
+    // forgets the submission's renderers: the tree is built anew.
+    void OrphanListedRenderers();
+    // A node drawn last frame and not now.
+    void ReleaseDrawnNode(PatchNode& node) { ReleasePatchBuffer(node); }
 };

@@ -50,7 +50,7 @@ void BatchRenderer::DrawOne(const BatchInstance& instance, const ChannelAssigns&
 }
 
 void BatchRenderer::Add(BaseRenderer* renderer, int subsetIndex, const ChannelAssigns* channels,
-                        const Matrix4x4f& xform, int xformType)
+                        const Matrix4x4f& xform, int xformType, int part)
 {
     const uint8_t kind = renderer->GetRendererType();
     if (channels != m_ActiveChannels || kind != m_ActiveType)
@@ -64,11 +64,14 @@ void BatchRenderer::Add(BaseRenderer* renderer, int subsetIndex, const ChannelAs
     // Texture-coordinate generation reads the object-space vertices, which batching replaces.
     const bool batchable = !device.IsPositionRequiredForTexGen() && !device.IsNormalRequiredForTexGen() &&
                            channels != nullptr && (channels->GetTargetMap() & (1u << kVertexCompVertex)) != 0 &&
-                           IsBatchableKind(*renderer);
+                           part == 0 && IsBatchableKind(*renderer);
     if (!batchable)
     {
         if (channels != nullptr)
-            DrawOne(BatchInstance{xform, renderer, subsetIndex, xformType}, *channels);
+        {
+            device.SetWorldMatrixAndType(xform, xformType);
+            renderer->RenderListed(part, subsetIndex, *channels);
+        }
         return;
     }
     // push_back doubles the array when full (a capacity of 0 grows to 1).

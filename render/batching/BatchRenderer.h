@@ -31,9 +31,10 @@ public:
 
     // Flushes first when the pass record (compared by address) or the renderer kind changes. A
     // request that cannot be batched (texture-coordinate generation in use, a pass without
-    // positions, another renderer kind, a particle renderer in mode 4) is drawn at once.
+    // positions, another renderer kind, a particle renderer in mode 4, a part of a renderer that
+    // draws parts) is drawn at once.
     void Add(BaseRenderer* renderer, int subsetIndex, const ChannelAssigns* channels, const Matrix4x4f& xform,
-             int xformType);
+             int xformType, int part = 0);
     // Draws what was collected and returns to idle.
     void Flush();
 

@@ -108,9 +108,14 @@ void RefreshVisibleNodes(CullResults& results, dynamic_array<NodeRef>& refs)
         refs[kept] = refs[i];
         VisibleNode& node = results.nodes[kept++];
         const float fade = results.nodes[i].lodFade;
-        static_cast<TransformInfo&>(node) = renderer->GetTransformInfo();
+        const int part = results.nodes[i].part;
+        if (part == 0)
+            static_cast<TransformInfo&>(node) = renderer->GetTransformInfo();
+        else
+            renderer->CopyPartTransformInfo(part, node);
         node.renderer = renderer;
         node.lodFade = fade;
+        node.part = part;
     }
     results.nodes.resize_uninitialized(kept);
     refs.resize_uninitialized(kept);
@@ -147,6 +152,7 @@ void CullScene(CullResults& results)
                 willRender.push_back(ref);
             VisibleNode& visible = results.nodes.emplace_back();
             visible.renderer = node.renderer;
+            visible.part = node.part;
             visible.lodFade = node.lodIndexMask != 0 && node.lodGroup < (int)results.lodFades.size()
                                   ? results.lodFades[node.lodGroup]
                                   : kNoLODFade;

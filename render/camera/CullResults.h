@@ -94,6 +94,7 @@ struct VisibleNode : public TransformInfo
 {
     BaseRenderer* renderer = nullptr;
     float lodFade = 0.0f;
+    int part = 0;  // as in the renderer's scene node; the transform information is the part's
 };
 
 constexpr float kNoLODFade = 0.999f;

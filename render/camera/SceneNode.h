@@ -21,4 +21,5 @@ struct SceneNode
     uint8_t boundsDirty = 0;          // the handle is on the dirty list
     uint8_t pendingRemoval = 0;       // removed while the table was locked: culling skips it
     uint8_t spare = 0;
+    int part = 0;  // the renderer's part the entry draws (BaseRenderer::GetPartBounds); 0 the whole
 };

@@ -350,7 +350,7 @@ RenderTexture* RenderDeferredBasePass(CameraRenderLoop& state, const dynamic_arr
             GrowBounds(receiverBounds, node.worldAABB);
             GetDeferredLoopRecord().baseReferences.push_back(ref);
             if (channels != nullptr)
-                batch.Add(renderer, object.subsetIndex, channels, node.worldMatrix, node.transformType);
+                batch.Add(renderer, object.subsetIndex, channels, node.worldMatrix, node.transformType, node.part);
         }
     }
     batch.Flush();
@@ -936,7 +936,7 @@ void RenderDeferredFinalPass(CameraRenderLoop& state, const dynamic_array<int>& 
             }
             lastPass = j;
             if (channels != nullptr)
-                batch.Add(renderer, object.subsetIndex, channels, node.worldMatrix, node.transformType);
+                batch.Add(renderer, object.subsetIndex, channels, node.worldMatrix, node.transformType, node.part);
         }
     }
     batch.Flush();

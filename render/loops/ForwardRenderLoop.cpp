@@ -326,7 +326,7 @@ void DrawObject(const RenderObject& object, const ChannelAssigns& channels)
 {
     const VisibleNode& node = *object.visibleNode;
     SetObjectMatrix(node.worldMatrix, node.transformType);
-    node.renderer->Render(object.subsetIndex, channels);
+    node.renderer->RenderListed(node.part, object.subsetIndex, channels);
 }
 
 // The state of the pass being collected; a pass with an equal state joins the batch without
@@ -646,7 +646,7 @@ void RenderForwardLoop(CameraRenderLoop& context, RenderObjectList& objects, boo
             pass = object.material->SetPassWithShader(passIndex, object.shader, record.subShader);
         }
         if (pass != nullptr)
-            batch.Add(renderer, object.subsetIndex, pass, node.worldMatrix, node.transformType);
+            batch.Add(renderer, object.subsetIndex, pass, node.worldMatrix, node.transformType, node.part);
         if (lightMode == kLightModeForwardBase)
             SetNoShadowsKeywords();
     }

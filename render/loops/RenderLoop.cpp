@@ -336,7 +336,8 @@ void DrawReplacementObjects(Camera& camera, std::vector<ReplacementObject>& obje
             if (channels == nullptr)
                 continue;
             SetObjectMatrix(object.node->worldMatrix, object.node->transformType);
-            object.node->renderer->Render(object.node->renderer->GetSubsetIndex(object.materialIndex), *channels);
+            object.node->renderer->RenderListed(object.node->part,
+                                                object.node->renderer->GetSubsetIndex(object.materialIndex), *channels);
         }
     }
 }

@@ -293,7 +293,7 @@ void RenderVertexLitLoop(CameraRenderLoop& context, RenderObjectList& objects, b
             pass = object.material->SetPassWithShader(next.passIndex, object.shader, record.subShader);
         }
         if (pass != nullptr)
-            batch.Add(renderer, object.subsetIndex, pass, node.worldMatrix, node.transformType);
+            batch.Add(renderer, object.subsetIndex, pass, node.worldMatrix, node.transformType, node.part);
     }
     batch.Flush();
     device.SetSRGBWrite(false);

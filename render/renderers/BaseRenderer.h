@@ -62,6 +62,44 @@ public:
     // An intermediate-renderer list lets go of the renderer (cleared or destroyed): destroys it.
     // Kinds that keep their renderers for reuse across frames take it back instead.
     virtual void ReleaseFromIntermediateList() { delete this; }
+    // The list lets go of `count` consecutive entries naming parts of the renderer (1 and up),
+    // one ReleaseFromIntermediateList an entry unless the kind takes them at once.
+    virtual void ReleasePartsFromIntermediateList(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            ReleaseFromIntermediateList();
+    }
+
+    // A renderer that draws several parts, each culled, lit and sorted on its own, is listed once
+    // a part, as parts 1 and up (part 0 is the renderer as a whole, as every other renderer is
+    // listed). The parts share the renderer's world matrix and transform type; each has boxes of
+    // its own (GetPartBounds), and RenderPart draws one.
+    virtual void GetPartBounds(int part, AABB& localAABB, AABB& worldAABB) const
+    {
+        (void)part;
+        localAABB = m_TransformInfo.localAABB;
+        worldAABB = m_TransformInfo.worldAABB;
+    }
+    virtual void RenderPart(int part, int subsetIndex, const ChannelAssigns& channels)
+    {
+        (void)part;
+        Render(subsetIndex, channels);
+    }
+    // Draws what a list entry names: the whole renderer for part 0, else the part.
+    void RenderListed(int part, int subsetIndex, const ChannelAssigns& channels)
+    {
+        if (part == 0)
+            Render(subsetIndex, channels);
+        else
+            RenderPart(part, subsetIndex, channels);
+    }
+    // The transform information of a listed part (the renderer's own for part 0).
+    void CopyPartTransformInfo(int part, TransformInfo& out) const
+    {
+        out = m_TransformInfo;
+        if (part != 0)
+            GetPartBounds(part, out.localAABB, out.worldAABB);
+    }
 
     // Refreshes the transform information when the transform or the local bounds changed (and
     // clears both flags); returns the world box.

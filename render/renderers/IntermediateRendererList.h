@@ -27,7 +27,46 @@ public:
         node.layer = layer;
         m_Bounds.emplace_back(center, extent);
     }
-    // Lets go of every renderer at index keep and above (ReleaseFromIntermediateList: destroyed
+    // AddCurrent for part `part` (1 and up) of a renderer that draws parts, (center, extent) the
+    // part's world box (BaseRenderer::GetPartBounds).
+    void AddPart(BaseRenderer* renderer, int layer, int part, const Vector3f& center, const Vector3f& extent)
+    {
+        SceneNode& node = m_Nodes.emplace_back();
+        node.renderer = renderer;
+        node.layer = layer;
+        node.part = part;
+        m_Bounds.emplace_back(center, extent);
+    }
+    // Parts written in place, for a renderer that lists many: ReserveParts makes room for `count`
+    // more entries and returns the index of the first; WritePart fills the entry at an index of
+    // that room as AddPart would; CommitParts(n) then appends the first n entries of the room.
+    // Nothing else touches the list in between.
+    size_t ReserveParts(size_t count);
+    void WritePart(size_t index, BaseRenderer* renderer, int layer, int part, const Vector3f& center,
+                   const Vector3f& extent)
+    {
+        // Field by field, as a fresh node has them.
+        SceneNode& node = m_Nodes.data()[index];
+        node.renderer = renderer;
+        node.layer = layer;
+        node.staticOcclusionIndex = -1;
+        node.lodGroup = 0;
+        node.lodIndexMask = 0;
+        node.hasWillRenderObject = 0;
+        node.boundsDirty = 0;
+        node.pendingRemoval = 0;
+        node.spare = 0;
+        node.part = part;
+        AABB& box = m_Bounds.data()[index];
+        box.m_Center = center;
+        box.m_Extent = extent;
+    }
+    void CommitParts(size_t count)
+    {
+        m_Nodes.resize_uninitialized(m_Nodes.size() + count);
+        m_Bounds.resize_uninitialized(m_Bounds.size() + count);
+    }
+    // Lets go of every entry at index keep and above (ReleaseFromIntermediateList, once an entry: destroyed
     // unless its kind keeps it for reuse) and shrinks both arrays to keep (0 empties the list).
     void Clear(int keep = 0);
 

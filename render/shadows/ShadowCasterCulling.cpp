@@ -249,7 +249,10 @@ void CullShadowCastersForLight(const Light& light, const ShadowCullData& data, b
                 localClip.MultiplyInPlace(info.worldMatrix);
                 Plane localPlanes[6];
                 ExtractProjectionPlanes(localClip, localPlanes);
-                if (!IntersectAABBFrustum(info.localAABB, localPlanes))
+                AABB partLocal = info.localAABB, partWorld;
+                if (node.part != 0)
+                    renderer->GetPartBounds(node.part, partLocal, partWorld);
+                if (!IntersectAABBFrustum(partLocal, localPlanes))
                     continue;
             }
             list.indices[kept++] = index;

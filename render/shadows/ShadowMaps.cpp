@@ -365,7 +365,8 @@ void RenderShadowCasters(int index, const ShadowCasterList& casters, const Shado
         if (pass != nullptr)
         {
             const TransformInfo& info = renderer->GetTransformInfo();
-            batch.Add(renderer, part.subsetIndex, pass, info.worldMatrix, info.transformType);
+            batch.Add(renderer, part.subsetIndex, pass, info.worldMatrix, info.transformType,
+                      casters[record.casterIndex].node->part);
         }
         previous = &record;
         previousHash = hash;

@@ -8,12 +8,22 @@
 #include <ostream>
 
 #include "core/ClassRegistry.h"
+#include "core/GameObject.h"
+#include "core/Transform.h"
+#include "foundation/math/Frustum.h"
+#include "foundation/math/Intersection.h"
 #include "foundation/tests/ConsoleCapture.h"
 #include "gfx/device/BuiltinShaderParams.h"
 #include "gfx/gles20/GLDispatchTools.h"
 #include "gfx/tests/GfxTestSupport.h"
 #include "gfx/material/Material.h"
+#include "player/GameObjectUtility.h"
 #include "render/camera/Camera.h"
+#include "render/camera/CameraManager.h"
+#include "render/camera/CullResults.h"
+#include "render/lights/Light.h"
+#include "render/loops/RenderLoop.h"
+#include "render/lights/LightCulling.h"
 #include "terrain/SplatMaterials.h"
 #include "terrain/TerrainPatchRenderer.h"
 #include "terrain/tests/TerrainTestSupport.h"
@@ -193,7 +203,7 @@ protected:
         calls.Reset();
         ChannelAssigns channels;
         for (int i = 0; i < list.Size(); ++i)
-            list.GetNodes()[i].renderer->Render(0, channels);
+            list.GetNodes()[i].renderer->RenderListed(list.GetNodes()[i].part, 0, channels);
         m_Drawn = list.Size();
         list.Clear(0);
     }
@@ -226,9 +236,9 @@ TEST_F(PatchUploadTest, AnUnchangedPatchUploadsNothingAndBuffersAreReused)
     EXPECT_GE(calls.Count("glBufferData"), 8);
 }
 
-// The list's box of every listed renderer is the renderer's own world box, frame after frame,
-// also for a patch drawn again after heights changed under it without its errors reloaded (its
-// renderer then holds the new box, the node's world box the old one).
+// The list's box of every listed patch is its part's own world box, frame after frame, also for a
+// patch drawn again after heights changed under it without its errors reloaded (its part then
+// has the new box, the node's world box the old one).
 TEST_F(PatchUploadTest, AListedRenderersBoxIsItsOwnAfterTheHeightsChangedUnderItsPatch)
 {
     Terrains t;
@@ -265,7 +275,10 @@ TEST_F(PatchUploadTest, AListedRenderersBoxIsItsOwnAfterTheHeightsChangedUnderIt
         ASSERT_GT(list.Size(), 0) << "frame " << frame;
         for (int i = 0; i < list.Size(); ++i)
         {
-            const AABB& own = list.GetNodes()[i].renderer->GetTransformInfo().worldAABB;
+            ASSERT_NE(0, list.GetNodes()[i].part);
+            TransformInfo info;
+            list.GetNodes()[i].renderer->CopyPartTransformInfo(list.GetNodes()[i].part, info);
+            const AABB& own = info.worldAABB;
             EXPECT_EQ(own.m_Center, list.GetBounds()[i].m_Center) << "frame " << frame << " entry " << i;
             EXPECT_EQ(own.m_Extent, list.GetBounds()[i].m_Extent) << "frame " << frame << " entry " << i;
         }
@@ -280,64 +293,94 @@ TEST_F(PatchUploadTest, AListedRenderersBoxIsItsOwnAfterTheHeightsChangedUnderIt
     renderer.ReleaseAllBuffers();
 }
 
+// One node renderer a material draws every patch of a submission as a part of its own; it stays
+// for the next frame, and outlives its patch renderer while listed.
 TEST_F(PatchUploadTest, NodeRenderersComeBackForReuseAndOutliveTheirPatchRenderer)
 {
     Terrains t;
     TerrainData* data = t.Add(MakeTerrainData(2, Bumpy));
     auto* renderer = new TerrainPatchRenderer(PPtr<TerrainData>(data), Vector3f(64, 0, 0), 3);
     IntermediateRendererList& list = m_Camera->GetIntermediateRenderers();
-    auto submit = [&] {
+    auto submit = [&](int layer) {
         ConsoleCapture quiet;
         Select(*renderer, Vector3f(16, 40, 16), -1, 1e-6f);
         renderer->EnforceNeighborLevels();
-        renderer->Submit(m_Camera, 40, true, nullptr);
+        renderer->Submit(m_Camera, layer, true, nullptr);
     };
+    // The (renderer, part) pairs of the entries from `from` on, sorted.
     auto held = [&](int from) {
-        std::vector<BaseRenderer*> renderers;
+        std::vector<std::pair<BaseRenderer*, int>> entries;
         for (int i = from; i < list.Size(); ++i)
-            renderers.push_back(list.GetNodes()[i].renderer);
-        std::sort(renderers.begin(), renderers.end());
-        return renderers;
+            entries.emplace_back(list.GetNodes()[i].renderer, list.GetNodes()[i].part);
+        std::sort(entries.begin(), entries.end());
+        return entries;
     };
-    submit();
-    const std::vector<BaseRenderer*> first = held(0);
+    submit(40);
+    const std::vector<std::pair<BaseRenderer*, int>> first = held(0);
     ASSERT_EQ(16u, first.size());
-    ASSERT_EQ(16, renderer->GetNodeRendererCount());
+    // One a material: the base map's and the passes'; all patches are near here.
+    const int made = renderer->GetNodeRendererCount();
+    ASSERT_GE(made, 1);
+    EXPECT_EQ(first.end(), std::adjacent_find(first.begin(), first.end())) << "a patch listed twice";
+    BaseRenderer* one = first[0].first;
+    for (const auto& entry : first)
+    {
+        EXPECT_EQ(one, entry.first);
+        const PatchNode* node = static_cast<QuadTreeNodeRenderer*>(one)->GetPartNode(entry.second);
+        ASSERT_NE(nullptr, node);
+        EXPECT_EQ(PatchNode::kDrawn, node->state);
+        EXPECT_EQ(0, node->level);
+    }
+    EXPECT_EQ(16, static_cast<QuadTreeNodeRenderer*>(one)->GetListedParts());
     // What the render loops change while a renderer is in a list does not reach its next frame.
-    first[0]->BecameInvisible();
-    first[0]->SetLightmapTilingOffset(Vector4f(2, 3, 4, 5));
+    one->BecameInvisible();
+    one->SetLightmapTilingOffset(Vector4f(2, 3, 4, 5));
     list.Clear(0);
-    submit();
+    EXPECT_EQ(0, static_cast<QuadTreeNodeRenderer*>(one)->GetListedParts());
+    submit(40);
     EXPECT_EQ(first, held(0));
-    EXPECT_EQ(16, renderer->GetNodeRendererCount());
+    EXPECT_EQ(made, renderer->GetNodeRendererCount());
+    EXPECT_TRUE(one->IsVisibleInScene());
+    EXPECT_EQ(Vector4f(1, 1, 0, 0), one->GetLightmapTilingOffset());
+    EXPECT_EQ(3, one->GetLightmapIndexInt());
+    EXPECT_EQ(0, one->GetLayer());  // 40 is past the layers
+    EXPECT_TRUE(one->GetCastShadows());
+    EXPECT_FALSE(one->IsTransformOrBoundsDirty());
+    EXPECT_EQ(Vector3f(64, 0, 0), one->GetTransformInfo().worldMatrix.GetPosition());
     for (int i = 0; i < list.Size(); ++i)
     {
-        BaseRenderer& r = *list.GetNodes()[i].renderer;
-        EXPECT_TRUE(r.IsVisibleInScene());
-        EXPECT_EQ(Vector4f(1, 1, 0, 0), r.GetLightmapTilingOffset());
-        EXPECT_EQ(3, r.GetLightmapIndexInt());
-        EXPECT_EQ(0, r.GetLayer());  // 40 is past the layers
-        EXPECT_TRUE(r.GetCastShadows());
-        EXPECT_FALSE(r.IsTransformOrBoundsDirty());
-        // The world box is the patch's moved by the terrain position, and so is the list's copy.
-        const AABB& local = r.GetTransformInfo().localAABB;
-        EXPECT_EQ(local.m_Center + Vector3f(64, 0, 0), r.GetTransformInfo().worldAABB.m_Center);
-        EXPECT_EQ(local.m_Extent, list.GetBounds()[i].m_Extent);
-        EXPECT_EQ(r.GetTransformInfo().worldAABB.m_Center, list.GetBounds()[i].m_Center);
-        EXPECT_EQ(Vector3f(64, 0, 0), r.GetTransformInfo().worldMatrix.GetPosition());
+        // A part's world box is its patch's moved by the terrain position, and so is the list's.
+        const int part = list.GetNodes()[i].part;
+        TransformInfo info;
+        one->CopyPartTransformInfo(part, info);
+        const PatchNode& node = *static_cast<QuadTreeNodeRenderer*>(one)->GetPartNode(part);
+        EXPECT_EQ(node.localBounds.m_Center, info.localAABB.m_Center);
+        EXPECT_EQ(node.localBounds.m_Extent, info.localAABB.m_Extent);
+        EXPECT_EQ(info.localAABB.m_Center + Vector3f(64, 0, 0), info.worldAABB.m_Center);
+        EXPECT_EQ(info.worldAABB.m_Center, list.GetBounds()[i].m_Center);
+        EXPECT_EQ(info.localAABB.m_Extent, list.GetBounds()[i].m_Extent);
+        EXPECT_EQ(Vector3f(64, 0, 0), info.worldMatrix.GetPosition());
+        EXPECT_EQ(0, info.transformType);
     }
-    // A second submission before the list is cleared gets renderers of its own.
-    submit();
+    // A second submission before the list is cleared lists the same parts again with the same
+    // placement, and with another one through a renderer of its own.
+    submit(40);
     ASSERT_EQ(32, list.Size());
-    std::vector<BaseRenderer*> all = held(0);
-    EXPECT_EQ(all.end(), std::adjacent_find(all.begin(), all.end()));
-    EXPECT_EQ(32, renderer->GetNodeRendererCount());
+    EXPECT_EQ(first, held(16));
+    EXPECT_EQ(made, renderer->GetNodeRendererCount());
+    submit(5);
+    ASSERT_EQ(48, list.Size());
+    const std::vector<std::pair<BaseRenderer*, int>> third = held(32);
+    EXPECT_NE(one, third[0].first);
+    EXPECT_EQ(5, third[0].first->GetLayer());
+    EXPECT_EQ(0, one->GetLayer()) << "the listed renderer keeps its placement";
+    EXPECT_EQ(made + 1, renderer->GetNodeRendererCount()) << "only the listed one is replaced";
     // Renderers still listed when their patch renderer goes draw nothing and leave with the list.
     delete renderer;
     GLCallRecorder calls;
     ChannelAssigns channels;
     for (int i = 0; i < list.Size(); ++i)
-        list.GetNodes()[i].renderer->Render(0, channels);
+        list.GetNodes()[i].renderer->RenderListed(list.GetNodes()[i].part, 0, channels);
     EXPECT_EQ(0, calls.Count("glDrawElements"));
     list.Clear(0);
 }
@@ -621,20 +664,23 @@ TEST_F(PatchUploadTest, SelectionEnforcementAndEdgeMasksMatchThePlainTreeOverRan
                         ASSERT_LT(entry, list.Size()) << "trial " << trial << " frame " << frame << " terrain " << i;
                         const BaseRenderer& listed = *list.GetNodes()[entry].renderer;
                         EXPECT_EQ(PPtr<Material>(material), listed.GetMaterial(0));
+                        EXPECT_EQ(index + 1, list.GetNodes()[entry].part);
                         const AABB& box = list.GetBounds()[entry];
                         EXPECT_EQ(node.localBounds.m_Center + position, box.m_Center);
                         EXPECT_EQ(node.localBounds.m_Extent, box.m_Extent);
-                        EXPECT_EQ(box.m_Center, listed.GetTransformInfo().worldAABB.m_Center);
+                        TransformInfo info;
+                        listed.CopyPartTransformInfo(list.GetNodes()[entry].part, info);
+                        EXPECT_EQ(box.m_Center, info.worldAABB.m_Center);
                         ++entry;
                     }
                 }
             }
             ASSERT_EQ(entry, list.Size()) << "trial " << trial << " frame " << frame;
-            std::vector<const BaseRenderer*> listed;
+            std::vector<std::pair<const BaseRenderer*, int>> listed;
             for (int e = 0; e < list.Size(); ++e)
-                listed.push_back(list.GetNodes()[e].renderer);
+                listed.emplace_back(list.GetNodes()[e].renderer, list.GetNodes()[e].part);
             std::sort(listed.begin(), listed.end());
-            EXPECT_EQ(listed.end(), std::adjacent_find(listed.begin(), listed.end())) << "a renderer listed twice";
+            EXPECT_EQ(listed.end(), std::adjacent_find(listed.begin(), listed.end())) << "a patch listed twice";
             list.Clear(0);
         }
     }
@@ -692,8 +738,12 @@ std::vector<ListedPatch> DrawListed(IntermediateRendererList& list, int from,
     for (int i = from; i < list.Size(); ++i)
     {
         auto& r = *static_cast<QuadTreeNodeRenderer*>(list.GetNodes()[i].renderer);
-        r.Render(0, channels);
-        const PatchNode& node = *r.GetNode();
+        const int part = list.GetNodes()[i].part;
+        r.RenderListed(part, 0, channels);
+        EXPECT_NE(nullptr, r.GetPartNode(part));
+        if (r.GetPartNode(part) == nullptr)
+            continue;
+        const PatchNode& node = *r.GetPartNode(part);
         TerrainPatchRenderer* owner = nullptr;
         for (TerrainPatchRenderer* o : owners)
             if (&node >= o->GetNodes().data() && &node < o->GetNodes().data() + o->GetNodes().size())
@@ -709,7 +759,8 @@ std::vector<ListedPatch> DrawListed(IntermediateRendererList& list, int from,
         for (int p = 0; p < passCount; ++p)
             if (passes[p] == material)
                 pass = p;
-        const TransformInfo& info = r.GetTransformInfo();
+        TransformInfo info;
+        r.CopyPartTransformInfo(part, info);
         listed.push_back(ListedPatch{node.x, node.y, node.level, node.edgeMask, pass, r.GetLayer(),
                                      list.GetNodes()[i].layer, r.GetLightmapIndexInt(), r.GetCastShadows(),
                                      r.GetReceiveShadows(), r.IsVisibleInScene(), r.IsTransformOrBoundsDirty(),
@@ -827,12 +878,13 @@ TEST_F(PatchUploadTest, AKeptPatchRendererListsWhatAFreshOneListsOverAFlight)
         int keptDraws = 0, freshDraws = 0;
         if (twice)
         {
-            // The first submission's entries stay listed, with renderers of their own.
-            std::vector<const BaseRenderer*> renderers;
-            for (int e = 0; e < list.Size(); ++e)
-                renderers.push_back(list.GetNodes()[e].renderer);
-            std::sort(renderers.begin(), renderers.end());
-            EXPECT_EQ(renderers.end(), std::adjacent_find(renderers.begin(), renderers.end())) << "frame " << frame;
+            // The first submission's entries stay listed: the second lists the same parts again.
+            ASSERT_LE(2 * firstHalf, list.Size()) << "frame " << frame;
+            for (int e = 0; e < firstHalf; ++e)
+            {
+                EXPECT_EQ(list.GetNodes()[e].renderer, list.GetNodes()[firstHalf + e].renderer) << "frame " << frame;
+                EXPECT_EQ(list.GetNodes()[e].part, list.GetNodes()[firstHalf + e].part) << "frame " << frame;
+            }
         }
         const std::vector<ListedPatch> expected = DrawListed(reference, 0, {&fresh, &freshRight}, freshDraws);
         const std::vector<ListedPatch> got = DrawListed(list, firstHalf, {&kept, &keptRight}, keptDraws);
@@ -916,4 +968,125 @@ TEST_F(PatchUploadTest, ASplitFromANeighbourTerrainReachesAListThatWouldRepeat)
         m_Camera->GetIntermediateRenderers().Clear(0);
     }
     DeleteObject(other);
+}
+
+// The camera's cull over a terrain's patches listed as parts: a flight over a bumpy terrain with
+// a point lamp beside it, the camera seeing part of the terrain. Each frame every visible node is
+// a drawn patch of the plain tree's, with the plain tree's edge mask, and it draws that patch's
+// own index range; the visible patches are exactly the listed ones whose boxes meet the camera's
+// frustum (some are culled); each carries its patch's boxes under the terrain's translation; and
+// the lamp lights the patches its sphere reaches and no other (some are lit, some are not).
+TEST_F(PatchUploadTest, TheCameraCullsAndLightsEachListedPatchOnItsOwn)
+{
+    ConsoleCapture quiet;
+    GetCameraManager().SetWindowRect(Rectf(0, 0, 64, 64));
+    Terrains t;
+    TerrainData* data = t.Add(MakeTerrainData(3, Bumpy));
+    const Vector3f position(-40, 0, 30);
+    TerrainPatchRenderer renderer(PPtr<TerrainData>(data), position, -1);
+    PlainTree plain;
+    plain.renderer = &renderer;
+    plain.levels = 3;
+    plain.state.assign(renderer.GetNodes().size(), PatchNode::kInactive);
+    Quarn::GameObject* eye = CreateGameObjectWithComponents("eye", {"Transform", "Camera"});
+    Quarn::GameObject* lampHolder = CreateGameObjectWithComponents("lamp", {"Transform", "Light"});
+    auto* camera = static_cast<Camera*>(Quarn::FindComponentOfClass(*eye, Camera::kClassID));
+    auto* lamp = static_cast<Light*>(Quarn::FindComponentOfClass(*lampHolder, Light::kClassID));
+    lamp->SetType(kLightPoint);
+    lamp->SetRange(30.0f);
+    const Vector3f lampAt = position + Vector3f(40, 10, 90);
+    lampHolder->QueryTransform()->SetPosition(lampAt);
+    camera->SetFar(400.0f);
+    IntermediateRendererList& list = camera->GetIntermediateRenderers();
+    TerrainTestRandom next(4242);
+    int visibleSeen = 0, culledSeen = 0, litSeen = 0, unlitSeen = 0;
+    for (int frame = 0; frame < 60; ++frame)
+    {
+        const Vector3f at = position + Vector3f((float)(next() % 128), 5.0f + (float)(next() % 60), (float)(next() % 128));
+        eye->QueryTransform()->SetPosition(at);
+        eye->QueryTransform()->SetLocalEulerAngles(Vector3f(10.0f + (float)(next() % 50), (float)(next() % 360), 0));
+        const float pixelError = 1.0f + (float)(next() % 8);
+        Select(renderer, at, -1, pixelError, 1000.0f);
+        const double tangent = std::tan(60.0 * 0.5 / 360.0 * 2.0 * M_PI);
+        plain.Select(0, 0, plain.levels, at, (0.3 / std::fabs(0.3 * tangent)) / (2.0 * (double)pixelError / 64.0), 0);
+        renderer.EnforceNeighborLevels();
+        plain.Enforce(0, 0, plain.levels);
+        renderer.Submit(camera, 0, false, nullptr);
+        Plane planes[6];
+        ExtractProjectionPlanes(camera->GetWorldToClipMatrix(), planes);
+        std::vector<std::pair<const BaseRenderer*, int>> expected;
+        for (int e = 0; e < list.Size(); ++e)
+        {
+            if (IntersectAABBFrustum(list.GetBounds()[e], planes))
+                expected.emplace_back(list.GetNodes()[e].renderer, list.GetNodes()[e].part);
+            else
+                ++culledSeen;
+        }
+        CullResults results;
+        camera->Cull(results);
+        std::vector<std::pair<const BaseRenderer*, int>> visible;
+        GLCallRecorder calls;
+        ChannelAssigns channels;
+        for (size_t n = 0; n < results.nodes.size(); ++n)
+        {
+            VisibleNode& node = results.nodes[n];
+            visible.emplace_back(node.renderer, node.part);
+            const auto* owner = static_cast<const QuadTreeNodeRenderer*>(node.renderer);
+            const PatchNode* patch = owner->GetPartNode(node.part);
+            ASSERT_NE(nullptr, patch) << "frame " << frame;
+            const long index = patch - renderer.GetNodes().data();
+            ASSERT_EQ(PatchNode::kDrawn, plain.state[(size_t)index]) << "frame " << frame;
+            ASSERT_EQ(plain.StitchMask(patch->x, patch->y, patch->level), patch->edgeMask) << "frame " << frame;
+            EXPECT_EQ(patch->localBounds.m_Center, node.localAABB.m_Center);
+            EXPECT_EQ(patch->localBounds.m_Extent, node.localAABB.m_Extent);
+            EXPECT_EQ(patch->localBounds.m_Center + position, node.worldAABB.m_Center);
+            EXPECT_EQ(patch->localBounds.m_Extent, node.worldAABB.m_Extent);
+            EXPECT_EQ(position, node.worldMatrix.GetPosition());
+            // The lamp's sphere against the patch's world box.
+            Vector3f nearest;
+            for (int axis = 0; axis < 3; ++axis)
+                nearest[axis] = std::max(node.worldAABB.GetMin()[axis], std::min(lampAt[axis], node.worldAABB.GetMax()[axis]));
+            const float distance = Magnitude(nearest - lampAt);
+            const int* lights = nullptr;
+            int lightCount = 0;
+            GetObjectLightIndices(results, node, lights, lightCount);
+            // The lamp, when the cull kept it: on screen its sphere reaches the patch, off screen
+            // its box does (the cull's own test for lights it does not see).
+            ASSERT_NE(nullptr, results.culledLights);
+            const CulledLightList& culled = *results.culledLights;
+            ASSERT_LE(culled.Size(), 1);
+            if (culled.Size() == 0)
+                EXPECT_EQ(0, lightCount) << "frame " << frame;
+            else if (!culled[0].onScreen)
+                EXPECT_EQ(IntersectAABBAABB(node.worldAABB, culled[0].worldBounds) ? 1 : 0, lightCount) << "frame " << frame;
+            else if (distance < 29.0f)
+            {
+                EXPECT_EQ(1, lightCount) << "frame " << frame << " a patch in the lamp's reach";
+                ++litSeen;
+            }
+            else if (distance > 31.0f)
+            {
+                EXPECT_EQ(0, lightCount) << "frame " << frame << " a patch out of the lamp's reach";
+                ++unlitSeen;
+            }
+            // Drawn as a part, it draws its own patch's index range once.
+            calls.Reset();
+            node.renderer->RenderListed(node.part, 0, channels);
+            EXPECT_EQ(1, calls.Count("glDrawElements")) << "frame " << frame;
+            EXPECT_EQ(PatchNode::kDrawn, patch->state);
+            EXPECT_GT(patch->record.indexCount, 0u);
+        }
+        std::sort(expected.begin(), expected.end());
+        std::sort(visible.begin(), visible.end());
+        EXPECT_EQ(expected, visible) << "frame " << frame;
+        visibleSeen += (int)visible.size();
+        list.Clear(0);
+    }
+    DestroyObjectImmediate(lampHolder);
+    DestroyObjectImmediate(eye);
+    renderer.ReleaseAllBuffers();
+    EXPECT_GT(visibleSeen, 300);
+    EXPECT_GT(culledSeen, 300);
+    EXPECT_GT(litSeen, 20);
+    EXPECT_GT(unlitSeen, 300);
 }
