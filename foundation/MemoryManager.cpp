@@ -627,12 +627,17 @@ void* memory_detail::AllocateWithLabelOutOfLine(size_t size, int alignment, Memo
 
 void* AllocateForNewWithLabel(size_t size, MemoryLabel label, bool flag, int alignment, const char* file, int line)
 {
-    return GetMemoryManager().Allocate(size, alignment, label, 0, file, line);
+    // The short way of AllocateWithLabel: an object made by a load is cut from the load region
+    // without the manager's general path.
+    return memory_detail::AllocateWithLabelOutOfLine(size, alignment, label, 0, file, line);
 }
 
 void* ReallocateWithLabel(void* ptr, size_t size, int alignment, MemoryLabel label, int options, const char* file,
                           int line)
 {
+    // A first block (an array read by a load grows from none) takes the allocation's short way.
+    if (ptr == nullptr)
+        return memory_detail::AllocateWithLabelOutOfLine(size, alignment, label, options, file, line);
     return GetMemoryManager().Reallocate(ptr, size, alignment, label, options, file, line);
 }
 
