@@ -256,6 +256,16 @@ void* TryAllocateInLoadRegion(const MemoryManager& manager, size_t size, int ali
     return ptr;
 }
 
+}  // namespace
+
+void memory_detail::ReleaseLoadRegionSpares()
+{
+    if (LoadRegionAllocator* region = g_LoadRegion.load(std::memory_order_acquire))
+        region->ReleaseSpareChunks();
+}
+
+namespace
+{
 bool TryDeallocateInLoadRegion(void* ptr)
 {
     LoadRegionAllocator* region = g_LoadRegion.load(std::memory_order_acquire);
@@ -322,6 +332,7 @@ void MemoryManager::TearDownAllocators()
     memory_detail::g_ManagerActive.store(false, std::memory_order_release);
     m_TempAllocator.store(nullptr, std::memory_order_release);
     m_DefaultHeap.store(nullptr, std::memory_order_release);
+    memory_detail::ReleaseLoadRegionSpares();
     g_LoadRegion.store(nullptr, std::memory_order_release);
     g_RegionGameObjectHeap.store(nullptr, std::memory_order_release);
     g_RegionDefaultHeap.store(nullptr, std::memory_order_release);
