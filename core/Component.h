@@ -62,6 +62,16 @@ private:
     mutable CachedObjectRef<GameObject> m_GameObject;
 };
 
+// Receivers a sender of a message knows have nothing to do with one delivery to a game object
+// (GameObject::SendMessagePassingOver): the components whose class ID is below classCount with
+// classes[classID] set, and the one component given.
+struct PassedOverReceivers
+{
+    const uint8_t* classes = nullptr;
+    int classCount = 0;
+    const Component* component = nullptr;
+};
+
 // Derived classes' walks start with this one.
 template <class TransferFunction>
 void Component::Transfer(TransferFunction& transfer)

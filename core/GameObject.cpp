@@ -445,7 +445,7 @@ void GameObject::ActivateAwakeRecursivelyInternal(int deactivateOperation, Activ
     m_IsActivating = 0;
 }
 
-void GameObject::SendMessage(const EngineMessage& message, MessageData& data)
+void GameObject::SendMessagePassingOver(const EngineMessage& message, MessageData& data, const PassedOverReceivers& passedOver)
 {
     MessageHandlerTable* table = GetMessageHandlerTable();
     if (table == nullptr || message.index < 0)
@@ -457,7 +457,10 @@ void GameObject::SendMessage(const EngineMessage& message, MessageData& data)
     for (int i = 0; i < GetComponentCount();)
     {
         const int classID = m_Component[i].classID;
-        Component* component = table->HasSupport(message.index, classID) ? m_Component[i].component.Resolve() : nullptr;
+        const bool skipped = (classID >= 0 && classID < passedOver.classCount && passedOver.classes[classID] != 0) ||
+                             (passedOver.component != nullptr && m_Component[i].component == passedOver.component);
+        Component* component =
+            !skipped && table->HasSupport(message.index, classID) ? m_Component[i].component.Resolve() : nullptr;
         if (component == nullptr)
         {
             ++i;

@@ -137,7 +137,10 @@ public:
     void SetSelfActiveInternal(bool active) { m_IsActive = active ? 1 : 0; }
 
     // Messages.
-    void SendMessage(const EngineMessage& message, MessageData& data);
+    void SendMessage(const EngineMessage& message, MessageData& data) { SendMessagePassingOver(message, data, PassedOverReceivers()); }
+    // SendMessage that skips the receivers `passedOver` names (not resolved, not called); every other
+    // receiver gets the message in the usual order.
+    void SendMessagePassingOver(const EngineMessage& message, MessageData& data, const PassedOverReceivers& passedOver);
     bool WillHandleMessage(const EngineMessage& message);
 
 private:

@@ -534,6 +534,20 @@ void Transform::SetPositionAndRotation(const Vector3f& position, const Quaternio
     SendTransformChanged(kPositionChanged | kRotationChanged);
 }
 
+void Transform::SetPositionAndRotationPassingOver(const Vector3f& position, const Quaternionf& rotation,
+                                                  const Quarn::PassedOverReceivers& passedOver)
+{
+    SetPositionAndRotationSilent(position, rotation);
+    const int flags = kPositionChanged | kRotationChanged;
+    if (!m_ListensForChange && m_Children.empty())
+    {
+        m_CacheValid = 0;
+        m_HasChanged = 1;
+        return;
+    }
+    SendTransformChangedBounded(flags, 0, passedOver);
+}
+
 void Transform::SetPositionAndRotationRaw(const Vector3f& position, const Quaternionf& rotation)
 {
     Transform* parent = GetParent();
@@ -811,7 +825,7 @@ int Transform::GetWorldScaleMatrix4x4(Matrix4x4f& out)
 // ---------------------------------------------------------------------------------------------
 // Change notification
 
-void Transform::SendTransformChangedBounded(int flags, int depth)
+void Transform::SendTransformChangedBounded(int flags, int depth, const Quarn::PassedOverReceivers& passedOver)
 {
     if (depth > kMaxHierarchyDepth)
     {
@@ -830,7 +844,7 @@ void Transform::SendTransformChangedBounded(int flags, int depth)
             {
                 MessageData data;
                 data.SetInt(flags);
-                gameObject->SendMessage(kTransformChanged, data);
+                gameObject->SendMessagePassingOver(kTransformChanged, data, passedOver);
             }
             if (reparented)
                 gameObject->RecheckActivationAfterReparent();

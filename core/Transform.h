@@ -133,6 +133,12 @@ public:
     void SetPositionAndRotation(const Vector3f& position, const Quaternionf& rotation);
     void SetPositionAndRotationRaw(const Vector3f& position, const Quaternionf& rotation);
     void SetPositionAndRotationSilent(const Vector3f& position, const Quaternionf& rotation);
+    // SetPositionAndRotation for a writer that knows some receivers on this transform's own game
+    // object need no word of the move: the change message passes over the classes `passedOver`
+    // names (see GameObject::SendMessagePassingOver); every other receiver, and the children, hear
+    // it as always.
+    void SetPositionAndRotationPassingOver(const Vector3f& position, const Quaternionf& rotation,
+                                           const Quarn::PassedOverReceivers& passedOver);
     void SetPositionSilent(const Vector3f& position);
     void SetRotationSilent(const Quaternionf& rotation);
     void SetLocalScaleFromWorldMatrix(const Matrix3x3f& worldRotationAndScale);
@@ -200,7 +206,8 @@ public:
 
 private:
     void ComputeLocalToWorldMatrixIterative(Matrix4x4f& out, int& kind);
-    void SendTransformChangedBounded(int flags, int depth);
+    void SendTransformChangedBounded(int flags, int depth,
+                                     const Quarn::PassedOverReceivers& passedOver = Quarn::PassedOverReceivers());
     bool MarkSubtreeChangedConcurrentlyBounded(int depth, bool selfMayListen);
     // Detaches the first transform found on a parent cycle above (or at) this one, with an error.
     // True when one was detached.

@@ -98,8 +98,32 @@ LoadRegionAllocator::~LoadRegionAllocator()
         record = next;
     }
     m_Records.store(nullptr, std::memory_order_release);
+    ReleaseSpareChunks();
     Mutex::AutoLock lock(m_Mutex);
     m_Chunks.Clear();
+}
+
+void LoadRegionAllocator::ReleaseSpareChunks()
+{
+    void* spares;
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        spares = m_Spares;
+        m_Spares = nullptr;
+        m_SpareCount = 0;
+    }
+    while (spares != nullptr)
+    {
+        void* next = *(void**)spares;
+        std::free(spares);
+        spares = next;
+    }
+}
+
+size_t LoadRegionAllocator::GetSpareChunkCount() const
+{
+    Mutex::AutoLock lock(const_cast<Mutex&>(m_Mutex));
+    return m_SpareCount;
 }
 
 LoadRegionAllocator::ThreadRecord* LoadRegionAllocator::RecordForThisThread()
@@ -145,7 +169,16 @@ bool LoadRegionAllocator::Refill(ThreadRecord* record)
     static_assert(sizeof(Chunk) <= kRegionFirstBlock, "the first block lies after the chunk's fields");
     LeaveChunk(record);
     void* memory = nullptr;
-    if (posix_memalign(&memory, kChunkSize, kChunkSize) != 0 || memory == nullptr)
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        if (m_Spares != nullptr)
+        {
+            memory = m_Spares;
+            m_Spares = *(void**)memory;
+            --m_SpareCount;
+        }
+    }
+    if (memory == nullptr && (posix_memalign(&memory, kChunkSize, kChunkSize) != 0 || memory == nullptr))
         return false;
     Chunk* chunk = new (memory) Chunk();
     chunk->count.store(kRegionCapacity, std::memory_order_relaxed);
@@ -185,15 +218,15 @@ void LoadRegionAllocator::Release(Chunk* chunk, size_t blocks)
 {
     if (chunk->count.fetch_sub(blocks, std::memory_order_acq_rel) != blocks)
         return;
-    {
-        // Out of the table before the system heap can hand the address out again.
-        Mutex::AutoLock lock(m_Mutex);
-        m_Chunks.Erase(chunk);
-        m_ChunkCount.store(RegionLoad(m_ChunkCount) - 1, std::memory_order_relaxed);
-    }
     QUARN_HEAP_UNPOISON(chunk, kChunkSize);
     chunk->~Chunk();
-    std::free(chunk);
+    // Out of the table before its address is cut from again; kept for the next refill.
+    Mutex::AutoLock lock(m_Mutex);
+    m_Chunks.Erase(chunk);
+    m_ChunkCount.store(RegionLoad(m_ChunkCount) - 1, std::memory_order_relaxed);
+    *(void**)chunk = m_Spares;
+    m_Spares = chunk;
+    ++m_SpareCount;
 }
 
 void* LoadRegionAllocator::Allocate(size_t size, int alignment)

@@ -83,6 +83,14 @@ public:
     // Chunks held now: none means no pointer can be this allocator's.
     size_t GetChunkCount() const { return m_ChunkCount.load(std::memory_order_relaxed); }
 
+    // A chunk whose last block is freed is kept for the next chunk a thread needs (the next load
+    // cuts from the last one's chunks instead of asking the system heap, and faulting their pages
+    // in, again); these go back to the system heap here (LowLevelAllocator::ReleaseFreePages, which
+    // the preload manager calls when a load has finished, and the destructor). Any thread.
+    void ReleaseSpareChunks();
+    // The chunks kept so (no pointer is in them; not counted by GetChunkCount).
+    size_t GetSpareChunkCount() const;
+
 private:
     struct Chunk;
     struct ThreadRecord;
@@ -101,6 +109,9 @@ private:
 
     PointerTable m_Chunks;
     Mutex m_Mutex;
+    // Emptied chunks waiting to be cut again, linked through their first word; under m_Mutex.
+    void* m_Spares = nullptr;
+    size_t m_SpareCount = 0;
     std::atomic<size_t> m_ChunkCount;
     std::atomic<size_t> m_Peak;
     // Every record ever made, newest first; freed only by the destructor.

@@ -70,8 +70,15 @@ void LowLevelAllocator::SetTestSizeLimit(size_t bytes)
     g_TestSizeLimit.store(bytes, std::memory_order_relaxed);
 }
 
+namespace memory_detail
+{
+// MemoryManager.cpp: the load region's spare chunks go back to the system heap.
+void ReleaseLoadRegionSpares();
+}
+
 void LowLevelAllocator::ReleaseFreePages()
 {
+    memory_detail::ReleaseLoadRegionSpares();
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif

@@ -28,7 +28,8 @@ public:
     static void SetTestSizeLimit(size_t bytes);
 
     // Hands the system heap's free pages back to the system (every thread's heap, not only the
-    // top of the main one); the blocks in use stay where they are. Slow next to an allocation
+    // top of the main one), after the load region's spare chunks; the blocks in use stay where
+    // they are. Slow next to an allocation
     // (it walks the free lists): for the ends of loads, not for frames. A no-op where the C
     // library offers no such call.
     static void ReleaseFreePages();

@@ -256,6 +256,16 @@ void* TryAllocateInLoadRegion(const MemoryManager& manager, size_t size, int ali
     return ptr;
 }
 
+}  // namespace
+
+void memory_detail::ReleaseLoadRegionSpares()
+{
+    if (LoadRegionAllocator* region = g_LoadRegion.load(std::memory_order_acquire))
+        region->ReleaseSpareChunks();
+}
+
+namespace
+{
 bool TryDeallocateInLoadRegion(void* ptr)
 {
     LoadRegionAllocator* region = g_LoadRegion.load(std::memory_order_acquire);
@@ -322,6 +332,7 @@ void MemoryManager::TearDownAllocators()
     memory_detail::g_ManagerActive.store(false, std::memory_order_release);
     m_TempAllocator.store(nullptr, std::memory_order_release);
     m_DefaultHeap.store(nullptr, std::memory_order_release);
+    memory_detail::ReleaseLoadRegionSpares();
     g_LoadRegion.store(nullptr, std::memory_order_release);
     g_RegionGameObjectHeap.store(nullptr, std::memory_order_release);
     g_RegionDefaultHeap.store(nullptr, std::memory_order_release);
@@ -627,12 +638,17 @@ void* memory_detail::AllocateWithLabelOutOfLine(size_t size, int alignment, Memo
 
 void* AllocateForNewWithLabel(size_t size, MemoryLabel label, bool flag, int alignment, const char* file, int line)
 {
-    return GetMemoryManager().Allocate(size, alignment, label, 0, file, line);
+    // The short way of AllocateWithLabel: an object made by a load is cut from the load region
+    // without the manager's general path.
+    return memory_detail::AllocateWithLabelOutOfLine(size, alignment, label, 0, file, line);
 }
 
 void* ReallocateWithLabel(void* ptr, size_t size, int alignment, MemoryLabel label, int options, const char* file,
                           int line)
 {
+    // A first block (an array read by a load grows from none) takes the allocation's short way.
+    if (ptr == nullptr)
+        return memory_detail::AllocateWithLabelOutOfLine(size, alignment, label, options, file, line);
     return GetMemoryManager().Reallocate(ptr, size, alignment, label, options, file, line);
 }
 

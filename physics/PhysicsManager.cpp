@@ -24,6 +24,7 @@
 #include "core/Transform.h"
 #include "core/GameObject.h"
 #include "core/EngineMessages.h"
+#include "core/MessageHandler.h"
 #include "physics/PhysicsModule.h"
 #include "physics/character/CharacterController.h"
 #include "physics/joints/Joint.h"
@@ -537,6 +538,37 @@ struct TransformSyncOff
     ~TransformSyncOff() { g_TransformSyncEnabled = true; }
 };
 
+// The classes whose transform-changed handler is the colliders' own, which does nothing while the
+// manager writes the poses back (their shapes ride on the bodies): the write-back passes them over.
+// Made from the message table on first use, again when the table is a new one.
+struct WriteBackReceivers
+{
+    const MessageHandlerTable* table = nullptr;
+    int classCount = 0;
+    std::vector<uint8_t> colliderClasses;
+
+    const std::vector<uint8_t>& Classes()
+    {
+        const MessageHandlerTable* current = GetMessageHandlerTable();
+        if (current == table && (current == nullptr || current->classCount == classCount))
+            return colliderClasses;
+        table = current;
+        classCount = current != nullptr ? current->classCount : 0;
+        colliderClasses.assign((size_t)classCount, 0);
+        const int index = kTransformChanged.index;
+        if (current == nullptr || index < 0 || Collider::kClassID >= classCount)
+            return colliderClasses;
+        const MessageHandlerFunc colliders = current->classLists[Collider::kClassID].GetHandler(index);
+        if (colliders == nullptr)
+            return colliderClasses;
+        for (int classID = 0; classID < classCount; ++classID)
+            colliderClasses[(size_t)classID] =
+                current->HasSupport(index, classID) && current->classLists[classID].GetHandler(index) == colliders;
+        return colliderClasses;
+    }
+};
+WriteBackReceivers g_WriteBackReceivers;
+
 void ActorPose(NxActor& actor, Vector3f& position, Quaternionf& rotation)
 {
     NxVec3 p;
@@ -602,6 +634,12 @@ void PhysicsManager::FixedUpdate()
     g_Scene->fetchResults(1, true);
     {
         TransformSyncOff off;
+        // A moved body's own colliders and the body itself need no word of the move; every other
+        // receiver of the transform's change message (and every child) hears it as before.
+        const std::vector<uint8_t>& colliderClasses = g_WriteBackReceivers.Classes();
+        Quarn::PassedOverReceivers passedOver;
+        passedOver.classes = colliderClasses.data();
+        passedOver.classCount = (int)colliderClasses.size();
         for (std::vector<Rigidbody*>& list : g_DepthLists)
             for (size_t i = 0; i < list.size(); ++i)
             {
@@ -634,7 +672,10 @@ void PhysicsManager::FixedUpdate()
                 Vector3f position;
                 Quaternionf rotation;
                 ActorPose(*actor, position, rotation);
-                transform->SetPositionAndRotation(position, rotation);
+                // A kinematic body not driven by its transform takes the written pose as its
+                // target from the message, so it hears it.
+                passedOver.component = body->GetIsKinematic() ? nullptr : body;
+                transform->SetPositionAndRotationPassingOver(position, rotation, passedOver);
                 // Components that follow a body's velocity (their mask bit 0x20) get it after the move.
                 Quarn::GameObject* gameObject = body->GetGameObjectPtr();
                 if (gameObject != nullptr && (gameObject->GetSupportedMessages() & kVelocityChangeMessageMask) != 0)

@@ -13,6 +13,7 @@
 #include "foundation/Log.h"
 #include "foundation/PathUtils.h"
 #include "foundation/StringUtils.h"
+#include "foundation/Thread.h"
 #include "foundation/Time.h"
 
 namespace
@@ -544,8 +545,9 @@ void PersistentManager::ForgetDamagedObjects(int32_t fileIndex)
 Object* PersistentManager::LoadObject(int32_t instanceID)
 {
     Mutex::AutoLock lock(m_MainLock);
-    // A second read of an object already in memory would make a twin the ID map refuses.
-    if (Object* loaded = FindObjectInIDMapLocked(instanceID))
+    // A second read of an object already in memory would make a twin the ID map refuses. Only the
+    // main thread changes the map, so there the look needs no lock of the map.
+    if (Object* loaded = Thread::CurrentThreadIsMainThread() ? FindObjectInIDMap(instanceID) : FindObjectInIDMapLocked(instanceID))
         return loaded;
     if (Object* threaded = ExtractThreadLoadedObject(instanceID))
         return threaded;

@@ -156,3 +156,36 @@ TEST(LoadRegionAllocator, ThreadsCutFromChunksOfTheirOwnAndFreeEachOthersBlocks)
     EXPECT_EQ(0u, region.GetAllocatedBytes());
     EXPECT_EQ(0u, region.GetChunkCount());
 }
+
+// An emptied chunk is kept for the next refill, of any thread, until the spares are released.
+TEST(LoadRegionAllocator, EmptiedChunksAreCutAgainUntilTheSparesAreReleased)
+{
+    LoadRegionAllocator region("test region");
+    void* block = region.Allocate(100, 16);
+    ASSERT_NE(nullptr, block);
+    const void* first = ChunkBase(block);
+    region.OnThreadEnd();
+    region.Deallocate(block);
+    EXPECT_EQ(0u, region.GetChunkCount());
+    EXPECT_EQ(1u, region.GetSpareChunkCount());
+    EXPECT_FALSE(region.Contains(block)) << "a spare holds no block";
+
+    std::thread other([&] {
+        void* again = region.Allocate(200, 16);
+        EXPECT_EQ(first, ChunkBase(again)) << "the spare is cut again";
+        EXPECT_TRUE(region.Contains(again));
+        EXPECT_EQ(0u, region.GetSpareChunkCount());
+        region.Deallocate(again);
+        region.OnThreadEnd();
+    });
+    other.join();
+    EXPECT_EQ(1u, region.GetSpareChunkCount());
+    region.ReleaseSpareChunks();
+    EXPECT_EQ(0u, region.GetSpareChunkCount());
+    EXPECT_EQ(0u, region.GetChunkCount());
+    void* fresh = region.Allocate(100, 16);
+    ASSERT_NE(nullptr, fresh);
+    EXPECT_TRUE(region.Contains(fresh));
+    region.Deallocate(fresh);
+    region.OnThreadEnd();
+}

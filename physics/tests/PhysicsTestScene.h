@@ -35,6 +35,7 @@ public:
     std::vector<Object*> triggerExits;  // the other collider of each "OnTriggerExit"
     std::vector<float> jointBreaks;     // the impulse of each "OnJointBreak"
     int controllerHits = 0;             // "OnControllerColliderHit" messages
+    std::vector<int> transformChanges;  // the flags of each transform-changed message
     Object* destroyOnHit = nullptr;     // destroyed at once (if allowed) by the first hit
 };
 

@@ -245,6 +245,11 @@ void OnControllerHitMessage(void* receiver, int, MessageData&)
         DestroyObjectImmediate(listener->destroyOnHit);
 }
 
+void OnTransformChangedMessage(void* receiver, int, MessageData& data)
+{
+    static_cast<VelocityListener*>(receiver)->transformChanges.push_back(data.GetInt());
+}
+
 void OnTriggerExitMessage(void* receiver, int, MessageData& data)
 {
     static_cast<VelocityListener*>(receiver)->triggerExits.push_back(reinterpret_cast<Object*>(data.data));
@@ -263,6 +268,8 @@ void RegisterVelocityListenerClass()
         [] {
             RegisterMessageHandler(VelocityListener::kClassID, kDidVelocityChange, &OnVelocityChange, kVelocityMessageParameter);
             RegisterMessageHandler(VelocityListener::kClassID, kTriggerExit, &OnTriggerExitMessage, kColliderClassID);
+            RegisterMessageHandler(VelocityListener::kClassID, kTransformChanged, &OnTransformChangedMessage,
+                                   kIntMessageParameter);
             RegisterMessageHandler(VelocityListener::kClassID, kJointBreak, &OnJointBreakMessage, kFloatMessageParameter);
             RegisterMessageHandler(VelocityListener::kClassID, kControllerColliderHit, &OnControllerHitMessage,
                                    kControllerColliderHitMessageParameter);
@@ -283,6 +290,34 @@ TEST_F(Rigidbodies, VelocityFollowersGetTheVelocityAfterEachWriteBack)
     BodyOf(following)->Sleep();
     Steps(2);
     EXPECT_EQ(listener->velocities.size(), 3u);
+}
+
+// The write-back tells a moved body's own colliders and the body nothing (they know), but every
+// other receiver on its game object and under it hears each move; a kinematic body not yet driven
+// by its transform hears it too and takes the pose as its target.
+TEST_F(Rigidbodies, WriteBackTellsEveryReceiverButTheBodysOwn)
+{
+    Quarn::GameObject* falling = Make(Vector3f(0, 10, 0), {"BoxCollider", "VelocityListener", "Rigidbody"});
+    Quarn::GameObject* child = Make(Vector3f(0, 11, 0), {"VelocityListener"});
+    ASSERT_TRUE(child->QueryTransform()->SetParent(falling->QueryTransform()));
+    Quarn::GameObject* kinematic = Make(Vector3f(5, 10, 0), {"BoxCollider", "Rigidbody", "VelocityListener"});
+    BodyOf(kinematic)->SetIsKinematic(true);
+    auto listenerOf = [](Quarn::GameObject* gameObject) {
+        return static_cast<VelocityListener*>(Quarn::FindComponentOfClass(*gameObject, VelocityListener::kClassID));
+    };
+    for (Quarn::GameObject* gameObject : {falling, child, kinematic})
+        listenerOf(gameObject)->transformChanges.clear();
+    EXPECT_FALSE(BodyOf(kinematic)->IsDrivenByTransform());
+    const Vector3f before = falling->QueryTransform()->GetPosition();
+    Steps(2);
+    EXPECT_LT(falling->QueryTransform()->GetPosition().y, before.y) << "the body fell and was written back";
+    const int moved = kPositionChanged | kRotationChanged;
+    EXPECT_EQ(listenerOf(falling)->transformChanges, std::vector<int>({moved, moved}));
+    EXPECT_EQ(listenerOf(child)->transformChanges, std::vector<int>({moved, moved}));
+    // Written back once, then driven by its transform and left alone.
+    EXPECT_EQ(listenerOf(kinematic)->transformChanges, std::vector<int>({moved}));
+    EXPECT_TRUE(BodyOf(kinematic)->IsDrivenByTransform());
+    EXPECT_EQ(BodyOf(falling)->GetPosition(), falling->QueryTransform()->GetPosition());
 }
 
 TEST_F(Rigidbodies, SmoothForcesActOverTheNextStepAndSleepVelocitiesComeFromTheSettings)

@@ -131,6 +131,15 @@ void NxBodyImpl::Rebuild()
     else if (compound.getNumChildShapes() > 0)
         geometry = &compound;
     rigid.setCollisionShape(geometry);
+    const bool outside = children.size() != actor->getNbShapes();
+    if (outside != outsideShapes)
+    {
+        outsideShapes = outside;
+        if (outside)
+            ++scene->bodiesWithOutsideShapes;
+        else
+            --scene->bodiesWithOutsideShapes;
+    }
     if (inWorld)
     {
         scene->world.updateSingleAabb(&rigid);

@@ -493,7 +493,15 @@ NxActor* NxScene::createActor(const NxActorDesc& desc)
 
     const NxBodyDesc& b = *desc.body;
     btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, nullptr, btVector3(0, 0, 0));
-    NxBodyImpl* body = New<NxBodyImpl>(info);
+    void* room = m_Impl->bodyBlocks.Take();
+    if (room == nullptr)
+    {
+        m_Impl->actors.pop_back();
+        m_Impl->CountActor(desc.group, -1);
+        Delete(actor);
+        return nullptr;
+    }
+    NxBodyImpl* body = new (room) NxBodyImpl(info);
     body->actor = actor;
     body->scene = m_Impl;
     body->flags = b.flags;

@@ -504,6 +504,9 @@ struct NxBodyImpl
     NxCollisionGroup group = 0;  // of the first solid shape: the compound's shape group
     bool hasTarget = false;
     bool inWorld = false;
+    // Some shape of the actor is outside the compound (a trigger, a wheel): counted by the scene
+    // (bodiesWithOutsideShapes), whose step then moves those shapes after Bullet's (AfterStep).
+    bool outsideShapes = false;
     NxU32 solverIterations = 4;
     NxU32 flags = 0;
     // Smooth impulses waiting for the next step, which spreads each over its time as a force.
@@ -535,6 +538,70 @@ struct NxBodyImpl
 
 namespace nxdetail
 {
+// Where a scene's bodies lie: next to each other, cut from blocks of their own. The solver and the
+// write-back walk every awake body each step; bodies made one after the other among the shapes,
+// actors, broadphase records and the engine's objects made between them lie pages apart, cut
+// from a block they share lines and pages. A released body's slot is the next one handed out;
+// the blocks (4 bodies, then twice as many each time up to 64) go with the scene.
+class BodyBlocks
+{
+public:
+    BodyBlocks() = default;
+    BodyBlocks(const BodyBlocks&) = delete;
+    BodyBlocks& operator=(const BodyBlocks&) = delete;
+    ~BodyBlocks()
+    {
+        for (void* block : m_Blocks)
+            btAlignedFree(block);
+    }
+
+    // Room for one body (16-byte aligned), or null when the allocator refuses a new block.
+    void* Take()
+    {
+        if (m_Free != nullptr)
+        {
+            Slot* slot = m_Free;
+            m_Free = slot->next;
+            return slot;
+        }
+        if (m_Cut == m_BlockSlots)
+        {
+            const size_t slots = m_Blocks.empty() ? kFirstBlockSlots : std::min(m_BlockSlots * 2, kLargestBlockSlots);
+            void* block = btAlignedAlloc((int)(slots * kSlotBytes), 16);
+            if (block == nullptr)
+                return nullptr;
+            m_Blocks.push_back(block);
+            m_BlockSlots = slots;
+            m_Cut = 0;
+        }
+        return static_cast<char*>(m_Blocks.back()) + kSlotBytes * m_Cut++;
+    }
+
+    // A slot back (its body already destroyed).
+    void Give(void* room)
+    {
+        Slot* slot = static_cast<Slot*>(room);
+        slot->next = m_Free;
+        m_Free = slot;
+    }
+
+    size_t GetBlockCount() const { return m_Blocks.size(); }
+
+private:
+    struct Slot
+    {
+        Slot* next;
+    };
+    static constexpr size_t kSlotBytes = (sizeof(NxBodyImpl) + 15) & ~(size_t)15;
+    static constexpr size_t kFirstBlockSlots = 4;
+    static constexpr size_t kLargestBlockSlots = 64;
+
+    std::vector<void*> m_Blocks;
+    size_t m_BlockSlots = 0;
+    size_t m_Cut = 0;
+    Slot* m_Free = nullptr;
+};
+
 enum ObjectKind
 {
     kShapeObject = 1,
@@ -685,6 +752,9 @@ struct NxSceneImpl
     NxU32 pairFlags[32][32] = {};
     std::vector<NxActor*> actors;
     std::vector<NxBodyImpl*> bodies;
+    nxdetail::BodyBlocks bodyBlocks;
+    // The bodies with a shape outside their compound (NxBodyImpl::outsideShapes).
+    size_t bodiesWithOutsideShapes = 0;
     std::vector<NxMaterial*> materials;
     std::vector<NxJointImpl*> joints;
     std::vector<nxdetail::NxWheelImpl*> wheels;
@@ -870,7 +940,9 @@ struct NxSceneImpl
         {
             body->RemoveFromWorld();
             bodies.erase(std::find(bodies.begin(), bodies.end(), body));
-            Delete(body);
+            bodiesWithOutsideShapes -= body->outsideShapes ? 1 : 0;
+            body->~NxBodyImpl();
+            bodyBlocks.Give(body);
         }
         btAlignedFree(actor->m_Shapes);
         Delete(actor);
@@ -929,7 +1001,10 @@ struct NxSceneImpl
 
     void AfterStep()
     {
-        // Only trigger shapes have objects of their own to move (SyncShapes).
+        // Only trigger shapes have objects of their own to move (SyncShapes); without any the
+        // bodies (and their actors) are not read at all.
+        if (bodiesWithOutsideShapes == 0)
+            return;
         for (NxBodyImpl* body : bodies)
             if ((body->rigid.isActive() || body->Kinematic()) && body->children.size() != body->actor->getNbShapes())
                 body->SyncShapes();

@@ -1013,3 +1013,106 @@ TEST_F(PhysicsLibrary, BoxesOfOneSizeShareAShapeAndMoveAsWithShapesOfTheirOwn)
         sdk->releaseScene(*pile->scene);
     }
 }
+
+// A scene's bodies are cut one after the other from blocks of their own (4 bodies, then twice as
+// many up to 64), whatever is made between them; a released body's room is the next one's.
+TEST_F(PhysicsLibrary, BodiesLieNextToEachOtherInBlocksOfTheirOwn)
+{
+    std::vector<NxActor*> bodies;
+    for (int i = 0; i < 70; ++i)
+    {
+        NxBoxShapeDesc between;
+        between.dimensions = NxVec3{0.5f, 0.5f, 0.5f};
+        ASSERT_NE(Static(between, NxMat34::FromQuat(NxQuat{0, 0, 0, 1}, NxVec3{(float)i * 3, -5, 0})), nullptr);
+        NxBodyDesc body;
+        body.mass = 1;
+        NxBoxShapeDesc box;
+        box.dimensions = NxVec3{0.5f, 0.5f, 0.5f};
+        NxActorDesc desc;
+        desc.body = &body;
+        desc.shape = &box;
+        desc.globalPose.t = NxVec3{(float)i * 3, 1, 0};
+        bodies.push_back(scene->createActor(desc));
+        ASSERT_NE(bodies.back(), nullptr);
+    }
+    EXPECT_EQ(scene->impl()->bodyBlocks.GetBlockCount(), 5u) << "4 + 8 + 16 + 32 bodies, then a block of 64";
+    auto at = [&](size_t i) { return reinterpret_cast<uintptr_t>(nxdetail::RigidOf(bodies[i])); };
+    const uintptr_t stride = at(1) - at(0);
+    EXPECT_GE(stride, sizeof(btRigidBody));
+    EXPECT_LT(stride, 2 * sizeof(btRigidBody)) << "the next body, not the next block";
+    size_t adjacent = 0;
+    for (size_t i = 1; i < bodies.size(); ++i)
+        adjacent += at(i) - at(i - 1) == stride ? 1 : 0;
+    EXPECT_EQ(adjacent, bodies.size() - 5) << "every body but a block's first lies right after the one before";
+
+    const uintptr_t released = at(40);
+    scene->releaseActor(*bodies[40]);
+    NxBodyDesc body;
+    body.mass = 1;
+    NxBoxShapeDesc box;
+    box.dimensions = NxVec3{0.5f, 0.5f, 0.5f};
+    NxActorDesc desc;
+    desc.body = &body;
+    desc.shape = &box;
+    desc.globalPose.t = NxVec3{0, 5, 0};
+    bodies[40] = scene->createActor(desc);
+    ASSERT_NE(bodies[40], nullptr);
+    EXPECT_EQ(at(40), released);
+    EXPECT_EQ(scene->impl()->bodyBlocks.GetBlockCount(), 5u);
+    scene->setGravity(NxVec3{0, -9.81f, 0});
+    for (int step = 0; step < 10; ++step)
+        scene->simulate(0.02f);
+    EXPECT_LT(bodies[40]->getGlobalPosition().y, 5.0f) << "the body in the reused room falls";
+}
+
+// A trigger on a body rides along with it after every step; the scene counts the bodies with such
+// shapes and reads no body after its step while there is none.
+TEST_F(PhysicsLibrary, TriggersOnBodiesFollowThemAndOnlyThenIsTheStepWalkingTheBodies)
+{
+    scene->setGravity(NxVec3{0, -9.81f, 0});
+    NxBodyDesc body;
+    body.mass = 1;
+    NxBoxShapeDesc box;
+    box.dimensions = NxVec3{0.5f, 0.5f, 0.5f};
+    NxActorDesc desc;
+    desc.body = &body;
+    desc.shape = &box;
+    desc.globalPose.t = NxVec3{0, 10, 0};
+    NxActor* plain = scene->createActor(desc);
+    desc.globalPose.t = NxVec3{5, 10, 0};
+    NxActor* carrier = scene->createActor(desc);
+    ASSERT_TRUE(plain != nullptr && carrier != nullptr);
+    EXPECT_EQ(scene->impl()->bodiesWithOutsideShapes, 0u);
+
+    NxSphereShapeDesc sphere;
+    sphere.radius = 0.25f;
+    sphere.localPose.t = NxVec3{0, 1, 0};
+    sphere.shapeFlags |= NX_TRIGGER_ENABLE;
+    NxShape* trigger = carrier->createShape(sphere);
+    ASSERT_NE(trigger, nullptr);
+    EXPECT_EQ(scene->impl()->bodiesWithOutsideShapes, 1u);
+    auto centreY = [](NxShape* shape) {
+        NxBounds3 bounds;
+        shape->getWorldBounds(bounds);
+        return (bounds.min.y + bounds.max.y) / 2;
+    };
+    for (int step = 0; step < 20; ++step)
+        scene->simulate(0.02f);
+    EXPECT_LT(carrier->getGlobalPosition().y, 9.5f) << "the carrier fell";
+    EXPECT_NEAR(centreY(trigger), carrier->getGlobalPosition().y + 1, 1e-4f) << "the trigger came along";
+
+    // A solid shape lies in the compound: none outside, then one again.
+    trigger->setFlag(NX_TRIGGER_ENABLE, false);
+    EXPECT_EQ(scene->impl()->bodiesWithOutsideShapes, 0u);
+    trigger->setFlag(NX_TRIGGER_ENABLE, true);
+    EXPECT_EQ(scene->impl()->bodiesWithOutsideShapes, 1u);
+    for (int step = 0; step < 10; ++step)
+        scene->simulate(0.02f);
+    EXPECT_NEAR(centreY(trigger), carrier->getGlobalPosition().y + 1, 1e-4f);
+    carrier->releaseShape(*trigger);
+    EXPECT_EQ(scene->impl()->bodiesWithOutsideShapes, 0u);
+    carrier->createShape(sphere);
+    EXPECT_EQ(scene->impl()->bodiesWithOutsideShapes, 1u);
+    scene->releaseActor(*carrier);
+    EXPECT_EQ(scene->impl()->bodiesWithOutsideShapes, 0u);
+}
