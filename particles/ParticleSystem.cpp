@@ -128,6 +128,18 @@ void InitializeParticleSystemClass()
     };
 }
 
+// The emitter's matrix and its inverse; the inverse is a function of the matrix's bits alone, so an
+// emitter that has not moved keeps it.
+void SetEmitterMatrix(ParticleRuntimeState& state, const Matrix4x4f& localToWorld)
+{
+    state.localToWorld = localToWorld;
+    if (state.inverseValid && std::memcmp(&state.invertedFrom, &localToWorld, sizeof(Matrix4x4f)) == 0)
+        return;
+    InvertMatrix3DAffine(localToWorld, state.worldToLocal);
+    state.invertedFrom = localToWorld;
+    state.inverseValid = true;
+}
+
 void CleanupParticleSystemClass()
 {
     g_ClassInitialized = false;
@@ -206,8 +218,7 @@ void ParticleSystem::OnAfterLoad(AwakeFromLoadMode mode)
         return;
     if (Transform* transform = GetGameObject().QueryTransform())
     {
-        m_State->localToWorld = transform->GetLocalToWorldMatrixNoScale();
-        InvertMatrix3DAffine(m_State->localToWorld, m_State->worldToLocal);
+        SetEmitterMatrix(*m_State, transform->GetLocalToWorldMatrixNoScale());
     }
     m_State->proceduralInvalid = false;
     if (IsApplicationPlaying() && m_Settings->playOnAwake)
@@ -514,8 +525,7 @@ void ParticleSystem::PrepareFrame(float dt, bool fixedStep)
     if (Quarn::GameObject* gameObject = GetGameObjectPtr())
         if (Transform* transform = gameObject->QueryTransform())
         {
-            state.localToWorld = transform->GetLocalToWorldMatrixNoScale();
-            InvertMatrix3DAffine(state.localToWorld, state.worldToLocal);
+            SetEmitterMatrix(state, transform->GetLocalToWorldMatrixNoScale());
             state.emitterScale = transform->GetLossyScale();
         }
     if (state.playing && dt > kMinFrameDelta)

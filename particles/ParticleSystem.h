@@ -108,6 +108,10 @@ struct ParticleRuntimeState
     int loopCount = 0;
     Matrix4x4f localToWorld;
     Matrix4x4f worldToLocal;
+    // The matrix worldToLocal was last inverted from, when inverseValid: a frame whose emitter
+    // matrix has the same bits keeps the inverse.
+    Matrix4x4f invertedFrom;
+    bool inverseValid = false;
     Vector3f emitterVelocity;
     Vector3f emitterScale;
     Vector3f boundsMin;
