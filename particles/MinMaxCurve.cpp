@@ -53,7 +53,20 @@ void IncludeCurveRange(const AnimationCurve& curve, std::pair<float, float>& ran
     const int n = curve.GetKeyCount();
     if (n == 0)
         return;
-    Include(range, curve.GetKey(0).value);
+    const float first = curve.GetKey(0).value;
+    Include(range, first);
+    // A flat curve (every key at the first one's finite value, no slope into or out of a span:
+    // the usual curve of a constant) has spans whose cubic is that value and whose derivative
+    // has no root; the walk below would include nothing else.
+    bool flat = std::isfinite(first);
+    for (int i = 0; flat && i + 1 < n; ++i)
+    {
+        const auto& lhs = curve.GetKey(i);
+        const auto& rhs = curve.GetKey(i + 1);
+        flat = rhs.value == first && lhs.outSlope == 0.0f && rhs.inSlope == 0.0f;
+    }
+    if (flat)
+        return;
     for (int i = 0; i + 1 < n; ++i)
     {
         float s[4];
@@ -561,7 +574,7 @@ PackedColorRGBA BlendPackedColor(PackedColorRGBA min, PackedColorRGBA max, uint3
     return out;
 }
 
-PackedColorRGBA MinMaxGradient::Evaluate(float t, uint32_t r8) const
+PackedColorRGBA MinMaxGradient::EvaluateSlow(float t, uint32_t r8) const
 {
     switch (minMaxState)
     {

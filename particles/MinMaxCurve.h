@@ -211,7 +211,14 @@ public:
     MinMaxGradient();
 
     // The colour at normalised time t with the particle's 8-bit random weight r8 (0..255).
-    PackedColorRGBA Evaluate(float t, uint32_t r8) const;
+    PackedColorRGBA Evaluate(float t, uint32_t r8) const
+    {
+        if (minMaxState == kMMGColor)
+            return maxColor;
+        return EvaluateSlow(t, r8);
+    }
+    // Evaluate for the states other than one colour.
+    PackedColorRGBA EvaluateSlow(float t, uint32_t r8) const;
     // The segment tables of maxGradient and, in mode 3, of minGradient.
     void PrepareTables(GradientSegmentTable& maxTable, GradientSegmentTable& minTable) const;
 

@@ -160,9 +160,9 @@ std::vector<uint32_t>& DeadSlots()
 // of count particles, as the walk that kills one at a time does: a dead slot takes the last
 // particle, and when that one is dead too, the next last, until a survivor fills it or the slot
 // itself is the last.
-size_t RemoveDead(ParticleBuffer& ps, const std::vector<uint32_t>& dead, size_t count)
+template <class Move>
+size_t RemoveDead(const float* lifetime, const std::vector<uint32_t>& dead, size_t count, Move move)
 {
-    const float* lifetime = ps.lifetime.data();
     for (uint32_t slot : dead)
     {
         const size_t h = slot;
@@ -173,9 +173,36 @@ size_t RemoveDead(ParticleBuffer& ps, const std::vector<uint32_t>& dead, size_t 
         --count;
         if (count == h)
             break;
-        ps.MoveParticle(h, count);
+        move(h, count);
     }
     return count;
+}
+
+size_t RemoveDead(ParticleBuffer& ps, const std::vector<uint32_t>& dead, size_t count)
+{
+    float* lifetime = ps.lifetime.data();
+    if (ps.hasAxis || ps.hasAngularVelocity || ps.birthAccumulatorCount > 0)
+        return RemoveDead(lifetime, dead, count, [&ps](size_t dst, size_t src) { ps.MoveParticle(dst, src); });
+    // The arrays every buffer has, taken once for all the step's dead.
+    Vector3f* position = ps.position.data();
+    Vector3f* velocity = ps.velocity.data();
+    Vector3f* animatedVelocity = ps.animatedVelocity.data();
+    float* rotation = ps.rotation.data();
+    float* size = ps.size.data();
+    PackedColorRGBA* color = ps.color.data();
+    uint32_t* randomSeed = ps.randomSeed.data();
+    float* startLifetime = ps.startLifetime.data();
+    return RemoveDead(lifetime, dead, count, [=](size_t dst, size_t src) {
+        position[dst] = position[src];
+        velocity[dst] = velocity[src];
+        animatedVelocity[dst] = animatedVelocity[src];
+        rotation[dst] = rotation[src];
+        size[dst] = size[src];
+        color[dst] = color[src];
+        randomSeed[dst] = randomSeed[src];
+        lifetime[dst] = lifetime[src];
+        startLifetime[dst] = startLifetime[src];
+    });
 }
 
 // The dead of a round (bit k of died: particle i + k), out of the walk's line: few rounds have

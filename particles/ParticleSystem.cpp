@@ -128,6 +128,18 @@ void InitializeParticleSystemClass()
     };
 }
 
+// The emitter's matrix and its inverse; the inverse is a function of the matrix's bits alone, so an
+// emitter that has not moved keeps it.
+void SetEmitterMatrix(ParticleRuntimeState& state, const Matrix4x4f& localToWorld)
+{
+    state.localToWorld = localToWorld;
+    if (state.inverseValid && std::memcmp(&state.invertedFrom, &localToWorld, sizeof(Matrix4x4f)) == 0)
+        return;
+    InvertMatrix3DAffine(localToWorld, state.worldToLocal);
+    state.invertedFrom = localToWorld;
+    state.inverseValid = true;
+}
+
 void CleanupParticleSystemClass()
 {
     g_ClassInitialized = false;
@@ -206,8 +218,7 @@ void ParticleSystem::OnAfterLoad(AwakeFromLoadMode mode)
         return;
     if (Transform* transform = GetGameObject().QueryTransform())
     {
-        m_State->localToWorld = transform->GetLocalToWorldMatrixNoScale();
-        InvertMatrix3DAffine(m_State->localToWorld, m_State->worldToLocal);
+        SetEmitterMatrix(*m_State, transform->GetLocalToWorldMatrixNoScale());
     }
     m_State->proceduralInvalid = false;
     if (IsApplicationPlaying() && m_Settings->playOnAwake)
@@ -387,10 +398,14 @@ void ParticleSystem::ComputeProceduralSupport()
 
 bool ParticleSystem::CanSimulateProcedurally() const
 {
+    return CanSimulateProcedurally(GetParticleSystemRenderer(const_cast<ParticleSystem&>(*this)));
+}
+
+bool ParticleSystem::CanSimulateProcedurally(const ParticleSystemRenderer* renderer) const
+{
     // Stretched billboards' bounds follow the particles' velocity, which the replay does not keep.
-    if (ParticleSystemRenderer* renderer = GetParticleSystemRenderer(const_cast<ParticleSystem&>(*this)))
-        if (renderer->GetRenderMode() == ParticleSystemRenderer::kStretched)
-            return false;
+    if (renderer != nullptr && renderer->GetRenderMode() == ParticleSystemRenderer::kStretched)
+        return false;
     return m_State->supportsProcedural && !m_State->proceduralInvalid;
 }
 
@@ -482,14 +497,23 @@ float ParticleSystem::GetStepDeltaTime(bool fixedStep, float dt)
     return dt / std::ceil(dt / kMaxStep);
 }
 
-Matrix4x4f ParticleSystem::GetEmitMatrix() const
+namespace
+{
+const Matrix4x4f& IdentityMatrix()
+{
+    static const Matrix4x4f identity = [] {
+        Matrix4x4f m;
+        m.SetIdentity();
+        return m;
+    }();
+    return identity;
+}
+}  // namespace
+
+const Matrix4x4f& ParticleSystem::GetEmitMatrix() const
 {
     if (m_Settings->moveWithTransform)
-    {
-        Matrix4x4f identity;
-        identity.SetIdentity();
-        return identity;
-    }
+        return IdentityMatrix();
     return m_State->localToWorld;
 }
 
@@ -501,8 +525,7 @@ void ParticleSystem::PrepareFrame(float dt, bool fixedStep)
     if (Quarn::GameObject* gameObject = GetGameObjectPtr())
         if (Transform* transform = gameObject->QueryTransform())
         {
-            state.localToWorld = transform->GetLocalToWorldMatrixNoScale();
-            InvertMatrix3DAffine(state.localToWorld, state.worldToLocal);
+            SetEmitterMatrix(state, transform->GetLocalToWorldMatrixNoScale());
             state.emitterScale = transform->GetLossyScale();
         }
     if (state.playing && dt > kMinFrameDelta)
@@ -513,9 +536,11 @@ void ParticleSystem::PrepareFrame(float dt, bool fixedStep)
             state.emitterVelocity = (state.localToWorld.GetPosition() - previous) * (1.0f / dt);
     }
     MergePending();
-    state.proceduralThisFrame = CanSimulateProcedurally();
+    // The renderer is looked up once for both of the frame's answers.
+    ParticleSystemRenderer* renderer = GetParticleSystemRenderer(*this);
+    state.proceduralThisFrame = CanSimulateProcedurally(renderer);
     state.stretchedThisFrame = false;
-    if (ParticleSystemRenderer* renderer = GetParticleSystemRenderer(*this))
+    if (renderer != nullptr)
         if (renderer->GetRenderMode() == ParticleSystemRenderer::kStretched)
         {
             state.stretchedThisFrame = true;
@@ -744,7 +769,7 @@ void ParticleSystem::ProceduralUpdate()
     const ParticleSystemSettings& settings = *m_Settings;
     ParticleBuffer& ps = m_Particles;
     ps.SetParticleCount(0);
-    const Matrix4x4f emitMatrix = GetEmitMatrix();
+    const Matrix4x4f& emitMatrix = GetEmitMatrix();
     const Vector3f g = GetGravity();
     dynamic_array<EmitReplayRecord>& records = state.replayRecords;
     for (size_t r = 0; r < records.size();)
@@ -842,6 +867,49 @@ void ParticleSystem::SpawnParticles(ParticleBuffer& ps, const EmissionAccumulato
     // angular velocities: that is done here, with the same operations, instead of a call per
     // particle that asks every module whether it is on.
     const bool stepModules = HasStepModules();
+    if (!stepModules && !m_Sub->enabled)
+    {
+        // The same walk with the arrays and settings in locals (a particle store could otherwise
+        // write any of them, and each particle would load them again).
+        const bool turning = ps.hasAngularVelocity;
+        const Vector3f still(0.0f, 0.0f, 0.0f);
+        Vector3f* position = ps.position.data();
+        Vector3f* velocity = ps.velocity.data();
+        Vector3f* animatedVelocity = ps.animatedVelocity.data();
+        float* lifetime = ps.lifetime.data();
+        const float rest = (float)remainingSteps;
+        for (size_t i = from; i < count;)
+        {
+            const size_t j = i - from;
+            const float g =
+                j < (size_t)rateCount ? std::min(1.0f, std::max(0.0f, ((float)j + carry) * interval)) : 0.0f;
+            const float h = g * step;
+            const Vector3f dv = gravity * h;
+            if (SqrMagnitude(dv) >= kGravityThreshold)
+                velocity[i] = velocity[i] + dv;
+            animatedVelocity[i] = still;
+            if (turning)
+                ps.angularVelocity[i] = 0.0f;
+            position[i] = position[i] - emitterVelocity * ((g + rest) * step);
+            lifetime[i] -= h;
+            if (lifetime[i] < 0.0f)
+            {
+                // A death sub-emitter may add particles to this very buffer.
+                KillParticle(ps, i, count);
+                position = ps.position.data();
+                velocity = ps.velocity.data();
+                animatedVelocity = ps.animatedVelocity.data();
+                lifetime = ps.lifetime.data();
+                continue;
+            }
+            position[i] = position[i] + (velocity[i] + still) * h;
+            if (turning)
+                ps.rotation[i] += ps.angularVelocity[i] * h;
+            ++i;
+        }
+        ps.SetParticleCount(count);
+        return;
+    }
     for (size_t i = from; i < count;)
     {
         const size_t j = i - from;
@@ -1465,18 +1533,38 @@ void ParticleSystem::EndUpdateAll()
     SyncJobs();
     dynamic_array<ParticleSystem*>& list = GetActiveSystems();
     // The collision messages reach scripts, which may destroy any system (this one with its game
-    // object included) or the other object: the systems are taken by ID and each found again, and
-    // a system's events end once it is gone.
+    // object included) or the other object, or change the list: once a message is about to go out,
+    // the systems still to visit are taken by ID and each found again, and a system's events end
+    // once it is gone. Until then no script has run and the list is walked as it is.
     dynamic_array<int32_t> collidingSystems(kMemTempAlloc);
-    for (ParticleSystem* system : list)
-        collidingSystems.push_back(system->GetInstanceID());
-    for (const int32_t systemID : collidingSystems)
+    bool byID = false;
+    size_t nextID = 0;
+    for (size_t visited = 0;; ++visited)
     {
-        ParticleSystem* system = dynamic_cast<ParticleSystem*>(FindObjectInIDMap(systemID));
+        ParticleSystem* system;
+        if (!byID)
+        {
+            if (visited >= list.size())
+                break;
+            system = list[visited];
+        }
+        else
+        {
+            if (nextID >= collidingSystems.size())
+                break;
+            system = dynamic_cast<ParticleSystem*>(FindObjectInIDMap(collidingSystems[nextID++]));
+        }
         Quarn::GameObject* gameObject = system != nullptr ? system->GetGameObjectPtr() : nullptr;
         if (gameObject == nullptr || !gameObject->IsActiveInHierarchy() || !system->m_Collision->enabled ||
             !system->m_Collision->collisionMessages)
             continue;
+        if (!byID)
+        {
+            // The systems after this one, in the list's order, for after the first message.
+            for (size_t k = visited + 1; k < list.size(); ++k)
+                collidingSystems.push_back(list[k]->GetInstanceID());
+            byID = true;
+        }
         const LiveObject alive(*system);
         ParticleBuffer& ps = system->m_Particles;
         const int filled = ps.collisionEventList;

@@ -37,6 +37,7 @@ struct ParticleSystemSettings
 };
 
 class ParticleSystem;
+class ParticleSystemRenderer;
 
 // The per-draw colours, sizes and sheet frame values of the particles of one draw (count
 // entries each; frames only while a drawn system's texture-sheet module is on, else null).
@@ -107,6 +108,10 @@ struct ParticleRuntimeState
     int loopCount = 0;
     Matrix4x4f localToWorld;
     Matrix4x4f worldToLocal;
+    // The matrix worldToLocal was last inverted from, when inverseValid: a frame whose emitter
+    // matrix has the same bits keeps the inverse.
+    Matrix4x4f invertedFrom;
+    bool inverseValid = false;
     Vector3f emitterVelocity;
     Vector3f emitterScale;
     Vector3f boundsMin;
@@ -196,6 +201,8 @@ public:
     // else into the live buffer; the new particles catch up with the request's age.
     void EmitFromRecord(SubEmissionRecord& record, bool toPending);
     bool CanSimulateProcedurally() const;
+    // The same with the system's renderer already looked up (null when it has none).
+    bool CanSimulateProcedurally(const ParticleSystemRenderer* renderer) const;
     void ComputeProceduralSupport();
     // The closed-form path: a step's emission kept as a replay record (within the particle cap),
     // and the live particles rebuilt from every record that still has living particles.
@@ -262,7 +269,7 @@ public:
 private:
     friend class CollisionModule;  // kills particles and fires the collision sub-emitters
     // The emission transform: identity in local simulation, localToWorld in world simulation.
-    Matrix4x4f GetEmitMatrix() const;
+    const Matrix4x4f& GetEmitMatrix() const;
     void StepLoop(float step, bool procedural);
     void EmitParticles(int n, int rateCount, float t, float step, int remainingSteps);
     void SpawnParticles(ParticleBuffer& ps, const EmissionAccumulator& accumulator, const Vector3f& emitterVelocity,

@@ -327,6 +327,42 @@ TEST_F(ParticleSystems, GravityFollowsTheSimulationSpace)
     SetIPhysics(previous);
 }
 
+// The emitter's inverse is kept while the emitter's matrix keeps its bits: over a walk of poses
+// (moved, turned, held, back to an earlier one), each frame's inverse is the one the frame's
+// matrix gives.
+TEST_F(ParticleSystems, TheEmitterInverseFollowsTheTransform)
+{
+    ParticleSystem* system = Make();
+    system->Play();
+    Transform* transform = system->GetGameObject().QueryTransform();
+    struct Pose
+    {
+        Vector3f position;
+        Quaternionf rotation;
+    };
+    const Pose poses[] = {
+        {Vector3f(0.0f, 0.0f, 0.0f), Quaternionf(0.0f, 0.0f, 0.0f, 1.0f)},
+        {Vector3f(3.0f, -1.0f, 2.0f), Quaternionf(0.0f, 0.0f, 0.0f, 1.0f)},
+        {Vector3f(3.0f, -1.0f, 2.0f), Quaternionf(0.0f, 0.0f, 0.0f, 1.0f)},
+        {Vector3f(3.0f, -1.0f, 2.0f), Quaternionf(0.0f, 0.7071068f, 0.0f, 0.7071068f)},
+        {Vector3f(0.0f, 0.0f, 0.0f), Quaternionf(0.0f, 0.0f, 0.0f, 1.0f)},
+        {Vector3f(-0.0f, 0.0f, 0.0f), Quaternionf(0.0f, 0.0f, 1.0f, 0.0f)},
+    };
+    for (size_t k = 0; k < sizeof(poses) / sizeof(poses[0]); ++k)
+    {
+        SCOPED_TRACE(k);
+        transform->SetPosition(poses[k].position);
+        transform->SetRotation(poses[k].rotation);
+        system->UpdateFrame(0.1f, false, false, 0);
+        const ParticleRuntimeState& state = system->GetState();
+        Matrix4x4f expected;
+        InvertMatrix3DAffine(state.localToWorld, expected);
+        EXPECT_EQ(std::memcmp(&expected, &state.worldToLocal, sizeof(Matrix4x4f)), 0);
+        const Matrix4x4f now = transform->GetLocalToWorldMatrixNoScale();
+        EXPECT_EQ(std::memcmp(&now, &state.localToWorld, sizeof(Matrix4x4f)), 0);
+    }
+}
+
 // A system with no step module beyond gravity steps its particles in one fused walk; with one
 // (here the rotation module, which touches only the angular velocity) gravity and the resets are
 // a pass of their own before the walk. Both must leave the same particles in the same slots, to
