@@ -208,13 +208,21 @@ void StartEngine(const EngineString& bundlePath)
     if (void (*warmRuntime)() = GetPlayerServices().warmRuntime)
         warmRuntime();
 
+    // Headless, the device's window waits for the thread that loads the GL driver and makes the
+    // first context: the graphics start's device-free part (the assembly reload among it) fills
+    // that wait, and its device part follows the device.
+    bool (*beforeDevice)() = GetPlayerServices().startGraphicsBeforeDevice;
+    const bool startedBeforeDevice = beforeDevice != nullptr && beforeDevice();
+    if (startedBeforeDevice && !PlayerInitEngineGraphicsWithoutDevice())
+        FailStartup("gfx intialization failed");
+
     if (!InitializeGfxDevice())
         FailStartup("gfx device intialization failed");
     Glimmer::InitShaderSystem();
 
     CallHook(GetPlayerServices().onMainDisplayReady);
 
-    if (!PlayerInitEngineGraphics())
+    if (!(startedBeforeDevice ? PlayerInitEngineGraphicsOnDevice() : PlayerInitEngineGraphics()))
         FailStartup("gfx intialization failed");
     FailStartupOnDamagedData();
 
@@ -288,13 +296,18 @@ bool InitializeEngine()
     return true;
 }
 
-bool PlayerInitEngineGraphics()
+namespace
 {
-    if (!InitializeEngineGraphics())
-    {
-        PrintConsole("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
-        return false;
-    }
+bool StartEngineGraphics()
+{
+    if (InitializeEngineGraphics())
+        return true;
+    PrintConsole("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
+    return false;
+}
+
+bool CheckGPUAndStartGUI()
+{
     const std::string reason = GetGPUNotSupportedReason(gGraphicsCaps);
     if (!reason.empty())
     {
@@ -306,14 +319,34 @@ bool PlayerInitEngineGraphics()
     // The one-time hardware statistics report (the shell's); its request lives until shutdown.
     if (void (*report)(WWW**) = GetPlayerServices().hardwareStatsReport)
         report(&g_HardwareStatsRequest);
+    return true;
+}
+
+bool LoadGlobalManagers()
+{
     EngineString error;
     PlayerLoadGlobalManagers(error, "mainData");
-    if (!error.empty())
-    {
-        PrintConsole("PlayerInitEngineGraphics: %s\n", error.c_str());
-        return false;
-    }
-    return true;
+    if (error.empty())
+        return true;
+    PrintConsole("PlayerInitEngineGraphics: %s\n", error.c_str());
+    return false;
+}
+}
+
+bool PlayerInitEngineGraphics()
+{
+    return StartEngineGraphics() && CheckGPUAndStartGUI() && LoadGlobalManagers();
+}
+
+bool PlayerInitEngineGraphicsWithoutDevice()
+{
+    return StartEngineGraphics() && LoadGlobalManagers();
+}
+
+bool PlayerInitEngineGraphicsOnDevice()
+{
+    CallHook(GetPlayerServices().graphicsDeviceStarted);
+    return CheckGPUAndStartGUI();
 }
 
 bool InitializeEngineGraphics()

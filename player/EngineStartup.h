@@ -44,6 +44,12 @@ void InstallLevelLoadingHooks();
 bool InitializeEngine();
 // False (after printing why) when the GPU is not supported or the global managers would not load.
 bool PlayerInitEngineGraphics();
+// PlayerInitEngineGraphics in two parts around the graphics device's creation: the engine's
+// graphics start (classes' start without what needs the device) and the global managers, then,
+// once the device exists, the classes' device part (PlayerServices::graphicsDeviceStarted), the
+// GPU check, the GUI's font and the hardware report. Same messages and results as the whole.
+bool PlayerInitEngineGraphicsWithoutDevice();
+bool PlayerInitEngineGraphicsOnDevice();
 // Once per process (a second call returns at once): prints "Initialize engine version: %s\n",
 // starts the job scheduler, post-initialises the classes, builds the message table and the
 // built-in resource registry, then invokes the engine-initialised callbacks. Always true.

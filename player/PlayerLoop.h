@@ -157,6 +157,15 @@ struct PlayerServices
     // Start-up: the main display's GL surface is built and bound (after the graphics device
     // exists); the motion sensors start; the touch state is reset.
     void (*onMainDisplayReady)() = nullptr;
+    // Start-up: whether the engine's graphics start may run its device-free part (the classes'
+    // start, the message table, the global managers) before the graphics device, while the host
+    // still waits for the thread that loads the GL driver and makes the first context; the host
+    // then says which device it makes from here, since the device's own line would come later.
+    // False or unset: the whole graphics start follows the device.
+    bool (*startGraphicsBeforeDevice)() = nullptr;
+    // Once the graphics device exists, after a graphics start that ran before it: what the
+    // classes' start leaves to the device (the built-in textures).
+    void (*graphicsDeviceStarted)() = nullptr;
     void (*startMotionSensors)() = nullptr;
     void (*resetInputState)() = nullptr;
     // The one-time hardware statistics report: a request it sends goes into the slot, which the

@@ -15,6 +15,7 @@
 #include "gfx/image/CompressedTextureDecoder.h"
 #include "gfx/image/ImageBuffer.h"
 #include "textures/BuiltinTextures.h"
+#include "player/PlayerLoop.h"
 #include "player/PreloadManager.h"
 
 namespace
@@ -81,9 +82,12 @@ int RoundUp4(int v)
 }
 
 // Textures read on the loading thread are uploaded by the preload manager's main-thread step.
+// The built-in textures take their names from the device: a class start that ran before the
+// device (a headless start-up) makes them once the device exists.
 void InitializeTexture2DClass()
 {
     GetPreloadManagerHooks().processTextureUploads = &Texture2D::UploadQueuedTextures;
+    GetPlayerServices().graphicsDeviceStarted = &InitBuiltinTextures;
 }
 
 void PostInitializeTexture2DClass()
@@ -94,6 +98,7 @@ void PostInitializeTexture2DClass()
 void CleanupTexture2DClass()
 {
     GetPreloadManagerHooks().processTextureUploads = nullptr;
+    GetPlayerServices().graphicsDeviceStarted = nullptr;
     CleanupBuiltinTextures();
 }
 

@@ -21,6 +21,9 @@
 
 namespace
 {
+// AnnounceGfxDeviceGLES20 printed the next device's line (main thread).
+bool g_DeviceAnnounced = false;
+
 const GLenum kCompareFuncGL[kFuncCount] = {GL_NEVER,   GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
                                            GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
 const GLenum kStencilOpGL[kStencilOpCount] = {GL_KEEP, GL_ZERO,   GL_REPLACE,   GL_INCR,
@@ -140,6 +143,14 @@ void DeviceStateGLES20::Invalidate()
 // ---------------------------------------------------------------------------------------------
 // Creation
 
+void AnnounceGfxDeviceGLES20()
+{
+    if (g_DeviceAnnounced)
+        return;
+    PrintConsole("Creating OpenGLES2.0 graphics device\n");
+    g_DeviceAnnounced = true;
+}
+
 GfxDeviceGLES20* CreateGfxDeviceGLES20()
 {
     InitGraphicsCapsGLES20(gGraphicsCaps);
@@ -170,7 +181,9 @@ GfxDeviceGLES20::GfxDeviceGLES20()
     m_Imm.vertexBufferSize = 0;
 
     TextureIDMapInitKeysOnce();
-    PrintConsole("Creating OpenGLES2.0 graphics device\n");
+    if (!g_DeviceAnnounced)
+        PrintConsole("Creating OpenGLES2.0 graphics device\n");
+    g_DeviceAnnounced = false;
     m_Stats.ResetCounters();
     m_SavedStats.ResetCounters();
     InvalidateState();

@@ -391,3 +391,7 @@ private:
 // Fills the graphics capabilities from the current context, then constructs the device. Needs a
 // current OpenGL ES 2.0 context.
 GfxDeviceGLES20* CreateGfxDeviceGLES20();
+// Prints the device's "Creating OpenGLES2.0 graphics device" line ahead of the device, for a host
+// whose engine start does work between the choice of the device and its creation; the next device
+// made then prints nothing of its own.
+void AnnounceGfxDeviceGLES20();

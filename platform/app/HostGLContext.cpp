@@ -245,6 +245,11 @@ void HostGLContext::RuntimeStarted()
     HostPlatform::PrepareStartupHeap();
 }
 
+bool HostGLContext::FirstContextMadeBeside()
+{
+    return HostPlatform::DriverLoadingBeside();
+}
+
 // ----- HostTextureBlitter
 
 namespace

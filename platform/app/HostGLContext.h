@@ -59,6 +59,9 @@ public:
     // will use while it loads (HostPlatform::StartDriverLoad and PrepareStartupHeap). Nothing in a
     // window.
     static void RuntimeStarted();
+    // After RuntimeStarted: whether the first context is still being made beside the main thread
+    // (headless without SDL, the driver's loading thread not yet joined). False in a window.
+    static bool FirstContextMadeBeside();
 
     void* PlatformContext() const { return m_Context; }
 

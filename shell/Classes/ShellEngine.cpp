@@ -84,6 +84,16 @@ void TouchInputStep()
     PollGameControllers();
 }
 
+// Headless, the main display's context comes from the driver's loading thread: the engine's
+// graphics start runs its device-free part while that thread works. The device is the GLES 2 one.
+bool StartGraphicsBeforeDevice()
+{
+    if (!HostGLContext::FirstContextMadeBeside())
+        return false;
+    AnnounceGfxDeviceGLES20();
+    return true;
+}
+
 // A script's quit ends the process after this: the last screenshot is written first.
 void StaticCleanupAfterScreenshots()
 {
@@ -146,6 +156,7 @@ void InstallShellFrameSteps()
     services.setDisplayLinkFrameRate = &SetDisplayLinkFrameRate;
     services.onMainDisplayReady = &OnMainDisplayReady;
     services.runtimeStarted = &HostGLContext::RuntimeStarted;
+    services.startGraphicsBeforeDevice = &StartGraphicsBeforeDevice;
     services.runtimeStaticCleanup = &StaticCleanupAfterScreenshots;
     // The touch table follows the host's touches; its step runs once per display-link tick.
     InstallTouchInputPlatform();

@@ -43,6 +43,14 @@ endif()
 if(NOT out MATCHES "Initialize engine version: 4\\.3\\.3f1 \\(c8ca9b6b9936\\)\n")
   message(FATAL_ERROR "the engine did not start")
 endif()
+# The engine's start says which device it makes once, just before the engine's version, even where
+# the engine's graphics start runs before the device exists.
+string(REGEX MATCHALL "Creating OpenGLES2\\.0 graphics device\n" _device_lines "${out}")
+list(LENGTH _device_lines _device_count)
+if(NOT _device_count EQUAL 1 OR NOT out MATCHES
+   "Creating OpenGLES2\\.0 graphics device\nInitialize engine version: ")
+  message(FATAL_ERROR "the device's line (${_device_count} of them) is not once just before the engine's version")
+endif()
 if(NOT out MATCHES "host: [0-9]+ display refreshes, ${FRAMES} display-link frames, [1-9][0-9]* presents")
   message(FATAL_ERROR "the player did not run ${FRAMES} display-link frames with presents")
 endif()

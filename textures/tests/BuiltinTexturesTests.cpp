@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/Object.h"
@@ -17,6 +18,7 @@
 #include "textures/Texture2D.h"
 #include "textures/Texture3D.h"
 #include "core/ClassRegistry.h"
+#include "player/PlayerLoop.h"
 #include "textures/tests/TextureTestSupport.h"
 
 namespace
@@ -250,4 +252,64 @@ TEST(ETC2Decoding, PartialBlocksAreCutAtTheImageEdge)
     std::vector<UInt8> rgba(8 * 8 * 4);
     EXPECT_TRUE(DecompressTextureLevel(kTexFormatETC2_RGB, 8, 8, source.data(), source.size(), 8, 8, rgba.data()));
     EXPECT_FALSE(DecompressTextureLevel(kTexFormatETC2_RGBA, 8, 8, source.data(), source.size(), 8, 8, rgba.data()));
+}
+
+namespace
+{
+// What a start makes of the built-in set: per texture its size, format, wrap mode, texels and
+// whether it is bound, and the per-dimension defaults.
+std::vector<std::string> DescribeBuiltinSet()
+{
+    std::vector<std::string> lines;
+    Texture2D* const textures[] = {GetWhiteTexture(),          GetBlackTexture(),        GetAttenuationTexture(),
+                                   GetHaloFalloffTexture(),    GetRandomRotationTexture(), GetGrayscaleRampTexture()};
+    for (Texture2D* texture : textures)
+    {
+        if (texture == nullptr)
+        {
+            lines.push_back("missing");
+            continue;
+        }
+        const int w = texture->GetGLWidth(), h = texture->GetGLHeight();
+        const UInt8* texels = texture->GetRawImageData();
+        const size_t bytes = (size_t)w * h * TextureFormatPixelBytes(texture->GetTextureFormat());
+        lines.push_back(std::to_string(w) + "x" + std::to_string(h) + " format " +
+                        std::to_string(texture->GetTextureFormat()) + " wrap " +
+                        std::to_string(texture->GetSettings().m_WrapMode) + " users " +
+                        std::to_string(texture->GetTexEnvUserCount()) + " named " +
+                        std::to_string(texture->GetTextureID().IsValid()) + " " +
+                        std::string(reinterpret_cast<const char*>(texels), bytes));
+    }
+    lines.push_back(GetDefaultCubemap() != nullptr ? "cube" : "no cube");
+    for (int dimension = 2; dimension <= 5; ++dimension)
+        lines.push_back("default " + std::to_string(dimension) + " " +
+                        std::to_string(GetDefaultTextureIDForDimension(dimension).IsValid()));
+    return lines;
+}
+}
+
+// A headless start-up runs the classes' start before the graphics device exists: the set is not
+// made then, but by the device-started step once the device exists, the same as a start with it.
+TEST(BuiltinTextures, AClassStartBeforeTheDeviceLeavesTheSetToTheDeviceStart)
+{
+    CleanupBuiltinTextures();
+    InitBuiltinTextures();
+    const std::vector<std::string> withDevice = DescribeBuiltinSet();
+    ASSERT_NE(GetWhiteTexture(), nullptr);
+
+    CleanupBuiltinTextures();
+    SetGfxDevice(nullptr);
+    PostInitializeAllClasses();
+    EXPECT_EQ(GetWhiteTexture(), nullptr);
+    SetGfxDevice(&TestDevice());
+    void (*deviceStarted)() = GetPlayerServices().graphicsDeviceStarted;
+    ASSERT_NE(deviceStarted, nullptr);
+    deviceStarted();
+    EXPECT_EQ(DescribeBuiltinSet(), withDevice);
+    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    EXPECT_EQ(values.texEnvs[0]->GetTexture(), GetWhiteTexture());
+    // A second device start keeps the set it made.
+    const int32_t white = GetWhiteTexture()->GetInstanceID();
+    deviceStarted();
+    EXPECT_EQ(GetWhiteTexture()->GetInstanceID(), white);
 }

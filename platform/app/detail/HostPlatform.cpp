@@ -310,6 +310,11 @@ void HostPlatform::StartDriverLoad()
     OpenDriverGate();
 }
 
+bool HostPlatform::DriverLoadingBeside()
+{
+    return g_LoadStartedByRuntime && g_DriverLoader.joinable();
+}
+
 void HostPlatform::PrepareStartupHeap()
 {
 #if defined(QUARN_STARTUP_HEAP)

@@ -36,6 +36,9 @@ bool UsesSDL();
 // is up in about 10 ms and the main thread then has the driver's load to itself. Nothing in a
 // window, before Initialize, or after the first call.
 void StartDriverLoad();
+// Whether the loading thread is loading the driver (StartDriverLoad opened its gate) and has not
+// been joined yet: the main thread's first context waits for it. Main thread.
+bool DriverLoadingBeside();
 // After StartDriverLoad, while the driver loads: the main thread has the heap grow by what the
 // first frame takes from it (the shader compiler's first use, the layer's renderbuffers, the
 // atlases' storage: kStartupHeapBytes) and touches each of its pages, so that those buffers take
