@@ -131,10 +131,7 @@ void NxScene::simulate(NxReal elapsedTime)
         // broadphase's pass changes state of its own (its stage and counters turn). That pass
         // alone is made, so a world filled later starts from the broadphase a full step leaves.
         if (m_Impl->skipEmptySteps && m_Impl->world.getNumCollisionObjects() == 0)
-        {
             m_Impl->broadphase.calculateOverlappingPairs(&m_Impl->dispatcher);
-            ++m_Impl->emptyStepsSkipped;
-        }
         else
             m_Impl->world.stepSimulation(elapsedTime, 0);
         m_Impl->AfterStep();

@@ -803,10 +803,6 @@ struct NxSceneImpl
     // Off: the report walks the manifolds every step (the tests compare the two); the count of
     // the walks not made.
     bool skipQuietWalks = true;
-    // Off: a step of a world without a single object runs the whole pipeline (the tests compare
-    // the two); the count of the steps that made only the broadphase's pass.
-    bool skipEmptySteps = true;
-    uint64_t emptyStepsSkipped = 0;
     // Off: each box makes a shape of its own, as before the sharing (the tests compare the two).
     // (The switches lie beside other narrow fields, where they take no room of their own.)
     bool shareBoxes = true;
@@ -818,6 +814,10 @@ struct NxSceneImpl
     bool bodiesPending = false;
     // Off: the step visits every body (the tests compare the two).
     bool skipQuietBodies = true;
+    // Off: a step of a world without a single object runs the library's whole pipeline (the
+    // tests compare the two; a step that made only the broadphase's pass leaves the solver's
+    // step length as it was).
+    bool skipEmptySteps = true;
     NxU32 inWorldByIterations[256] = {};
 
     void CountActor(NxCollisionGroup group, int change)

@@ -1129,12 +1129,16 @@ TEST_F(PhysicsLibrary, AWorldFilledAfterEmptyStepsMovesAsOneThatSteppedInFull)
         unsigned seed;
     };
     const Case kCases[] = {{1, 1}, {2, 2}, {3, 3}, {8, 4}, {0, 5}};
-    auto play = [&](const Case& c, bool skip, std::vector<std::string>& poses) -> uint64_t {
+    // Whether the empty steps ran the library's pipeline: it sets the solver's step length.
+    auto play = [&](const Case& c, bool skip, std::vector<std::string>& poses) -> bool {
         NxScene* scene = sdk->createScene(NxSceneDesc());
         scene->impl()->skipEmptySteps = skip;
         scene->setGravity(NxVec3{0, -9.81f, 0});
+        const float before = scene->impl()->world.getSolverInfo().m_timeStep;
+        EXPECT_NE(before, 0.02f);
         for (int step = 0; step < c.emptySteps; ++step)
             scene->simulate(0.02f);
+        const bool ranPipeline = scene->impl()->world.getSolverInfo().m_timeStep != before;
         srand(c.seed);
         auto random = [](int n) { return rand() % n; };
         std::vector<NxActor*> actors;
@@ -1168,15 +1172,14 @@ TEST_F(PhysicsLibrary, AWorldFilledAfterEmptyStepsMovesAsOneThatSteppedInFull)
                 poses.push_back(bits);
             }
         }
-        const uint64_t skipped = scene->impl()->emptyStepsSkipped;
         sdk->releaseScene(*scene);
-        return skipped;
+        return ranPipeline;
     };
     for (const Case& c : kCases)
     {
         std::vector<std::string> full, skipping;
-        EXPECT_EQ(play(c, false, full), 0u);
-        EXPECT_EQ(play(c, true, skipping), (uint64_t)c.emptySteps) << c.emptySteps << " empty steps";
+        EXPECT_EQ(play(c, false, full), c.emptySteps > 0);
+        EXPECT_FALSE(play(c, true, skipping)) << c.emptySteps << " empty steps";
         ASSERT_EQ(full.size(), skipping.size());
         size_t firstDifference = 0;
         while (firstDifference < full.size() && full[firstDifference] == skipping[firstDifference])
