@@ -125,7 +125,15 @@ void NxScene::simulate(NxReal elapsedTime)
     if (elapsedTime > 0)
     {
         m_Impl->BeforeStep(elapsedTime);
-        m_Impl->world.stepSimulation(elapsedTime, 0);
+        // With no object in the world (a scene of sprites has none) a step has no body, pair,
+        // island or soft body to visit; of its pipeline (some 30 us a step, most of it the
+        // library's profile zones and code fetched cold after the frame's rasterising) only the
+        // broadphase's pass changes state of its own (its stage and counters turn). That pass
+        // alone is made, so a world filled later starts from the broadphase a full step leaves.
+        if (m_Impl->skipEmptySteps && m_Impl->world.getNumCollisionObjects() == 0)
+            m_Impl->broadphase.calculateOverlappingPairs(&m_Impl->dispatcher);
+        else
+            m_Impl->world.stepSimulation(elapsedTime, 0);
         m_Impl->AfterStep();
         nxdetail::JointsAfterStep(*this, elapsedTime);
         nxdetail::ClothsAfterStep(*this, elapsedTime);

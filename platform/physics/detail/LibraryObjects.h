@@ -814,6 +814,10 @@ struct NxSceneImpl
     bool bodiesPending = false;
     // Off: the step visits every body (the tests compare the two).
     bool skipQuietBodies = true;
+    // Off: a step of a world without a single object runs the library's whole pipeline (the
+    // tests compare the two; a step that made only the broadphase's pass leaves the solver's
+    // step length as it was).
+    bool skipEmptySteps = true;
     NxU32 inWorldByIterations[256] = {};
 
     void CountActor(NxCollisionGroup group, int change)

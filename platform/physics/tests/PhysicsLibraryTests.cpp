@@ -1116,3 +1116,75 @@ TEST_F(PhysicsLibrary, TriggersOnBodiesFollowThemAndOnlyThenIsTheStepWalkingTheB
     scene->releaseActor(*carrier);
     EXPECT_EQ(scene->impl()->bodiesWithOutsideShapes, 0u);
 }
+
+TEST_F(PhysicsLibrary, AWorldFilledAfterEmptyStepsMovesAsOneThatSteppedInFull)
+{
+    // A scene steps empty for a while (a level of sprites), then a pile of bodies lands in it.
+    // The empty steps make only the broadphase's pass: the pile must move bit for bit as in a
+    // scene whose empty steps ran the whole pipeline, for odd and even counts of them (the
+    // broadphase's stage turns with each pass), and none.
+    struct Case
+    {
+        int emptySteps;
+        unsigned seed;
+    };
+    const Case kCases[] = {{1, 1}, {2, 2}, {3, 3}, {8, 4}, {0, 5}};
+    // Whether the empty steps ran the library's pipeline: it sets the solver's step length.
+    auto play = [&](const Case& c, bool skip, std::vector<std::string>& poses) -> bool {
+        NxScene* scene = sdk->createScene(NxSceneDesc());
+        scene->impl()->skipEmptySteps = skip;
+        scene->setGravity(NxVec3{0, -9.81f, 0});
+        const float before = scene->impl()->world.getSolverInfo().m_timeStep;
+        EXPECT_NE(before, 0.02f);
+        for (int step = 0; step < c.emptySteps; ++step)
+            scene->simulate(0.02f);
+        const bool ranPipeline = scene->impl()->world.getSolverInfo().m_timeStep != before;
+        srand(c.seed);
+        auto random = [](int n) { return rand() % n; };
+        std::vector<NxActor*> actors;
+        EXPECT_NE(AddFloor(*scene), nullptr);
+        for (int i = 0; i < 40; ++i)
+        {
+            NxBoxShapeDesc box;
+            box.dimensions = NxVec3{0.5f, 0.5f, 0.5f};
+            NxSphereShapeDesc sphere;
+            sphere.radius = 0.45f;
+            NxShapeDesc* shape = random(3) == 0 ? static_cast<NxShapeDesc*>(&sphere) : &box;
+            NxBodyDesc body;
+            body.mass = 1;
+            NxActorDesc desc;
+            desc.shape = shape;
+            desc.body = &body;
+            // Close together and overlapping a little: many pairs, solved in the broadphase's order.
+            desc.globalPose.t = NxVec3{(float)random(5) * 0.7f - 1.4f, 0.5f + (float)i * 0.6f, (float)random(5) * 0.7f - 1.4f};
+            NxActor* actor = scene->createActor(desc);
+            EXPECT_NE(actor, nullptr);
+            if (actor != nullptr)
+                actors.push_back(actor);
+        }
+        for (int step = 0; step < 120; ++step)
+        {
+            scene->simulate(0.02f);
+            for (NxActor* actor : actors)
+            {
+                const NxMat34 pose = actor->getGlobalPose();
+                std::string bits((const char*)&pose, sizeof(pose));
+                poses.push_back(bits);
+            }
+        }
+        sdk->releaseScene(*scene);
+        return ranPipeline;
+    };
+    for (const Case& c : kCases)
+    {
+        std::vector<std::string> full, skipping;
+        EXPECT_EQ(play(c, false, full), c.emptySteps > 0);
+        EXPECT_FALSE(play(c, true, skipping)) << c.emptySteps << " empty steps";
+        ASSERT_EQ(full.size(), skipping.size());
+        size_t firstDifference = 0;
+        while (firstDifference < full.size() && full[firstDifference] == skipping[firstDifference])
+            ++firstDifference;
+        EXPECT_EQ(firstDifference, full.size()) << c.emptySteps << " empty steps: the pile moved otherwise from pose "
+                                                << firstDifference;
+    }
+}
