@@ -146,9 +146,6 @@ bool HostGLContext::PresentRenderbuffer(unsigned target)
         glFinish();
     else
         glFlush();
-    // The start-up's heap, its first frame drawn, goes back to the allocator's usual thresholds.
-    if (g_PresentCount == 1)
-        HostPlatform::EndStartupHeap();
     HostLayer* layer = it->second;
     HostWindow* window = layer->View()->Window();
     const bool onScreen = !HostPlatform::IsHeadless() && window != nullptr && !window->IsHidden() &&
@@ -242,7 +239,6 @@ double HostGLContext::FirstPresentTime()
 void HostGLContext::RuntimeStarted()
 {
     HostPlatform::StartDriverLoad();
-    HostPlatform::PrepareStartupHeap();
 }
 
 bool HostGLContext::FirstContextMadeBeside()

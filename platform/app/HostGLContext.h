@@ -55,9 +55,7 @@ public:
     static double FirstPresentTime();
 
     // The managed runtime has started (its threads made): headless without SDL, the loading
-    // thread may load the GL driver now, and the main thread readies the heap the first frame
-    // will use while it loads (HostPlatform::StartDriverLoad and PrepareStartupHeap). Nothing in a
-    // window.
+    // thread may load the GL driver now (HostPlatform::StartDriverLoad). Nothing in a window.
     static void RuntimeStarted();
     // After RuntimeStarted: whether the first context is still being made beside the main thread
     // (headless without SDL, the driver's loading thread not yet joined). False in a window.

@@ -16,21 +16,6 @@
 #include <GLES2/gl2.h>
 
 #include <sys/resource.h>
-#include <unistd.h>
-
-// The start-up's heap is glibc's own allocator's (a sanitizer's allocator has its own rules).
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-#if defined(__has_feature)
-#if !__has_feature(address_sanitizer) && !__has_feature(thread_sanitizer) && !__has_feature(memory_sanitizer)
-#define QUARN_STARTUP_HEAP 1
-#endif
-#else
-#define QUARN_STARTUP_HEAP 1
-#endif
-#endif
-#if defined(QUARN_STARTUP_HEAP)
-#include <malloc.h>
-#endif
 
 #include "platform/host/HostUserDefaults.h"
 #include "platform/app/HostProcess.h"
@@ -80,27 +65,6 @@ void WaitForDriverGate()
     std::unique_lock<std::mutex> lock(g_Gate.mutex);
     g_Gate.opened.wait(lock, [] { return g_Gate.open; });
 }
-
-size_t g_StartupHeapBytes = 0;  // what PrepareStartupHeap readied
-
-#if defined(QUARN_STARTUP_HEAP)
-// The start-up's heap: what the first frame takes from it after the join, about 24 MiB on the
-// shipped game at 640 x 960 (the shader compiler's first use 6.5 MiB, the layer's two renderbuffers
-// 4.7 MiB, the title's atlases and their pixels 7 MiB, the first context 5 MiB).
-constexpr size_t kStartupHeapBytes = (size_t)24 << 20;
-constexpr size_t kStartupHeapPiece = (size_t)1 << 20;
-constexpr int kStartupMapThreshold = 16 << 20;
-// glibc's own starting thresholds (M_MMAP_THRESHOLD, M_TRIM_THRESHOLD).
-constexpr int kDefaultMapThreshold = 128 * 1024;
-constexpr int kDefaultTrimThreshold = 128 * 1024;
-bool g_StartupHeapEnded = false;
-
-void RestoreHeapThresholds()
-{
-    mallopt(M_MMAP_THRESHOLD, kDefaultMapThreshold);
-    mallopt(M_TRIM_THRESHOLD, kDefaultTrimThreshold);
-}
-#endif
 
 // Headless, the host draws through EGL alone unless SDL is told to choose its own EGL: the display
 // the driver's loading thread initialised, a configuration of the window's RGB888, and a pbuffer of
@@ -313,67 +277,6 @@ void HostPlatform::StartDriverLoad()
 bool HostPlatform::DriverLoadingBeside()
 {
     return g_LoadStartedByRuntime && g_DriverLoader.joinable();
-}
-
-void HostPlatform::PrepareStartupHeap()
-{
-#if defined(QUARN_STARTUP_HEAP)
-    if (!g_LoadStartedByRuntime || !g_DriverLoader.joinable() || g_StartupHeapBytes != 0 || g_StartupHeapEnded ||
-        AddressSpaceBelow(kFirstContextAddressSpace))
-        return;
-    // Blocks up to the first frame's largest come from the heap, and the heap keeps its top when
-    // they are freed: the pages touched here are the ones they get.
-    mallopt(M_MMAP_THRESHOLD, kStartupMapThreshold);
-    mallopt(M_TRIM_THRESHOLD, (int)(2 * kStartupHeapBytes));
-    constexpr size_t kPieces = kStartupHeapBytes / kStartupHeapPiece;
-    void* pieces[kPieces] = {};
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    const size_t page = pageSize > 0 ? (size_t)pageSize : 4096;
-    size_t made = 0;
-    for (; made < kPieces; ++made)
-    {
-        pieces[made] = std::malloc(kStartupHeapPiece);
-        if (pieces[made] == nullptr)
-            break;
-        volatile char* bytes = static_cast<volatile char*>(pieces[made]);
-        for (size_t at = 0; at < kStartupHeapPiece; at += page)
-            bytes[at] = 0;
-    }
-    // Freed last first, each joins the heap's top again.
-    for (size_t i = made; i-- > 0;)
-        std::free(pieces[i]);
-    g_StartupHeapBytes = made * kStartupHeapPiece;
-    if (made == 0)
-    {
-        g_StartupHeapEnded = true;
-        RestoreHeapThresholds();
-    }
-#endif
-}
-
-void HostPlatform::EndStartupHeap()
-{
-#if defined(QUARN_STARTUP_HEAP)
-    if (g_StartupHeapBytes == 0 || g_StartupHeapEnded)
-        return;
-    g_StartupHeapEnded = true;
-    RestoreHeapThresholds();
-    malloc_trim(0);
-#endif
-}
-
-size_t HostPlatform::StartupHeapBytes()
-{
-    return g_StartupHeapBytes;
-}
-
-bool HostPlatform::StartupHeapAvailable()
-{
-#if defined(QUARN_STARTUP_HEAP)
-    return true;
-#else
-    return false;
-#endif
 }
 
 bool HostPlatform::Initialize(bool headless)

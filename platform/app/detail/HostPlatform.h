@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstddef>
-
 struct SDL_Window;
 
 // The host's one connection to SDL: video initialisation, the GL attributes every context shares
@@ -33,28 +31,13 @@ bool UsesSDL();
 // driver's load until StartDriverLoad or the first context's join, whichever comes first. The
 // driver's libraries hold the dynamic linker's lock for their whole load (30 to 40 ms), and every
 // thread the managed runtime makes at its start waits for that lock: started first, the runtime
-// is up in about 10 ms and the main thread then has the driver's load to itself. Nothing in a
-// window, before Initialize, or after the first call.
+// is up in about 10 ms, and the main thread spends the driver's load on the engine's device-free
+// start (HostGLContext::FirstContextMadeBeside). Nothing in a window, before Initialize, or after
+// the first call.
 void StartDriverLoad();
 // Whether the loading thread is loading the driver (StartDriverLoad opened its gate) and has not
 // been joined yet: the main thread's first context waits for it. Main thread.
 bool DriverLoadingBeside();
-// After StartDriverLoad, while the driver loads: the main thread has the heap grow by what the
-// first frame takes from it (the shader compiler's first use, the layer's renderbuffers, the
-// atlases' storage: kStartupHeapBytes) and touches each of its pages, so that those buffers take
-// pages already there instead of fresh ones on the main thread after the join (some 3 us each);
-// until EndStartupHeap blocks of up to 16 MiB come from the heap and the heap keeps its top.
-// Nothing in a window, without a driver loading, under an address-space limit below 4 GiB, without
-// glibc's allocator, or after the first call.
-void PrepareStartupHeap();
-// After the first presented frame: the allocator's thresholds back to its defaults (128 KiB: blocks
-// above it mapped on their own, the heap's top given back above it) and the heap's unused pages
-// returned. Nothing unless PrepareStartupHeap readied the heap, or after the first call.
-void EndStartupHeap();
-// How many bytes PrepareStartupHeap readied (0 when it did nothing), and whether this build can
-// ready any (glibc's allocator, no sanitizer's), for the tests.
-size_t StartupHeapBytes();
-bool StartupHeapAvailable();
 
 // The main window's GL contexts (SDL's, or headless EGL's own). A new context shares its objects
 // with `share` when given and leaves the current context as it was; null when it cannot be made

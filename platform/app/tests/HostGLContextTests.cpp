@@ -5,11 +5,7 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <vector>
-
-#include <malloc.h>
 
 #include "foundation/tests/FreshProcess.h"
 #include "platform/app/HostGLContext.h"
@@ -278,83 +274,31 @@ TEST_F(HostGLContextTest, AHeadlessPresentReturnsWithItsFrameDrawnAndReadbacksSe
     HostGLContext::SetCurrentContext(nullptr);
 }
 
-namespace
-{
-// One present of a layer's renderbuffer in `context` (current), as the player's first frame makes.
-void PresentOneFrame(HostGLContext& context)
-{
-    HostView glView(HostRect(0, 0, 160, 240), HostLayer::kEAGLLayer);
-    glView.SetContentScaleFactor(2.0f);
-    GLuint rb = 0;
-    glGenRenderbuffers(1, &rb);
-    glBindRenderbuffer(GL_RENDERBUFFER, rb);
-    ASSERT_TRUE(context.RenderbufferStorageFromDrawable(GL_RENDERBUFFER, glView.Layer()));
-    ASSERT_TRUE(context.PresentRenderbuffer(GL_RENDERBUFFER));
-    EXPECT_TRUE(context.RenderbufferStorageFromDrawable(GL_RENDERBUFFER, nullptr));
-    glDeleteRenderbuffers(1, &rb);
-}
-
-// Whether a block of `bytes` got a mapping of its own rather than heap pages.
-bool MappedOnItsOwn(size_t bytes)
-{
-    // Kept where the compiler cannot see it go unused, so the block is really made.
-    static void* volatile s_Block;
-    const size_t before = mallinfo2().hblkhd;
-    s_Block = std::malloc(bytes);
-    std::memset(s_Block, 1, bytes);
-    const bool mapped = mallinfo2().hblkhd >= before + bytes;
-    std::free(s_Block);
-    s_Block = nullptr;
-    return mapped;
-}
-}
-
-// Headless, the driver's load waits for the runtime's start (HostGLContext::RuntimeStarted); while
-// it loads, the main thread readies the heap the first frame takes its buffers from: its pages
-// touched, its top kept, blocks the size of an atlas served from it. The first present gives it
-// back: the heap's top returned, large blocks mapped on their own again. (The other tests here
-// never call RuntimeStarted: their first context's join lets the driver load.)
-TEST_F(HostGLContextTest, WhileTheDriverLoadsTheHeapIsReadiedForTheFirstFrameUntilItsPresent)
+// Headless, the driver's load waits for the runtime's start (HostGLContext::RuntimeStarted), and
+// the engine's device-free start may run beside it until the first context's join; a second call
+// changes nothing. (The other tests here never call RuntimeStarted: their first context's join
+// lets the driver load.)
+TEST_F(HostGLContextTest, TheDriverLoadsBesideTheStartOnceTheRuntimeHasStartedUntilTheFirstContext)
 {
     QUARN_TEST_IN_A_FRESH_PROCESS();
-    if (!HostPlatform::StartupHeapAvailable())
-        GTEST_SKIP() << "a sanitizer's allocator";
-    constexpr size_t kAtlas = (size_t)4 << 20;
-    // Before the runtime has started the driver waits, and no heap is readied.
-    HostPlatform::PrepareStartupHeap();
-    EXPECT_EQ(HostPlatform::StartupHeapBytes(), 0u);
-
+    EXPECT_FALSE(HostGLContext::FirstContextMadeBeside()) << "before the runtime has started";
     HostGLContext::RuntimeStarted();
-    const size_t readied = HostPlatform::StartupHeapBytes();
-    EXPECT_EQ(readied, (size_t)24 << 20);
-    const struct mallinfo2 before = mallinfo2();
-    EXPECT_GE(before.fordblks, readied);
-    EXPECT_FALSE(MappedOnItsOwn(kAtlas));
-    EXPECT_EQ(mallinfo2().arena, before.arena) << "the atlas grew the heap instead of taking its readied pages";
-    // A second call readies nothing more.
+    EXPECT_TRUE(HostGLContext::FirstContextMadeBeside());
     HostGLContext::RuntimeStarted();
-    EXPECT_EQ(mallinfo2().arena, before.arena);
+    EXPECT_TRUE(HostGLContext::FirstContextMadeBeside());
 
     HostGLContext context(2);
     ASSERT_TRUE(context.IsValid());
-    ASSERT_TRUE(HostGLContext::SetCurrentContext(&context));
-    PresentOneFrame(context);
-    EXPECT_LT(mallinfo2().arena + readied / 2, before.arena) << "the readied heap was kept after the first present";
-    // Larger than any free block left in the heap: mapped on its own again, where the start-up's
-    // thresholds would have grown the heap for it.
-    EXPECT_TRUE(MappedOnItsOwn(3 * kAtlas));
-    HostGLContext::SetCurrentContext(nullptr);
+    EXPECT_FALSE(HostGLContext::FirstContextMadeBeside()) << "after the join";
 }
 
-// Once the driver has loaded (the first context made before the runtime's start), there is nothing
-// to fill the wait with: no heap is readied and the allocator keeps its thresholds.
-TEST_F(HostGLContextTest, AfterTheDriverHasLoadedNoHeapIsReadied)
+// Once the driver has loaded (the first context made before the runtime's start), nothing runs
+// beside it any more.
+TEST_F(HostGLContextTest, AfterTheDriverHasLoadedNothingStartsBesideIt)
 {
     QUARN_TEST_IN_A_FRESH_PROCESS();
     HostGLContext context(2);
     ASSERT_TRUE(context.IsValid());
-    const size_t heap = mallinfo2().arena;
     HostGLContext::RuntimeStarted();
-    EXPECT_EQ(HostPlatform::StartupHeapBytes(), 0u);
-    EXPECT_EQ(mallinfo2().arena, heap);
+    EXPECT_FALSE(HostGLContext::FirstContextMadeBeside());
 }
