@@ -134,4 +134,7 @@ namespace memory_detail
 {
 // The depth of the calling thread's LoadRegionScopes.
 extern __thread int t_LoadRegionDepth;
+// The memory manager's load region gives its spare chunks back to the system heap
+// (LowLevelAllocator::ReleaseFreePages); nothing before the manager has made the region.
+void ReleaseLoadRegionSpares();
 }

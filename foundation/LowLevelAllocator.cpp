@@ -9,6 +9,8 @@
 #include <malloc.h>
 #endif
 
+#include "foundation/LoadRegionAllocator.h"
+
 namespace
 {
 std::atomic<size_t> g_TestSizeLimit{0};
@@ -68,12 +70,6 @@ void LowLevelAllocator::Free(void* ptr)
 void LowLevelAllocator::SetTestSizeLimit(size_t bytes)
 {
     g_TestSizeLimit.store(bytes, std::memory_order_relaxed);
-}
-
-namespace memory_detail
-{
-// MemoryManager.cpp: the load region's spare chunks go back to the system heap.
-void ReleaseLoadRegionSpares();
 }
 
 void LowLevelAllocator::ReleaseFreePages()
