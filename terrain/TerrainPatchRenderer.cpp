@@ -243,12 +243,10 @@ const Heightmap* TerrainPatchRenderer::GetHeightmap() const
 void TerrainPatchRenderer::BuildPatchTree()
 {
     OrphanListedRenderers();
-    m_RepeatValid = false;
-    m_ListedSize = 0;
-    m_SubmittedSelected.clear();
+    m_CopyValid = false;
     m_Selected.clear();
-    m_SelectionSubmitted = false;
     m_SelectionValid = false;
+    m_Changed.clear();
     m_Nodes.clear();
     m_States.clear();
     m_FullSides.clear();
@@ -261,6 +259,10 @@ void TerrainPatchRenderer::BuildPatchTree()
     m_Nodes.resize((size_t)Heightmap::GetTotalPatchCount(m_Levels));
     m_States.assign(m_Nodes.size(), StateByte::kInactive);
     m_FullSides.assign(m_Nodes.size(), FullSides{});
+    m_Marks.assign(m_Nodes.size(), Marks{});
+    m_SubtreeEntries.assign(m_Nodes.size(), 0);
+    // A node is marked once a submission.
+    m_Changed.reserve(m_Nodes.size());
     m_LevelOffsets.assign((size_t)m_Levels + 1, 0);
     for (int level = 1; level <= m_Levels; ++level)
         m_LevelOffsets[(size_t)level] = m_LevelOffsets[(size_t)level - 1] + (1 << (2 * (m_Levels - level + 1)));
@@ -310,8 +312,6 @@ void TerrainPatchRenderer::SelectLevels(const Vector3f& cameraPosition, float fo
     m_CameraPosition = cameraPosition;
     m_SqrBaseMapDistance = baseMapDistance * baseMapDistance;
     m_Selected.clear();
-    m_SelectionSubmitted = false;
-    m_Enforced = false;
     // A stamp that came round to 0 would match the sides of nodes never enforced.
     if (++m_SelectionStamp == 0)
     {
@@ -320,9 +320,6 @@ void TerrainPatchRenderer::SelectLevels(const Vector3f& cameraPosition, float fo
     }
     if (PatchNode* root = GetRoot())
         SelectNode(*root);
-    m_SameSelection = m_SelectionValid && m_Selected.size() == m_SubmittedSelected.size() &&
-                      std::memcmp(m_Selected.data(), m_SubmittedSelected.data(),
-                                  m_Selected.size() * sizeof(SelectedNode)) == 0;
     m_SelectionValid = true;
 }
 
@@ -349,7 +346,8 @@ __attribute__((always_inline)) inline void TerrainPatchRenderer::MakeDrawn(Patch
     const bool wasSplit = node.state == PatchNode::kSplit;
     SetState(node, PatchNode::kDrawn);
     const int flags = (node.flags & ~PatchNode::kNear) | (squaredDistance < m_SqrBaseMapDistance ? PatchNode::kNear : 0);
-    m_NearFlagsChanged |= flags != node.flags;
+    if (flags != node.flags)
+        MarkChanged(node);
     node.flags = flags;
     if (wasSplit)
         SetSubtreeState(node, PatchNode::kInactive);
@@ -431,7 +429,6 @@ const int kSideDY[4] = {0, 0, 1, -1};
 
 void TerrainPatchRenderer::EnforceNeighborLevels()
 {
-    m_Enforced = true;
     // The nodes selection drew (the split ones are passed over by their state), in the order a
     // walk of the tree meets them. A node drawn by a
     // forced split was enforced there (enforcing it again finds nothing to do: enforcement only
@@ -579,8 +576,6 @@ int TerrainPatchRenderer::EnforceSide(const PatchNode& node, int side, int nx, i
     PatchNode* q = owner->FindNodeAndOwner(n->x / 2, n->y / 2, n->level + 1, parentOwner);
     if (q != nullptr && q->state == PatchNode::kInactive)
     {
-        // A split this terrain makes in another keeps that one from repeating its last list.
-        owner->m_SplitFromOutside |= owner != this;
         ForceSplit(*owner, *q);
     }
     return 0;
@@ -765,91 +760,268 @@ void TerrainPatchRenderer::Submit(Camera* camera, int layer, bool castShadows, M
         for (int p = 0; p < m_PassCount; ++p)
             m_PassRenderers[(size_t)p] = RendererFor(m_PassMaterials[p], m_PassRenderers[(size_t)p]);
     }
-    const bool alone = m_Left == nullptr && m_Right == nullptr && m_Top == nullptr && m_Bottom == nullptr;
-    const bool repeat = m_RepeatValid && alone && m_SelectionValid && m_SameSelection && m_Enforced &&
-                        !m_NearFlagsChanged && !m_SplitFromOutside && !m_PlacementChanged && placement.list != nullptr;
-    m_NearFlagsChanged = false;
-    const bool splitFromOutside = m_SplitFromOutside;
-    m_SplitFromOutside = false;
-    if (repeat)
-    {
-        // The last frame's entries again: the same drawn patches with the same materials.
-        BeginListing(m_ListedSize);
-        QuadTreeNodeRenderer* const* passes = m_PassRenderers.data();
-        const ListedPart* entries = m_Listed.data();
-        for (size_t i = 0, count = m_ListedSize; i < count; ++i)
-        {
-            const ListedPart& entry = entries[i];
-            ListPart(entry.slot == 0 ? m_BaseMapRenderer : passes[entry.slot - 1], entry.part,
-                     m_Nodes[(size_t)entry.part - 1]);
-        }
-        EndListing();
-        return;
-    }
-    m_ListedSize = 0;
-    m_SlotCounts.assign((size_t)std::max(m_PassCount, 0) + 1, 0);
-    // Room for every record drawn in each pass: the entry list's growth is the only one.
-    const std::vector<SelectedNode>& selection = LastSelection();
-    const size_t most = selection.capacity() * (size_t)std::max(m_PassCount, 1);
-    if (m_Listed.size() < most)
-        m_Listed.resize(most);
-    BeginListing(selection.size() * (size_t)std::max(m_PassCount, 1));
     m_UploadsEveryFrame = false;
-    m_RepeatValid = false;
-    if (!m_SelectionValid)
+    const bool alone = m_Left == nullptr && m_Right == nullptr && m_Top == nullptr && m_Bottom == nullptr;
+    PatchNode* root = GetRoot();
+    if (alone && m_SelectionValid && placement.list != nullptr && root != nullptr)
     {
-        if (PatchNode* root = GetRoot())
-            SubmitNode(*root);
-        EndListing();
-        return;
-    }
-    // SubmitNode's walk from the root, made over the selection's list, which holds the nodes in
-    // the walk's order: the split ones are still split (enforcement only splits drawn nodes and
-    // draws inactive ones) and their children follow them, so each is handled alone; a node the
-    // selection drew and enforcement split since is walked from there.
-    for (const SelectedNode& selected : selection)
-    {
-        PatchNode& node = m_Nodes[(size_t)selected.index];
-        if (selected.split)
+        // The last entries are patched where something changed since, when nothing else they
+        // hold did; else every node is submitted anew and its entries kept for the next frame.
+        const bool patch = m_CopyValid && !m_PlacementChanged && m_CopyBaseMapRenderer == m_BaseMapRenderer &&
+                           m_CopyPassRenderers == m_PassRenderers;
+        const long rootIndex = root - m_Nodes.data();
+        m_WalkAll = !patch;
+        const bool changed = !patch || m_Marks[(size_t)rootIndex].below == m_SubmitStamp;
+        if (!changed)
         {
-            if (node.lastState == PatchNode::kDrawn)
-                ReleaseDrawnNode(node);
-            node.lastState = PatchNode::kSplit;
-        }
-        else if (node.state == PatchNode::kDrawn)
-        {
-            SubmitDrawn(node, selected.index);
-            node.lastState = PatchNode::kDrawn;
+            // Nothing changed: the last entries again, in one copy.
+            BeginListing(m_CopyNodes.size());
+            CopyListed(0, m_CopyNodes.size());
+            EndListing();
         }
         else
-            SubmitNode(node);
+        {
+            if (patch)
+                RestitchAroundChanges();
+            // Counted again from the entries once they are written (EndListing).
+            m_SlotCounts.assign((size_t)std::max(m_PassCount, 0) + 1, 0);
+            // Room for every record drawn in each pass (the copy's growth is the only one).
+            const size_t most = m_Selected.capacity() * (size_t)std::max(m_PassCount, 1);
+            if (m_CopyNodes.capacity() < most)
+            {
+                m_CopyNodes.reserve(most);
+                m_CopyBounds.reserve(most);
+            }
+            BeginListing(std::max(m_CopyNodes.size(), m_Selected.size() * (size_t)std::max(m_PassCount, 1)));
+            size_t oldAt = 0;
+            SubmitChanged(*root, rootIndex, oldAt);
+            EndListing(true);
+            const SceneNode* written = placement.list->GetNodes() + m_ListFirst;
+            const AABB* boxes = placement.list->GetBounds() + m_ListFirst;
+            m_CopyNodes.assign(written, written + m_ListTotal);
+            m_CopyBounds.assign(boxes, boxes + m_ListTotal);
+            m_CopyBaseMapRenderer = m_BaseMapRenderer;
+            m_CopyPassRenderers.assign(m_PassRenderers.begin(), m_PassRenderers.end());
+            m_CopyValid = !m_UploadsEveryFrame;
+        }
+        m_WalkAll = false;
     }
-    if (!m_SelectionSubmitted)
+    else
     {
-        // The next selection fills the other list, which gets the room this one has so that it
-        // grows no more than this one did.
-        m_SubmittedSelected.swap(m_Selected);
-        m_SelectionSubmitted = true;
-        if (m_Selected.capacity() < m_SubmittedSelected.capacity())
-            m_Selected.reserve(m_SubmittedSelected.capacity());
+        m_CopyValid = false;
+        m_SlotCounts.assign((size_t)std::max(m_PassCount, 0) + 1, 0);
+        const std::vector<SelectedNode>& selection = m_Selected;
+        BeginListing(selection.size() * (size_t)std::max(m_PassCount, 1));
+        if (!m_SelectionValid)
+        {
+            if (root != nullptr)
+                SubmitNode(*root);
+        }
+        else
+        {
+            // SubmitNode's walk from the root, made over the selection's list, which holds the
+            // nodes in the walk's order: the split ones are still split (enforcement only splits
+            // drawn nodes and draws inactive ones) and their children follow them, so each is
+            // handled alone; a node the selection drew and enforcement split since is walked
+            // from there.
+            for (const SelectedNode& selected : selection)
+            {
+                PatchNode& node = m_Nodes[(size_t)selected.index];
+                if (selected.split)
+                {
+                    if (node.lastState == PatchNode::kDrawn)
+                        ReleaseDrawnNode(node);
+                    node.lastState = PatchNode::kSplit;
+                }
+                else if (node.state == PatchNode::kDrawn)
+                {
+                    SubmitDrawn(node, selected.index);
+                    node.lastState = PatchNode::kDrawn;
+                }
+                else
+                    SubmitNode(node);
+            }
+        }
+        EndListing();
     }
-    EndListing();
-    m_RepeatValid = alone && m_Enforced && !splitFromOutside && placement.list != nullptr && !m_UploadsEveryFrame;
+    // The marks were for this submission.
+    m_Changed.clear();
+    if (++m_SubmitStamp == 0)
+    {
+        m_Marks.assign(m_Marks.size(), Marks{});
+        m_SubmitStamp = 1;
+    }
+}
+
+void TerrainPatchRenderer::MarkChanged(PatchNode& node)
+{
+    const long index = &node - m_Nodes.data();
+    const uint32_t stamp = m_SubmitStamp;
+    Marks* marks = m_Marks.data();
+    if (marks[index].changed == stamp)
+        return;
+    marks[index].changed = stamp;
+    m_Changed.push_back((int)index);
+    // The node and the nodes above it up to one already marked: the walk to it.
+    int x = node.x, y = node.y, level = node.level;
+    long at = index;
+    while (marks[at].below != stamp)
+    {
+        marks[at].below = stamp;
+        if (++level > m_Levels)
+            break;
+        x >>= 1;
+        y >>= 1;
+        at = (long)m_LevelOffsets[(size_t)level] + x + (long)y * (1 << (m_Levels - level));
+    }
+}
+
+void TerrainPatchRenderer::SubmitChanged(PatchNode& node, long index, size_t& oldAt)
+{
+    uint32_t& entries = m_SubtreeEntries[(size_t)index];
+    if (!m_WalkAll && m_Marks[(size_t)index].below != m_SubmitStamp)
+    {
+        // Nothing changed in the subtree since the last submission: its state is the one then,
+        // and so are its entries.
+        if (node.state != PatchNode::kInactive)
+        {
+            CopyListed(oldAt, entries);
+            oldAt += entries;
+        }
+        return;
+    }
+    const size_t first = m_ListTotal;
+    // The last entries of what the node drew or split into, unless its children walk them.
+    const bool lastActive = node.lastState != PatchNode::kInactive;
+    if (node.state == PatchNode::kDrawn)
+    {
+        if (lastActive)
+            oldAt += entries;
+        SubmitDrawn(node, index);
+    }
+    else if (node.state == PatchNode::kSplit)
+    {
+        if (node.lastState == PatchNode::kDrawn)
+        {
+            oldAt += entries;
+            ReleaseDrawnNode(node);
+        }
+        if (node.level != 0 && node.level <= m_Levels)
+        {
+            // The four children in GetChild's order, side by side in two rows of the finer level.
+            const int side = 1 << (m_Levels - node.level + 1);
+            const long at = (long)m_LevelOffsets[(size_t)node.level - 1] + 2 * node.x + 2 * (long)node.y * side;
+            PatchNode* children = &m_Nodes[(size_t)at];
+            SubmitChanged(children[0], at, oldAt);
+            SubmitChanged(children[1], at + 1, oldAt);
+            SubmitChanged(children[side], at + side, oldAt);
+            SubmitChanged(children[side + 1], at + side + 1, oldAt);
+        }
+    }
+    else
+    {
+        if (lastActive)
+            oldAt += entries;
+        if (node.lastState == PatchNode::kDrawn)
+            ReleaseDrawnNode(node);
+        else if (node.lastState == PatchNode::kSplit)
+            ReleaseSubtree(node);
+    }
+    node.lastState = node.state;
+    entries = (uint32_t)(m_ListTotal - first);
+}
+
+void TerrainPatchRenderer::RestitchAroundChanges()
+{
+    // A drawn node's edge mask reads its outer sides' neighbours of its level, inactive or not;
+    // the nodes whose states changed since are all marked, and so are their siblings (a node
+    // turns inactive or back with its parent's split), so only a marked node's outer sides can
+    // meet a node whose mask moves without a mark of its own.
+    const uint32_t stamp = m_SubmitStamp;
+    for (const long index : m_Changed)
+    {
+        const PatchNode& changed = m_Nodes[(size_t)index];
+        if ((changed.state == PatchNode::kInactive) == (changed.lastState == PatchNode::kInactive) ||
+            changed.level >= m_Levels)
+            continue;
+        const int d = 1 << (m_Levels - changed.level);
+        const int sx = changed.x & 1, sy = changed.y & 1;
+        const int nx = changed.x + (sx != 0 ? 1 : -1), ny = changed.y + (sy != 0 ? 1 : -1);
+        long around[2] = {-1, -1};
+        if ((unsigned)nx < (unsigned)d)
+            around[0] = index + (sx != 0 ? 1 : -1);
+        if ((unsigned)ny < (unsigned)d)
+            around[1] = index + (sy != 0 ? d : -d);
+        for (const long n : around)
+        {
+            if (n < 0)
+                continue;
+            PatchNode& neighbour = m_Nodes[(size_t)n];
+            // A marked one is submitted anew.
+            if (neighbour.state != PatchNode::kDrawn || m_Marks[(size_t)n].below == stamp)
+                continue;
+            const int mask = ComputeDrawnStitchMask(neighbour, n);
+            if (mask != neighbour.edgeMask)
+            {
+                neighbour.flags |= PatchNode::kIndicesDirty;
+                neighbour.edgeMask = mask;
+            }
+        }
+    }
 }
 
 void TerrainPatchRenderer::BeginListing(size_t most)
 {
     m_ListWritten = 0;
     m_ListRoom = 0;
+    m_ListTotal = 0;
+    m_PendingCount = 0;
     if (m_Placement.list == nullptr)
         return;
     m_ListAt = m_Placement.list->ReserveParts(most);
+    m_ListFirst = m_ListAt;
     m_ListRoom = most;
+}
+
+void TerrainPatchRenderer::CopyListed(size_t from, size_t count)
+{
+    if (count == 0)
+        return;
+    m_ListTotal += count;
+    if (m_PendingCount != 0 && m_PendingFrom + m_PendingCount == from)
+    {
+        m_PendingCount += count;
+        return;
+    }
+    FlushCopy();
+    m_PendingFrom = from;
+    m_PendingCount = count;
+}
+
+void TerrainPatchRenderer::FlushCopy()
+{
+    const size_t count = m_PendingCount;
+    if (count == 0)
+        return;
+    m_PendingCount = 0;
+    if (m_ListWritten + count > m_ListRoom)
+    {
+        m_Placement.list->CommitParts(m_ListWritten);
+        const size_t room = std::max(2 * m_ListRoom + 16, count);
+        m_ListAt = m_Placement.list->ReserveParts(room);
+        m_ListRoom = room;
+        m_ListWritten = 0;
+    }
+    m_Placement.list->CopyParts(m_ListAt + m_ListWritten, m_CopyNodes.data() + m_PendingFrom,
+                                m_CopyBounds.data() + m_PendingFrom, count);
+    m_ListWritten += count;
 }
 
 __attribute__((always_inline)) inline void TerrainPatchRenderer::ListPart(QuadTreeNodeRenderer* renderer, int part,
                                                                          const PatchNode& node)
 {
+    if (m_PendingCount != 0)
+        FlushCopy();
     if (m_ListWritten == m_ListRoom)
     {
         // Full: what was written is appended, and the room grows.
@@ -858,6 +1030,7 @@ __attribute__((always_inline)) inline void TerrainPatchRenderer::ListPart(QuadTr
         m_ListRoom = 2 * m_ListRoom + 16;
         m_ListWritten = 0;
     }
+    ++m_ListTotal;
     // The world box is the local one moved by the terrain's position (the same sum) unless the
     // heights moved under the patch since the boxes were made (RefreshNodeBounds).
     if ((node.flags & PatchNode::kOwnBox) == 0)
@@ -868,12 +1041,36 @@ __attribute__((always_inline)) inline void TerrainPatchRenderer::ListPart(QuadTr
                                     node.localBounds.m_Center + m_Position, node.localBounds.m_Extent);
 }
 
-void TerrainPatchRenderer::EndListing()
+void TerrainPatchRenderer::EndListing(bool recount)
 {
     if (m_Placement.list == nullptr)
         return;
+    FlushCopy();
     m_Placement.list->CommitParts(m_ListWritten);
     m_ListWritten = m_ListRoom = 0;
+    if (recount)
+    {
+        // The entries of each slot's renderer, run by run (one renderer's parts come together).
+        m_SlotCounts.assign((size_t)std::max(m_PassCount, 0) + 1, 0);
+        const SceneNode* entries = m_Placement.list->GetNodes() + m_ListFirst;
+        for (size_t i = 0; i < m_ListTotal;)
+        {
+            const BaseRenderer* renderer = entries[i].renderer;
+            size_t run = 1;
+            while (i + run < m_ListTotal && entries[i + run].renderer == renderer)
+                ++run;
+            if (renderer == m_BaseMapRenderer)
+                m_SlotCounts[0] += (int)run;
+            else
+                for (size_t p = 0; p < m_PassRenderers.size(); ++p)
+                    if (m_PassRenderers[p] == renderer)
+                    {
+                        m_SlotCounts[p + 1] += (int)run;
+                        break;
+                    }
+            i += run;
+        }
+    }
     for (size_t s = 0; s < m_SlotCounts.size(); ++s)
         if (m_SlotCounts[s] != 0)
             (s == 0 ? m_BaseMapRenderer : m_PassRenderers[s - 1])->m_ListedParts += m_SlotCounts[s];
@@ -1003,11 +1200,6 @@ __attribute__((always_inline)) inline void TerrainPatchRenderer::ListNodeParts(c
         {
             ++m_SlotCounts[(size_t)(firstSlot + p)];
             ListPart(renderers[p], part, node);
-            if (m_ListedSize == m_Listed.size())
-                m_Listed.resize(2 * m_Listed.size() + 16);
-            ListedPart& entry = m_Listed[m_ListedSize++];
-            entry.part = part;
-            entry.slot = firstSlot + p;
         }
 }
 
@@ -1027,7 +1219,7 @@ void TerrainPatchRenderer::RecomputeErrors()
         node.flags &= ~PatchNode::kOwnBox;
     }
     // The last entries hold the old boxes.
-    m_RepeatValid = false;
+    m_CopyValid = false;
 }
 
 void TerrainPatchRenderer::Rebuild()

@@ -6,6 +6,7 @@
 #include "core/PPtr.h"
 #include "foundation/math/AABB.h"
 #include "foundation/math/Vector3.h"
+#include "render/camera/SceneNode.h"
 #include "render/renderers/MeshIntermediateRenderer.h"
 #include "terrain/TerrainPatchMesh.h"
 
@@ -225,8 +226,11 @@ private:
     }
     // Every state change goes through here: m_States mirrors the nodes' states for the neighbour
     // look-ups, which then read one byte a node instead of the node.
+    // A state other than the one the last submission saw marks the node for the next one.
     void SetState(PatchNode& node, int state)
     {
+        if (state != node.lastState)
+            MarkChanged(node);
         node.state = state;
         m_States[(size_t)(&node - m_Nodes.data())] = (StateByte)state;
     }
@@ -253,11 +257,19 @@ private:
     void MakeDrawn(PatchNode& node) { MakeDrawn(node, SquaredDistanceToNode(node)); }
     void MakeDrawn(PatchNode& node, float squaredDistance);
     void SubmitNode(PatchNode& node);
+    // SubmitNode for a submission that patches the last one's entries: a node whose subtree
+    // nothing changed in lists its last entries again (one copy, read at `oldAt`), the others are
+    // submitted anew; `oldAt` walks the last entries in the same order. With m_WalkAll every node
+    // is submitted anew.
+    void SubmitChanged(PatchNode& node, long index, size_t& oldAt);
+    // The edge masks of the drawn nodes left alone by SubmitChanged that meet, across an outer
+    // side, a node that was drawn or split and is inactive now, or the reverse.
+    void RestitchAroundChanges();
     // SubmitNode for a drawn node: its edge mask and buffer state, its parts, and the release of
     // what it drew below it before.
     inline void SubmitDrawn(PatchNode& node, long index);
     // Lists the node as a part of each renderer of its materials (the passes near, else the base
-    // map), and remembers the entries for a repeat.
+    // map).
     inline void ListNodeParts(const PatchNode& node, long index);
     void RefreshNodeBounds(PatchNode& node);
     void ReleaseSubtree(PatchNode& node);
@@ -322,28 +334,13 @@ private:
         int x, y;
         short level;
         bool split;
-        uint8_t zero;  // fills the record, which selections compare as bytes
+        uint8_t zero;  // fills the record
     };
     // The nodes a selection drew or split, in the order a walk of the tree meets them (a split
     // node before its children): selection fills m_Selected.
     std::vector<SelectedNode> m_Selected;
     bool m_SelectionValid = false;          // no tree rebuilt since that selection
-    // The selection the last full submission listed, and whether the last selection matched it
-    // record for record. A full submission takes the selection over by swapping the two lists
-    // (no copy); until the next selection the last one is then the submitted list
-    // (LastSelection).
-    std::vector<SelectedNode> m_SubmittedSelected;
-    bool m_SelectionSubmitted = false;
-    bool m_SameSelection = false;
-    const std::vector<SelectedNode>& LastSelection() const
-    {
-        return m_SelectionSubmitted ? m_SubmittedSelected : m_Selected;
-    }
-    // Since the last submission: a drawn node's near flag changed (MakeDrawn), enforcement ran
-    // after the last selection, another terrain's enforcement split nodes of this one.
-    bool m_NearFlagsChanged = false;
-    bool m_Enforced = false;
-    bool m_SplitFromOutside = false;
+    const std::vector<SelectedNode>& LastSelection() const { return m_Selected; }
     uint32_t m_SelectionStamp = 1;          // counts selections (m_FullSides)
     // Every node renderer it made and still owns (listed or not).
     std::vector<QuadTreeNodeRenderer*> m_NodeRenderers;
@@ -359,20 +356,43 @@ private:
         std::vector<Material*> passes;
     };
     PlacementKey m_LastPlacement;
-    // The entries the last submission listed, in its order. While m_RepeatValid holds, a frame
-    // whose enforced selection, near flags and placement match that submission's lists them again
-    // as they are: with no neighbour terrain, enforcement then reaches the same states, and every
-    // drawn patch keeps its edge mask and buffers. A neighbour, a split from another terrain, a
-    // patch that uploads every frame, a rebuild or reloaded errors leave it false until the next
-    // full submission.
-    struct ListedPart
+    // The entries the last submission of this terrain alone listed, as it wrote them into the
+    // list, in its order (the list is cleared every frame; these stay). Valid while m_CopyValid
+    // holds: a submission then patches them where states changed (m_Marks) and lists the rest
+    // again as they are. What an entry holds that changes without a state change invalidates
+    // them: the placement (list, layer, shadows, lightmap, materials) and the renderers the slots
+    // take, the boxes (reloaded errors, a rebuilt tree), a neighbour terrain (its splits and its
+    // patches' edges), a patch that uploads every frame, a submission without a list or without a
+    // selection.
+    std::vector<SceneNode> m_CopyNodes;
+    std::vector<AABB> m_CopyBounds;
+    bool m_CopyValid = false;
+    QuadTreeNodeRenderer* m_CopyBaseMapRenderer = nullptr;
+    std::vector<QuadTreeNodeRenderer*> m_CopyPassRenderers;
+    // Per node, the entries its subtree has among the copy; valid for the nodes drawn or split at
+    // the last submission (the others have none).
+    std::vector<uint32_t> m_SubtreeEntries;
+    // Per node, the submission stamp for which it changed (its state or near flag differs from
+    // what the last submission saw) and for which it or a node below it did; the changed nodes
+    // in the order they were marked.
+    struct Marks
     {
-        int part;  // the node's index + 1
-        int slot;  // 0 the base map, 1 + p pass p
+        uint32_t changed = 0;
+        uint32_t below = 0;
     };
-    std::vector<ListedPart> m_Listed;  // its first m_ListedSize; the rest is room
-    size_t m_ListedSize = 0;
-    // The entries of each renderer among them: the base map's first, then the passes'.
+    std::vector<Marks> m_Marks;
+    std::vector<int> m_Changed;
+    uint32_t m_SubmitStamp = 1;  // the next submission's
+    bool m_WalkAll = false;      // the current SubmitChanged walk submits every node anew
+    void MarkChanged(PatchNode& node);
+    // Pending copy of the last entries [m_PendingFrom, + m_PendingCount), appended to the list
+    // in one piece before the next entry is written.
+    size_t m_PendingFrom = 0, m_PendingCount = 0;
+    size_t m_ListFirst = 0, m_ListTotal = 0;  // the submission's first entry in the list and its count
+    void CopyListed(size_t from, size_t count);
+    void FlushCopy();
+    // The entries of each renderer the last submission listed: the base map's first, then the
+    // passes'.
     std::vector<int> m_SlotCounts;
     // The current submission's room in its list (IntermediateRendererList::ReserveParts): its
     // first index, its size and the entries written to it.
@@ -380,9 +400,9 @@ private:
     void BeginListing(size_t most);
     // Writes one entry into the room (more room when it is full).
     void ListPart(QuadTreeNodeRenderer* renderer, int part, const PatchNode& node);
-    // Appends what was written and adds the counted entries to the renderers' listed parts.
-    void EndListing();
-    bool m_RepeatValid = false;
+    // Appends what was written and adds the counted entries to the renderers' listed parts; with
+    // `recount` the slot counts are first counted anew from the submission's entries.
+    void EndListing(bool recount = false);
     bool m_PlacementChanged = false;  // the current submission's
     bool m_UploadsEveryFrame = false;  // the current submission drew a patch of infinite error
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstring>
+
 #include "foundation/DynamicArray.h"
 #include "foundation/math/AABB.h"
 #include "render/camera/SceneNode.h"
@@ -60,6 +62,12 @@ public:
         AABB& box = m_Bounds.data()[index];
         box.m_Center = center;
         box.m_Extent = extent;
+    }
+    // Fills `count` entries of the room from `index` on with copies of entries written before.
+    void CopyParts(size_t index, const SceneNode* nodes, const AABB* bounds, size_t count)
+    {
+        std::memcpy(m_Nodes.data() + index, nodes, count * sizeof(SceneNode));
+        std::memcpy(m_Bounds.data() + index, bounds, count * sizeof(AABB));
     }
     void CommitParts(size_t count)
     {

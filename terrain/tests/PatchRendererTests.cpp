@@ -916,6 +916,56 @@ TEST_F(PatchUploadTest, AKeptPatchRendererListsWhatAFreshOneListsOverAFlight)
     EXPECT_GT(stayed, 40);
 }
 
+// A terrain alone lists again the entries of the patches that kept their levels, but their edge
+// masks follow their neighbours'. On a flat map (no error: a patch splits when the camera stands
+// in it) of three levels, the camera at (8, 40) splits the level-2 patch (0, 0), its level-1 patch
+// (0, 1), and by enforcement the level-2 patch (0, 1); at (8, 8) the level-1 patch (0, 0) instead.
+// The level-1 patch (1, 1) is drawn in both, its +y neighbour drawn in the first and inactive in
+// the second: its mask is 13 and 9 by turns, and it draws what a fresh renderer draws.
+TEST_F(PatchUploadTest, APatchDrawnAgainTakesTheEdgeMaskItsNeighboursNewLevelsGiveIt)
+{
+    ConsoleCapture quiet;
+    Terrains t;
+    TerrainData* data = t.Add(MakeTerrainData(3, [](int, int) { return 0; }));
+    TerrainPatchRenderer kept(PPtr<TerrainData>(data), Vector3f(0, 0, 0), -1);
+    Camera* other = static_cast<Camera*>(CreateObjectOfClass(Camera::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    IntermediateRendererList& list = m_Camera->GetIntermediateRenderers();
+    const struct
+    {
+        Vector3f eye;
+        int mask;
+    } steps[] = {{{8, 0, 40}, 13}, {{8, 0, 8}, 9}, {{8, 0, 40}, 13}, {{8, 0, 40}, 13}, {{8, 0, 8}, 9}, {{8, 0, 8}, 9}};
+    int frame = 0;
+    for (const auto& step : steps)
+    {
+        auto frameOf = [&](TerrainPatchRenderer& renderer, Camera* camera) {
+            Select(renderer, step.eye, -1, 1.0f);
+            renderer.EnforceNeighborLevels();
+            renderer.Submit(camera, 0, false, nullptr);
+        };
+        frameOf(kept, m_Camera);
+        TerrainPatchRenderer fresh(PPtr<TerrainData>(data), Vector3f(0, 0, 0), -1);
+        frameOf(fresh, other);
+        const PatchNode* patch = kept.FindNode(1, 1, 1);
+        ASSERT_EQ(PatchNode::kDrawn, patch->state) << "frame " << frame;
+        EXPECT_EQ(step.mask, patch->edgeMask) << "frame " << frame;
+        for (const PatchNode& node : kept.GetNodes())
+            if (node.state == PatchNode::kDrawn)
+            {
+                EXPECT_EQ(kept.ComputeStitchMask(node), node.edgeMask)
+                    << "frame " << frame << " patch " << node.x << "," << node.y << " level " << node.level;
+            }
+        int draws = 0;
+        const std::vector<ListedPatch> expected = DrawListed(other->GetIntermediateRenderers(), 0, {&fresh}, draws);
+        const std::vector<ListedPatch> got = DrawListed(list, 0, {&kept}, draws);
+        EXPECT_EQ(expected, got) << "frame " << frame;
+        other->GetIntermediateRenderers().Clear(0);
+        list.Clear(0);
+        ++frame;
+    }
+    DeleteObject(other);
+}
+
 // A flat terrain alone draws its root; a steep neighbour on its right that has it as its left
 // neighbour (it has none) splits it along the border, with the camera where it was: the flat
 // one's list then holds the split patches, and the root again once the neighbour is gone, as a
