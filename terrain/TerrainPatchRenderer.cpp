@@ -246,6 +246,7 @@ void TerrainPatchRenderer::BuildPatchTree()
     m_CopyValid = false;
     m_Selected.clear();
     m_SelectionValid = false;
+    m_SubmittedEnforced = false;
     m_Changed.clear();
     m_Nodes.clear();
     m_States.clear();
@@ -312,6 +313,7 @@ void TerrainPatchRenderer::SelectLevels(const Vector3f& cameraPosition, float fo
     m_CameraPosition = cameraPosition;
     m_SqrBaseMapDistance = baseMapDistance * baseMapDistance;
     m_Selected.clear();
+    m_Enforced = false;
     // A stamp that came round to 0 would match the sides of nodes never enforced.
     if (++m_SelectionStamp == 0)
     {
@@ -434,10 +436,16 @@ void TerrainPatchRenderer::EnforceNeighborLevels()
     // forced split was enforced there (enforcing it again finds nothing to do: enforcement only
     // turns inactive nodes into drawn ones and drawn ones into split ones), and the drawn nodes
     // below one split since were too.
+    m_Enforced = true;
     if (!m_SelectionValid)
     {
         if (PatchNode* root = GetRoot())
             EnforceNodeNeighbors(*root);
+        return;
+    }
+    if (m_SubmittedEnforced && m_Left == nullptr && m_Right == nullptr && m_Top == nullptr && m_Bottom == nullptr)
+    {
+        EnforceAroundChanges();
         return;
     }
     // Enforcement does not add to the list (forced splits draw nodes of their own), and the
@@ -492,6 +500,51 @@ void TerrainPatchRenderer::EnforceNeighborLevels()
         else if (const long parent = parents + (x >> 1) + (long)(ny >> 1) * pd; states[parent] == StateByte::kInactive)
             ForceSplit(*this, m_Nodes[(size_t)parent]);
         sides[at] = FullSides{stamp, (uint32_t)full};
+    }
+}
+
+void TerrainPatchRenderer::EnforceAroundChanges()
+{
+    // The states the last submission saw were enforced: every drawn node then met, across each
+    // outer side, a node of its level drawn or split or one whose parent was. A drawn node that is
+    // unmarked, as are the neighbours and the neighbours' parents its sides read, reads what it
+    // read then, so it needs no split; and forced splits only ever turn inactive nodes active, so
+    // none of theirs makes it need one. A neighbour turns inactive or back only with its parent
+    // (split before, or split now), so what is left are the marked drawn nodes and the drawn nodes
+    // whose side's neighbour is a child of a marked node: the children facing that node of its
+    // split neighbours of its level. A node drawn by a forced split is enforced there.
+    const size_t count = m_Changed.size();
+    const int levels = m_Levels;
+    auto enforce = [&](long index) {
+        PatchNode& node = m_Nodes[(size_t)index];
+        if (node.state == PatchNode::kDrawn)
+            EnforceDrawn(node);
+    };
+    for (size_t i = 0; i < count; ++i)
+    {
+        const long index = m_Changed[i];
+        const PatchNode& changed = m_Nodes[(size_t)index];
+        enforce(index);
+        if (changed.level >= levels)
+            continue;
+        const int level = changed.level, x = changed.x, y = changed.y;
+        const int d = 1 << (levels - level);
+        for (int side = 0; side < 4; ++side)
+        {
+            const int nx = x + kSideDX[side], ny = y + kSideDY[side];
+            if ((unsigned)nx >= (unsigned)d || (unsigned)ny >= (unsigned)d)
+                continue;
+            const long at = index + kSideDX[side] + (long)kSideDY[side] * d;
+            if (level == 0 || m_States[(size_t)at] != (StateByte)PatchNode::kSplit)
+                continue;
+            // The two children of the neighbour on the side facing the marked node.
+            const int cd = 2 * d;
+            const long first = (long)m_LevelOffsets[(size_t)level - 1];
+            const int cx = side == 0 ? 2 * nx + 1 : 2 * nx, cy = side == 3 ? 2 * ny + 1 : 2 * ny;
+            const int stepX = side >= 2 ? 1 : 0, stepY = side >= 2 ? 0 : 1;
+            enforce(first + cx + (long)cy * cd);
+            enforce(first + cx + stepX + (long)(cy + stepY) * cd);
+        }
     }
 }
 
@@ -845,6 +898,7 @@ void TerrainPatchRenderer::Submit(Camera* camera, int layer, bool castShadows, M
         EndListing();
     }
     // The marks were for this submission.
+    m_SubmittedEnforced = m_Enforced && alone && m_SelectionValid;
     m_Changed.clear();
     if (++m_SubmitStamp == 0)
     {

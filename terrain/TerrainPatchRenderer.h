@@ -244,6 +244,9 @@ private:
     void SelectNode(PatchNode& node);
     void SetSubtreeState(PatchNode& node, int state);
     void EnforceNodeNeighbors(PatchNode& node);
+    // Enforcement of a terrain alone whose last submission saw enforced states: only the drawn
+    // nodes whose sides read a node marked since.
+    void EnforceAroundChanges();
     // Enforcement of a drawn node: its outer sides, and the sides found full (m_FullSides).
     void EnforceDrawn(PatchNode& node);
     // EnforceSide for the neighbour (nx, ny) at index `inside` of this terrain, of a node of the
@@ -342,6 +345,8 @@ private:
     bool m_SelectionValid = false;          // no tree rebuilt since that selection
     const std::vector<SelectedNode>& LastSelection() const { return m_Selected; }
     uint32_t m_SelectionStamp = 1;          // counts selections (m_FullSides)
+    bool m_Enforced = false;                // enforcement ran since the last selection
+    bool m_SubmittedEnforced = false;       // the last submission was of a terrain alone, enforced
     // Every node renderer it made and still owns (listed or not).
     std::vector<QuadTreeNodeRenderer*> m_NodeRenderers;
     // The current submission's renderers: the base map's and one a pass (null for a null

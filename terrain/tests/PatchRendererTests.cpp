@@ -691,6 +691,82 @@ TEST_F(PatchUploadTest, SelectionEnforcementAndEdgeMasksMatchThePlainTreeOverRan
     EXPECT_GT(farDrawn, 1000);
 }
 
+// A terrain alone kept over a flight (small steps, now and then a jump, a frame in place, a frame
+// selected twice or not enforced): after each frame's enforcement and submission every node's
+// state and every drawn patch's edge mask are the plain tree's from that frame's selection, so
+// the enforcement that revisits only what changed since the last submission forces every split a
+// whole one does.
+TEST_F(PatchUploadTest, ATerrainAloneEnforcesAndStitchesAsThePlainTreeFrameAfterFrame)
+{
+    ConsoleCapture quiet;
+    TerrainTestRandom next(4242);
+    IntermediateRendererList& list = m_Camera->GetIntermediateRenderers();
+    int forcedSplits = 0, compared = 0;
+    for (int trial = 0; trial < 8; ++trial)
+    {
+        Terrains t;
+        const int levels = 3 + trial % 3;
+        const uint32_t salt = next();
+        // Rough in a disc, nearly flat around it: fine patches beside coarse ones.
+        const int side = 16 << levels, cx = (int)(next() % (uint32_t)side), cz = (int)(next() % (uint32_t)side);
+        TerrainData* data = t.Add(MakeTerrainData(levels, [salt, cx, cz, side](int x, int z) {
+            uint32_t h = (uint32_t)x * 73856093u ^ (uint32_t)z * 19349663u ^ salt;
+            h ^= h >> 13;
+            h *= 0x5bd1e995u;
+            const bool rough = (x - cx) * (x - cx) + (z - cz) * (z - cz) < side * side / 64;
+            return (int)((h >> 8) % (rough ? 400u : 3u));
+        }));
+        TerrainPatchRenderer kept(PPtr<TerrainData>(data), Vector3f(0, 0, 0), -1);
+        PlainTree plain;
+        plain.renderer = &kept;
+        plain.levels = levels;
+        const float size = (float)(16 << levels);
+        Vector3f eye(size * 0.5f, 5.0f, size * 0.5f);
+        float pixelError = 4.0f;
+        for (int frame = 0; frame < 60; ++frame)
+        {
+            const uint32_t step = next() % 16;
+            if (step == 0)
+                eye = Vector3f((float)(next() % 1000) / 1000.0f * size, 1.0f + (float)(next() % 60),
+                               (float)(next() % 1000) / 1000.0f * size);
+            else if (step != 1)
+                eye += Vector3f((float)(next() % 9) - 4.0f, 0.0f, (float)(next() % 9) - 4.0f);
+            if (step == 2)
+                pixelError = 1.0f + (float)(next() % 16);
+            const double tangent = std::tan(60.0 * 0.5 / 360.0 * 2.0 * M_PI);
+            const double factor = (0.3 / std::fabs(0.3 * tangent)) / (2.0 * (double)pixelError / 64.0);
+            if (step == 3)
+                Select(kept, eye + Vector3f(0, 0, size * 0.25f), -1, pixelError);
+            Select(kept, eye, -1, pixelError);
+            plain.state.assign(kept.GetNodes().size(), PatchNode::kInactive);
+            plain.Select(0, 0, levels, eye, factor, 0);
+            const std::vector<int> selected = plain.state;
+            if (step != 4)
+            {
+                kept.EnforceNeighborLevels();
+                plain.Enforce(0, 0, levels);
+            }
+            kept.Submit(m_Camera, 0, false, nullptr);
+            const std::vector<PatchNode>& nodes = kept.GetNodes();
+            for (size_t n = 0; n < nodes.size(); ++n)
+            {
+                ASSERT_EQ(plain.state[n], nodes[n].state) << "trial " << trial << " frame " << frame << " node "
+                                                          << nodes[n].x << "," << nodes[n].y << " level " << nodes[n].level;
+                forcedSplits += selected[n] != plain.state[n];
+                if (nodes[n].state == PatchNode::kDrawn)
+                {
+                    ASSERT_EQ(plain.StitchMask(nodes[n].x, nodes[n].y, nodes[n].level), nodes[n].edgeMask)
+                        << "trial " << trial << " frame " << frame;
+                    ++compared;
+                }
+            }
+            list.Clear(0);
+        }
+    }
+    EXPECT_GT(forcedSplits, 300);
+    EXPECT_GT(compared, 3000);
+}
+
 namespace
 {
 // What a listed node renderer draws and how it is set up, for comparing two lists.
