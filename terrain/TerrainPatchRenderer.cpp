@@ -836,8 +836,9 @@ void TerrainPatchRenderer::Submit(Camera* camera, int layer, bool castShadows, M
         {
             if (patch)
                 RestitchAroundChanges();
-            // Counted again from the entries once they are written (EndListing).
-            m_SlotCounts.assign((size_t)std::max(m_PassCount, 0) + 1, 0);
+            // Patched, the counts are the last ones less the entries let go, plus the new ones.
+            if (!patch)
+                m_SlotCounts.assign((size_t)std::max(m_PassCount, 0) + 1, 0);
             // Room for every record drawn in each pass (the copy's growth is the only one).
             const size_t most = m_Selected.capacity() * (size_t)std::max(m_PassCount, 1);
             if (m_CopyNodes.capacity() < most)
@@ -848,7 +849,7 @@ void TerrainPatchRenderer::Submit(Camera* camera, int layer, bool castShadows, M
             BeginListing(std::max(m_CopyNodes.size(), m_Selected.size() * (size_t)std::max(m_PassCount, 1)));
             size_t oldAt = 0;
             SubmitChanged(*root, rootIndex, oldAt);
-            EndListing(true);
+            EndListing();
             const SceneNode* written = placement.list->GetNodes() + m_ListFirst;
             const AABB* boxes = placement.list->GetBounds() + m_ListFirst;
             m_CopyNodes.assign(written, written + m_ListTotal);
@@ -950,14 +951,14 @@ void TerrainPatchRenderer::SubmitChanged(PatchNode& node, long index, size_t& ol
     if (node.state == PatchNode::kDrawn)
     {
         if (lastActive)
-            oldAt += entries;
+            SkipListed(oldAt, entries);
         SubmitDrawn(node, index);
     }
     else if (node.state == PatchNode::kSplit)
     {
         if (node.lastState == PatchNode::kDrawn)
         {
-            oldAt += entries;
+            SkipListed(oldAt, entries);
             ReleaseDrawnNode(node);
         }
         if (node.level != 0 && node.level <= m_Levels)
@@ -975,7 +976,7 @@ void TerrainPatchRenderer::SubmitChanged(PatchNode& node, long index, size_t& ol
     else
     {
         if (lastActive)
-            oldAt += entries;
+            SkipListed(oldAt, entries);
         if (node.lastState == PatchNode::kDrawn)
             ReleaseDrawnNode(node);
         else if (node.lastState == PatchNode::kSplit)
@@ -983,6 +984,29 @@ void TerrainPatchRenderer::SubmitChanged(PatchNode& node, long index, size_t& ol
     }
     node.lastState = node.state;
     entries = (uint32_t)(m_ListTotal - first);
+}
+
+void TerrainPatchRenderer::SkipListed(size_t& oldAt, size_t count)
+{
+    if (!m_WalkAll)
+    {
+        // Their renderers list that many parts fewer.
+        const SceneNode* entries = m_CopyNodes.data() + oldAt;
+        for (size_t i = 0; i < count; ++i)
+        {
+            const BaseRenderer* renderer = entries[i].renderer;
+            if (renderer == m_BaseMapRenderer)
+                --m_SlotCounts[0];
+            else
+                for (size_t p = 0; p < m_PassRenderers.size(); ++p)
+                    if (m_PassRenderers[p] == renderer)
+                    {
+                        --m_SlotCounts[p + 1];
+                        break;
+                    }
+        }
+    }
+    oldAt += count;
 }
 
 void TerrainPatchRenderer::RestitchAroundChanges()
@@ -1010,10 +1034,10 @@ void TerrainPatchRenderer::RestitchAroundChanges()
         {
             if (n < 0)
                 continue;
-            PatchNode& neighbour = m_Nodes[(size_t)n];
             // A marked one is submitted anew.
-            if (neighbour.state != PatchNode::kDrawn || m_Marks[(size_t)n].below == stamp)
+            if (m_States[(size_t)n] != (StateByte)PatchNode::kDrawn || m_Marks[(size_t)n].below == stamp)
                 continue;
+            PatchNode& neighbour = m_Nodes[(size_t)n];
             const int mask = ComputeDrawnStitchMask(neighbour, n);
             if (mask != neighbour.edgeMask)
             {
@@ -1095,36 +1119,13 @@ __attribute__((always_inline)) inline void TerrainPatchRenderer::ListPart(QuadTr
                                     node.localBounds.m_Center + m_Position, node.localBounds.m_Extent);
 }
 
-void TerrainPatchRenderer::EndListing(bool recount)
+void TerrainPatchRenderer::EndListing()
 {
     if (m_Placement.list == nullptr)
         return;
     FlushCopy();
     m_Placement.list->CommitParts(m_ListWritten);
     m_ListWritten = m_ListRoom = 0;
-    if (recount)
-    {
-        // The entries of each slot's renderer, run by run (one renderer's parts come together).
-        m_SlotCounts.assign((size_t)std::max(m_PassCount, 0) + 1, 0);
-        const SceneNode* entries = m_Placement.list->GetNodes() + m_ListFirst;
-        for (size_t i = 0; i < m_ListTotal;)
-        {
-            const BaseRenderer* renderer = entries[i].renderer;
-            size_t run = 1;
-            while (i + run < m_ListTotal && entries[i + run].renderer == renderer)
-                ++run;
-            if (renderer == m_BaseMapRenderer)
-                m_SlotCounts[0] += (int)run;
-            else
-                for (size_t p = 0; p < m_PassRenderers.size(); ++p)
-                    if (m_PassRenderers[p] == renderer)
-                    {
-                        m_SlotCounts[p + 1] += (int)run;
-                        break;
-                    }
-            i += run;
-        }
-    }
     for (size_t s = 0; s < m_SlotCounts.size(); ++s)
         if (m_SlotCounts[s] != 0)
             (s == 0 ? m_BaseMapRenderer : m_PassRenderers[s - 1])->m_ListedParts += m_SlotCounts[s];

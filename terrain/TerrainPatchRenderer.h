@@ -265,6 +265,9 @@ private:
     // submitted anew; `oldAt` walks the last entries in the same order. With m_WalkAll every node
     // is submitted anew.
     void SubmitChanged(PatchNode& node, long index, size_t& oldAt);
+    // Passes over `count` of the last entries at `oldAt`, taking them off the slot counts when
+    // the walk patches the last entries.
+    void SkipListed(size_t& oldAt, size_t count);
     // The edge masks of the drawn nodes left alone by SubmitChanged that meet, across an outer
     // side, a node that was drawn or split and is inactive now, or the reverse.
     void RestitchAroundChanges();
@@ -405,9 +408,8 @@ private:
     void BeginListing(size_t most);
     // Writes one entry into the room (more room when it is full).
     void ListPart(QuadTreeNodeRenderer* renderer, int part, const PatchNode& node);
-    // Appends what was written and adds the counted entries to the renderers' listed parts; with
-    // `recount` the slot counts are first counted anew from the submission's entries.
-    void EndListing(bool recount = false);
+    // Appends what was written and adds the counted entries to the renderers' listed parts.
+    void EndListing();
     bool m_PlacementChanged = false;  // the current submission's
     bool m_UploadsEveryFrame = false;  // the current submission drew a patch of infinite error
 
