@@ -320,8 +320,17 @@ void TerrainPatchRenderer::SelectLevels(const Vector3f& cameraPosition, float fo
         m_FullSides.assign(m_FullSides.size(), FullSides{});
         m_SelectionStamp = 1;
     }
+    // The selection's list serves the enforcement and submission that visit every drawn node; a
+    // terrain alone whose last submission was enforced visits only what changed.
+    const bool alone = m_Left == nullptr && m_Right == nullptr && m_Top == nullptr && m_Bottom == nullptr;
+    m_SelectionListed = !(alone && m_SubmittedEnforced);
     if (PatchNode* root = GetRoot())
-        SelectNode(*root);
+    {
+        if (m_SelectionListed)
+            SelectNode<true>(*root);
+        else
+            SelectNode<false>(*root);
+    }
     m_SelectionValid = true;
 }
 
@@ -355,6 +364,7 @@ __attribute__((always_inline)) inline void TerrainPatchRenderer::MakeDrawn(Patch
         SetSubtreeState(node, PatchNode::kInactive);
 }
 
+template <bool kListed>
 void TerrainPatchRenderer::SelectNode(PatchNode& node)
 {
     const float d2 = SquaredDistanceToNode(node);
@@ -362,20 +372,22 @@ void TerrainPatchRenderer::SelectNode(PatchNode& node)
     if ((double)d2 > e * e || node.level == m_MaxLevel)
     {
         MakeDrawn(node, d2);
-        m_Selected.push_back(SelectedNode{(int)(&node - m_Nodes.data()), node.x, node.y, (short)node.level, false, 0});
+        if (kListed)
+            m_Selected.push_back(SelectedNode{(int)(&node - m_Nodes.data()), node.x, node.y, (short)node.level, false, 0});
         return;
     }
     SetState(node, PatchNode::kSplit);
-    m_Selected.push_back(SelectedNode{(int)(&node - m_Nodes.data()), node.x, node.y, (short)node.level, true, 0});
+    if (kListed)
+        m_Selected.push_back(SelectedNode{(int)(&node - m_Nodes.data()), node.x, node.y, (short)node.level, true, 0});
     if (node.level == 0 || node.level > m_Levels)
         return;
     // The four children (GetChild's order) side by side in two rows of the finer level.
     const int side = 1 << (m_Levels - node.level + 1);
     PatchNode* first = &m_Nodes[(size_t)(m_LevelOffsets[(size_t)node.level - 1] + 2 * node.x + 2 * node.y * side)];
-    SelectNode(first[0]);
-    SelectNode(first[1]);
-    SelectNode(first[side]);
-    SelectNode(first[side + 1]);
+    SelectNode<kListed>(first[0]);
+    SelectNode<kListed>(first[1]);
+    SelectNode<kListed>(first[side]);
+    SelectNode<kListed>(first[side + 1]);
 }
 
 PatchNode* TerrainPatchRenderer::FindNodeAcrossBorders(int x, int y, int level, TerrainPatchRenderer*& owner)
@@ -437,15 +449,16 @@ void TerrainPatchRenderer::EnforceNeighborLevels()
     // turns inactive nodes into drawn ones and drawn ones into split ones), and the drawn nodes
     // below one split since were too.
     m_Enforced = true;
-    if (!m_SelectionValid)
+    if (m_SelectionValid && m_SubmittedEnforced && m_Left == nullptr && m_Right == nullptr && m_Top == nullptr &&
+        m_Bottom == nullptr)
+    {
+        EnforceAroundChanges();
+        return;
+    }
+    if (!m_SelectionValid || !m_SelectionListed)
     {
         if (PatchNode* root = GetRoot())
             EnforceNodeNeighbors(*root);
-        return;
-    }
-    if (m_SubmittedEnforced && m_Left == nullptr && m_Right == nullptr && m_Top == nullptr && m_Bottom == nullptr)
-    {
-        EnforceAroundChanges();
         return;
     }
     // Enforcement does not add to the list (forced splits draw nodes of their own), and the
@@ -839,19 +852,18 @@ void TerrainPatchRenderer::Submit(Camera* camera, int layer, bool castShadows, M
             // Patched, the counts are the last ones less the entries let go, plus the new ones.
             if (!patch)
                 m_SlotCounts.assign((size_t)std::max(m_PassCount, 0) + 1, 0);
-            // Room for every record drawn in each pass (the copy's growth is the only one).
-            const size_t most = m_Selected.capacity() * (size_t)std::max(m_PassCount, 1);
-            if (m_CopyNodes.capacity() < most)
-            {
-                m_CopyNodes.reserve(most);
-                m_CopyBounds.reserve(most);
-            }
             BeginListing(std::max(m_CopyNodes.size(), m_Selected.size() * (size_t)std::max(m_PassCount, 1)));
             size_t oldAt = 0;
             SubmitChanged(*root, rootIndex, oldAt);
             EndListing();
             const SceneNode* written = placement.list->GetNodes() + m_ListFirst;
             const AABB* boxes = placement.list->GetBounds() + m_ListFirst;
+            // Twice the room a copy needs, so that the next frames' copies fit.
+            if (m_CopyNodes.capacity() < m_ListTotal)
+            {
+                m_CopyNodes.reserve(2 * m_ListTotal);
+                m_CopyBounds.reserve(2 * m_ListTotal);
+            }
             m_CopyNodes.assign(written, written + m_ListTotal);
             m_CopyBounds.assign(boxes, boxes + m_ListTotal);
             m_CopyBaseMapRenderer = m_BaseMapRenderer;
@@ -866,7 +878,7 @@ void TerrainPatchRenderer::Submit(Camera* camera, int layer, bool castShadows, M
         m_SlotCounts.assign((size_t)std::max(m_PassCount, 0) + 1, 0);
         const std::vector<SelectedNode>& selection = m_Selected;
         BeginListing(selection.size() * (size_t)std::max(m_PassCount, 1));
-        if (!m_SelectionValid)
+        if (!m_SelectionValid || !m_SelectionListed)
         {
             if (root != nullptr)
                 SubmitNode(*root);
@@ -1056,9 +1068,10 @@ void TerrainPatchRenderer::BeginListing(size_t most)
     m_PendingCount = 0;
     if (m_Placement.list == nullptr)
         return;
+    // All the room the list has: it grows only when that is full.
     m_ListAt = m_Placement.list->ReserveParts(most);
     m_ListFirst = m_ListAt;
-    m_ListRoom = most;
+    m_ListRoom = m_Placement.list->Room();
 }
 
 void TerrainPatchRenderer::CopyListed(size_t from, size_t count)
@@ -1085,9 +1098,8 @@ void TerrainPatchRenderer::FlushCopy()
     if (m_ListWritten + count > m_ListRoom)
     {
         m_Placement.list->CommitParts(m_ListWritten);
-        const size_t room = std::max(2 * m_ListRoom + 16, count);
-        m_ListAt = m_Placement.list->ReserveParts(room);
-        m_ListRoom = room;
+        m_ListAt = m_Placement.list->ReserveParts(std::max(2 * m_ListRoom + 16, count));
+        m_ListRoom = m_Placement.list->Room();
         m_ListWritten = 0;
     }
     m_Placement.list->CopyParts(m_ListAt + m_ListWritten, m_CopyNodes.data() + m_PendingFrom,
@@ -1105,7 +1117,7 @@ __attribute__((always_inline)) inline void TerrainPatchRenderer::ListPart(QuadTr
         // Full: what was written is appended, and the room grows.
         m_Placement.list->CommitParts(m_ListWritten);
         m_ListAt = m_Placement.list->ReserveParts(2 * m_ListRoom + 16);
-        m_ListRoom = 2 * m_ListRoom + 16;
+        m_ListRoom = m_Placement.list->Room();
         m_ListWritten = 0;
     }
     ++m_ListTotal;

@@ -241,6 +241,7 @@ private:
         kInactive = PatchNode::kInactive,
     };
     bool IsInactiveAt(long index) const { return m_States[(size_t)index] == StateByte::kInactive; }
+    template <bool kListed>
     void SelectNode(PatchNode& node);
     void SetSubtreeState(PatchNode& node, int state);
     void EnforceNodeNeighbors(PatchNode& node);
@@ -343,9 +344,10 @@ private:
         uint8_t zero;  // fills the record
     };
     // The nodes a selection drew or split, in the order a walk of the tree meets them (a split
-    // node before its children): selection fills m_Selected.
+    // node before its children): selection fills m_Selected when it lists them.
     std::vector<SelectedNode> m_Selected;
     bool m_SelectionValid = false;          // no tree rebuilt since that selection
+    bool m_SelectionListed = false;         // that selection filled m_Selected
     const std::vector<SelectedNode>& LastSelection() const { return m_Selected; }
     uint32_t m_SelectionStamp = 1;          // counts selections (m_FullSides)
     bool m_Enforced = false;                // enforcement ran since the last selection

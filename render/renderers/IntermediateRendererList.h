@@ -44,6 +44,13 @@ public:
     // that room as AddPart would; CommitParts(n) then appends the first n entries of the room.
     // Nothing else touches the list in between.
     size_t ReserveParts(size_t count);
+    // The entries that fit after the last one without the arrays growing (at least the count the
+    // last ReserveParts made room for).
+    size_t Room() const
+    {
+        const size_t capacity = m_Nodes.capacity() < m_Bounds.capacity() ? m_Nodes.capacity() : m_Bounds.capacity();
+        return capacity - m_Nodes.size();
+    }
     void WritePart(size_t index, BaseRenderer* renderer, int layer, int part, const Vector3f& center,
                    const Vector3f& extent)
     {
