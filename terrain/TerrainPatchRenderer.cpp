@@ -864,8 +864,12 @@ void TerrainPatchRenderer::Submit(Camera* camera, int layer, bool castShadows, M
                 m_CopyNodes.reserve(2 * m_ListTotal);
                 m_CopyBounds.reserve(2 * m_ListTotal);
             }
-            m_CopyNodes.assign(written, written + m_ListTotal);
-            m_CopyBounds.assign(boxes, boxes + m_ListTotal);
+            // The entries before the first one that is not the last one at its place are the same.
+            const size_t same = std::min(m_SameEntries, std::min(m_CopyNodes.size(), m_ListTotal));
+            m_CopyNodes.resize(same);
+            m_CopyBounds.resize(same);
+            m_CopyNodes.insert(m_CopyNodes.end(), written + same, written + m_ListTotal);
+            m_CopyBounds.insert(m_CopyBounds.end(), boxes + same, boxes + m_ListTotal);
             m_CopyBaseMapRenderer = m_BaseMapRenderer;
             m_CopyPassRenderers.assign(m_PassRenderers.begin(), m_PassRenderers.end());
             m_CopyValid = !m_UploadsEveryFrame;
@@ -1066,6 +1070,7 @@ void TerrainPatchRenderer::BeginListing(size_t most)
     m_ListRoom = 0;
     m_ListTotal = 0;
     m_PendingCount = 0;
+    m_SameEntries = std::numeric_limits<size_t>::max();
     if (m_Placement.list == nullptr)
         return;
     // All the room the list has: it grows only when that is full.
@@ -1078,6 +1083,8 @@ void TerrainPatchRenderer::CopyListed(size_t from, size_t count)
 {
     if (count == 0)
         return;
+    if (from != m_ListTotal && m_SameEntries > m_ListTotal)
+        m_SameEntries = m_ListTotal;
     m_ListTotal += count;
     if (m_PendingCount != 0 && m_PendingFrom + m_PendingCount == from)
     {
@@ -1120,6 +1127,8 @@ __attribute__((always_inline)) inline void TerrainPatchRenderer::ListPart(QuadTr
         m_ListRoom = m_Placement.list->Room();
         m_ListWritten = 0;
     }
+    if (m_SameEntries > m_ListTotal)
+        m_SameEntries = m_ListTotal;
     ++m_ListTotal;
     // The world box is the local one moved by the terrain's position (the same sum) unless the
     // heights moved under the patch since the boxes were made (RefreshNodeBounds).

@@ -399,6 +399,9 @@ private:
     // in one piece before the next entry is written.
     size_t m_PendingFrom = 0, m_PendingCount = 0;
     size_t m_ListFirst = 0, m_ListTotal = 0;  // the submission's first entry in the list and its count
+    // The submission's first entry written anew or copied from another place of the last ones:
+    // the entries before it are the last ones at their places.
+    size_t m_SameEntries = 0;
     void CopyListed(size_t from, size_t count);
     void FlushCopy();
     // The entries of each renderer the last submission listed: the base map's first, then the
