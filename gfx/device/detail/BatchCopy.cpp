@@ -103,6 +103,8 @@ bool CopyBatchVertices(UInt8* dest, const Matrix4x4f& matrix, const UInt8* const
             step.kind = kColor;
         else
             step.kind = kCopy;
+        static_assert(kDefaultChannelSizes[kShaderChannelTexCoord0] == 8 && kDefaultChannelSizes[kShaderChannelTexCoord1] == 8,
+                      "the copied channels are the texture coordinates, 8 bytes each");
     }
     for (int v = 0; v < count; ++v)
     {
@@ -133,8 +135,8 @@ bool CopyBatchVertices(UInt8* dest, const Matrix4x4f& matrix, const UInt8* const
                     std::memcpy(dest, src, 4);
                     white &= (src[0] & src[1] & src[2] & src[3]) == 255;
                     break;
-                case kCopy:
-                    std::memcpy(dest, src, (size_t)step.size);
+                case kCopy:  // the texture coordinates: 8 bytes, a move, not a call
+                    std::memcpy(dest, src, 8);
                     break;
             }
             dest += step.size;
