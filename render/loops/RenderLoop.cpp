@@ -141,7 +141,13 @@ void BuildRenderObjects(CameraRenderLoop& loop, CullResults& results)
             int subShader = -1;
             int queue = 0;
             if (replacement == nullptr)
-                queue = material->GetRenderQueue();
+            {
+                // The material's queue (Material::GetRenderQueue) from the shader just looked up.
+                const Glimmer::RuntimeShader* runtime = shader->GetShaderLabShader();
+                queue = material->GetCustomRenderQueue() >= 0 ? material->GetCustomRenderQueue()
+                        : runtime != nullptr                  ? runtime->GetRenderQueue()
+                                                              : 2000;
+            }
             else if (!results.replacementTagSet || replacementRuntime == nullptr)
             {
                 subShader = 0;
