@@ -192,7 +192,14 @@ int Material::GetRenderQueue() const
 {
     if (m_CustomRenderQueue >= 0)
         return m_CustomRenderQueue;
-    const Glimmer::RuntimeShader* runtime = RuntimeOf(*GetShader());
+    return GetRenderQueue(*GetShader());
+}
+
+int Material::GetRenderQueue(const Shader& shader) const
+{
+    if (m_CustomRenderQueue >= 0)
+        return m_CustomRenderQueue;
+    const Glimmer::RuntimeShader* runtime = RuntimeOf(shader);
     return runtime != nullptr ? runtime->GetRenderQueue() : 2000;
 }
 

@@ -141,13 +141,7 @@ void BuildRenderObjects(CameraRenderLoop& loop, CullResults& results)
             int subShader = -1;
             int queue = 0;
             if (replacement == nullptr)
-            {
-                // The material's queue (Material::GetRenderQueue) from the shader just looked up.
-                const Glimmer::RuntimeShader* runtime = shader->GetShaderLabShader();
-                queue = material->GetCustomRenderQueue() >= 0 ? material->GetCustomRenderQueue()
-                        : runtime != nullptr                  ? runtime->GetRenderQueue()
-                                                              : 2000;
-            }
+                queue = material->GetRenderQueue(*shader);  // the shader just looked up
             else if (!results.replacementTagSet || replacementRuntime == nullptr)
             {
                 subShader = 0;
