@@ -192,7 +192,14 @@ int Material::GetRenderQueue() const
 {
     if (m_CustomRenderQueue >= 0)
         return m_CustomRenderQueue;
-    const Glimmer::RuntimeShader* runtime = RuntimeOf(*GetShader());
+    return GetRenderQueue(*GetShader());
+}
+
+int Material::GetRenderQueue(const Shader& shader) const
+{
+    if (m_CustomRenderQueue >= 0)
+        return m_CustomRenderQueue;
+    const Glimmer::RuntimeShader* runtime = RuntimeOf(shader);
     return runtime != nullptr ? runtime->GetRenderQueue() : 2000;
 }
 
@@ -230,8 +237,15 @@ const ChannelAssigns* Material::SetPass(int passIndex, int subShaderIndex)
 
 const ChannelAssigns* Material::SetPassWithShader(int passIndex, Shader* shader, int subShaderIndex)
 {
-    if (shader == nullptr || shader == m_Shader.Dereference())
+    if (shader == nullptr)
         return SetPass(passIndex, subShaderIndex);
+    // The material's own shader, known by its instance ID, is the object in hand: SetPass without
+    // looking it up (twice) a draw.
+    if (shader->GetInstanceID() == m_Shader.GetInstanceID())
+    {
+        if (m_Properties == nullptr)
+            BuildProperties();
+    }
     return ApplyShaderPass(*shader, passIndex, subShaderIndex);
 }
 

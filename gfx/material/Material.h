@@ -61,6 +61,8 @@ public:
     void SetCustomRenderQueue(int queue) { m_CustomRenderQueue = queue; }
     // The custom queue when it is 0 or more, else the shader's.
     int GetRenderQueue() const;
+    // The same, for a caller that already holds GetShader()'s answer.
+    int GetRenderQueue(const Shader& shader) const;
     // Passes of the shader's active subshader.
     int GetPassCount() const;
     // The tag's value text, or `defaultValue` when the shader has no such tag.

@@ -788,6 +788,12 @@ RESULT System::MixNoSound(unsigned frames, float* destination)
         return ERR_UNINITIALIZED;
     if (s.device != nullptr)
         return ERR_UNSUPPORTED;
+    // Silence asked for nowhere: the clock moves over all of it at once.
+    if (destination == nullptr && s.BlockIsSilence())
+    {
+        s.clock += frames;
+        return OK;
+    }
     std::vector<float>& block = s.noSoundBlock;
     block.resize((size_t)s.bufferLength * kOutputChannels);
     while (frames > 0)

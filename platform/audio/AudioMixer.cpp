@@ -296,9 +296,43 @@ bool System::Impl::RenderGroup(ChannelGroup::Impl& group, unsigned frames, uint6
     return silent;
 }
 
+// True when the group's block and every child's would be silence again: each was silence last
+// block and none has a DSP to run (a built-in effect may ring on, a custom one is called).
+static bool TreeStaysSilent(const ChannelGroup::Impl& group)
+{
+    if (!group.bufferSilent)
+        return false;
+    for (const DSP::Impl* dsp : group.chain)
+        if (!dsp->bypass && (dsp->type != 0 || dsp->read != nullptr))
+            return false;
+    for (const ChannelGroup::Impl* child : group.children)
+        if (!TreeStaysSilent(*child))
+            return false;
+    return true;
+}
+
+bool System::Impl::BlockIsSilence() const
+{
+    for (const Voice& v : voices)
+        if (v.active)
+            return false;
+    for (const Reverb::Impl* reverb : reverbs)
+        if (reverb->active && reverb->is3D)
+            return false;
+    return TreeStaysSilent(*master);
+}
+
 void System::Impl::MixBlock(float* out, unsigned frames)
 {
     const uint64_t now = clock;
+    // Nothing playing, no effect to run: the block is silence and only the clock moves (the
+    // groups' buffers keep their zeros, the reverb send is not read).
+    if (BlockIsSilence())
+    {
+        std::memset(out, 0, (size_t)frames * kOutputChannels * sizeof(float));
+        clock = now + frames;
+        return;
+    }
     reverbSend.assign((size_t)frames * kOutputChannels, 0.0f);
     mixMayHaveVoices = false;
     for (const Voice& v : voices)

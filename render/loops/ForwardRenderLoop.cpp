@@ -53,6 +53,49 @@ int CompareTail(const RenderObject& oa, const RenderObject& ob, const ForwardPas
     return 0;
 }
 
+// The order the last sort of one kind put its passes in (by their place as prepared). Objects come
+// from the cull in the same order frame after frame, so unless something moved past another, this
+// frame's passes in last frame's order are sorted already: one comparison a neighbour checks it,
+// where a sort makes some five a pass. Both orderings are total (the object index breaks the last
+// tie), so passes in order are the sort's only answer.
+struct PassOrder
+{
+    static constexpr size_t kMaxPasses = 512;
+    uint16_t order[kMaxPasses];
+    size_t count = 0;
+};
+
+template <class Less>
+void SortPasses(dynamic_array<ForwardPassEntry>& passes, Less less, PassOrder& last)
+{
+    const size_t n = passes.size();
+    if (n > PassOrder::kMaxPasses)
+    {
+        last.count = 0;
+        std::sort(passes.begin(), passes.end(), less);
+        return;
+    }
+    ForwardPassEntry ordered[PassOrder::kMaxPasses];
+    bool sorted = false;
+    if (last.count == n)
+    {
+        for (size_t i = 0; i < n; ++i)
+            ordered[i] = passes[last.order[i]];
+        sorted = std::is_sorted(ordered, ordered + n, less);
+    }
+    if (!sorted)
+    {
+        for (size_t i = 0; i < n; ++i)
+            last.order[i] = (uint16_t)i;
+        std::sort(last.order, last.order + n,
+                  [&](uint16_t a, uint16_t b) { return less(passes[a], passes[b]); });
+        last.count = n;
+        for (size_t i = 0; i < n; ++i)
+            ordered[i] = passes[last.order[i]];
+    }
+    std::copy(ordered, ordered + n, passes.begin());
+}
+
 int CompareFirstPass(const ForwardPassEntry& a, const ForwardPassEntry& b)
 {
     const bool fa = (a.flags & kForwardPassFirst) != 0, fb = (b.flags & kForwardPassFirst) != 0;
@@ -298,10 +341,11 @@ void PrepareForwardLoop(CameraRenderLoop& context, RenderObjectList& objects, bo
             first = false;
         }
     }
+    thread_local PassOrder s_OpaqueOrder, s_TransparentOrder;
     if (isOpaque)
-        std::sort(out.passes.begin(), out.passes.end(), ForwardOpaqueLess{objects.data()});
+        SortPasses(out.passes, ForwardOpaqueLess{objects.data()}, s_OpaqueOrder);
     else
-        std::sort(out.passes.begin(), out.passes.end(), ForwardTransparentLess{objects.data()});
+        SortPasses(out.passes, ForwardTransparentLess{objects.data()}, s_TransparentOrder);
 }
 
 namespace

@@ -141,7 +141,7 @@ void BuildRenderObjects(CameraRenderLoop& loop, CullResults& results)
             int subShader = -1;
             int queue = 0;
             if (replacement == nullptr)
-                queue = material->GetRenderQueue();
+                queue = material->GetRenderQueue(*shader);  // the shader just looked up
             else if (!results.replacementTagSet || replacementRuntime == nullptr)
             {
                 subShader = 0;

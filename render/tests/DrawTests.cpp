@@ -31,6 +31,38 @@ TEST_F(DrawTest, OpaqueThenTransparentOverTheSolidClear)
     EXPECT_TRUE(RGBNear(swapped.At(0, 0), 0, 0, 255, 0)) << PixelText(swapped.At(0, 0));
 }
 
+// Two half-transparent quads of one queue blend farthest first, in the order of this frame's
+// depths: the loop may start from the order it sorted the same passes into last frame, never keep
+// it when the depths have crossed.
+TEST_F(DrawTest, TransparentOrderFollowsEachFramesDepths)
+{
+    BlueCamera();
+    MeshRenderer* red = MakeQuad("red", Vector3f(0, 0, 5), 1.0f, Colour(ColorRGBAf(1, 0, 0, 0.5f), 3000));
+    MeshRenderer* green = MakeQuad("green", Vector3f(0, 0, 4), 1.0f, Colour(ColorRGBAf(0, 1, 0, 0.5f), 3000));
+    struct Step
+    {
+        float redDepth, greenDepth;
+        int r, g, b;  // the centre: blue, then the farther quad, then the nearer one
+    };
+    const Step steps[] = {
+        {5, 4, 64, 128, 64},  // green nearer
+        {4, 5, 128, 64, 64},  // crossed: red nearer
+        {4, 5, 128, 64, 64},  // unchanged
+        {5, 4, 64, 128, 64},  // crossed back
+    };
+    int index = 0;
+    for (const Step& step : steps)
+    {
+        red->GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 0, step.redDepth));
+        green->GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 0, step.greenDepth));
+        Frame();
+        const TestFrame frame = ReadTestFrame(64, 64);
+        EXPECT_TRUE(RGBNear(frame.At(32, 32), step.r, step.g, step.b, 1)) << "step " << index << ": "
+                                                                          << PixelText(frame.At(32, 32));
+        ++index;
+    }
+}
+
 // Queue 2500 is the last opaque queue; a camera asked to render from its own "OnPostRender" is
 // refused with a warning once per attempt and the frame still completes.
 TEST_F(DrawTest, QueueSplitAndRenderingFromInsideTheRender)

@@ -66,39 +66,80 @@ void ExpandQuadIndices(const UInt16* source, UInt32 count, UInt16* dest)
 bool CopyBatchVertices(UInt8* dest, const Matrix4x4f& matrix, const UInt8* const* sourceChannels,
                        const int* sourceStrides, int firstVertex, int count, UInt32 channelMask)
 {
+    // The channels to write, worked out once for the mesh rather than once a vertex: where each
+    // reads from, its size and what is done to it.
+    enum Kind : UInt8 { kZero, kPoint, kVector, kTangent, kColor, kCopy };
+    struct Step
+    {
+        const UInt8* src;
+        int stride;
+        int size;
+        Kind kind;
+    };
+    Step steps[kShaderChannelCount];
+    int stepCount = 0;
     bool white = true;
+    for (int c = 0; c < kShaderChannelCount; ++c)
+    {
+        if (!(channelMask & (1u << c)))
+            continue;
+        Step& step = steps[stepCount++];
+        step.size = kDefaultChannelSizes[c];
+        step.stride = sourceChannels[c] ? sourceStrides[c] : 0;
+        step.src = sourceChannels[c] ? sourceChannels[c] + (size_t)firstVertex * sourceStrides[c] : nullptr;
+        if (!step.src)
+        {
+            step.kind = kZero;
+            // A missing colour channel reads as zeros: not white (once there is a vertex).
+            white &= c != kShaderChannelColor || count <= 0;
+        }
+        else if (c == kShaderChannelVertex)
+            step.kind = kPoint;
+        else if (c == kShaderChannelNormal)
+            step.kind = kVector;
+        else if (c == kShaderChannelTangent)
+            step.kind = kTangent;
+        else if (c == kShaderChannelColor)
+            step.kind = kColor;
+        else
+            step.kind = kCopy;
+        static_assert(kDefaultChannelSizes[kShaderChannelTexCoord0] == 8 && kDefaultChannelSizes[kShaderChannelTexCoord1] == 8,
+                      "the copied channels are the texture coordinates, 8 bytes each");
+    }
     for (int v = 0; v < count; ++v)
     {
-        for (int c = 0; c < kShaderChannelCount; ++c)
+        for (int i = 0; i < stepCount; ++i)
         {
-            if (!(channelMask & (1u << c)))
-                continue;
-            const int size = kDefaultChannelSizes[c];
-            const UInt8* src = sourceChannels[c] ? sourceChannels[c] + (size_t)(firstVertex + v) * sourceStrides[c]
-                                                 : nullptr;
-            if (!src)
+            const Step& step = steps[i];
+            const UInt8* src = step.src + (size_t)v * step.stride;
+            switch (step.kind)
             {
-                std::memset(dest, 0, size);
-                white &= c != kShaderChannelColor;
-            }
-            else if (c == kShaderChannelVertex || c == kShaderChannelNormal || c == kShaderChannelTangent)
-            {
-                float in[3];
-                std::memcpy(in, src, sizeof(in));
-                Vector3f p(in[0], in[1], in[2]);
-                Vector3f r = c == kShaderChannelVertex ? matrix.MultiplyPoint3(p) : matrix.MultiplyVector3(p);
-                float out[3] = {r.x, r.y, r.z};
-                std::memcpy(dest, out, sizeof(out));
-                if (c == kShaderChannelTangent)
-                    std::memcpy(dest + 12, src + 12, 4);
-            }
-            else
-            {
-                std::memcpy(dest, src, size);
-                if (c == kShaderChannelColor)
+                case kZero:
+                    std::memset(dest, 0, (size_t)step.size);
+                    break;
+                case kPoint:
+                case kVector:
+                case kTangent:
+                {
+                    float in[3];
+                    std::memcpy(in, src, sizeof(in));
+                    const Vector3f p(in[0], in[1], in[2]);
+                    const Vector3f r = step.kind == kPoint ? matrix.MultiplyPoint3(p) : matrix.MultiplyVector3(p);
+                    const float out[3] = {r.x, r.y, r.z};
+                    std::memcpy(dest, out, sizeof(out));
+                    if (step.kind == kTangent)
+                        std::memcpy(dest + 12, src + 12, 4);
+                    break;
+                }
+                case kColor:
+                    std::memcpy(dest, src, 4);
                     white &= (src[0] & src[1] & src[2] & src[3]) == 255;
+                    break;
+                case kCopy:  // the texture coordinates: 8 bytes, a move, not a call
+                    std::memcpy(dest, src, 8);
+                    break;
             }
-            dest += size;
+            dest += step.size;
         }
     }
     return white;

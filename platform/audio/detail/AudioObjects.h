@@ -196,6 +196,8 @@ struct System::Impl
     void RenderVoice(Voice& v, float* out, unsigned frames, uint64_t clockNow);
     bool ProcessChain(ChannelGroup::Impl& group, float* buffer, unsigned frames);
     void MixBlock(float* out, unsigned frames);
+    // No voice, no 3D reverb and a tree of groups that stays silent with no DSP to run.
+    bool BlockIsSilence() const;
     bool FetchFrame(Sound::Impl& sound, uint64_t frame, float& left, float& right);
     void DetachGroup(ChannelGroup::Impl* group);
     void ThreadMain();

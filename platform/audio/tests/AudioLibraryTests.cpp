@@ -207,6 +207,41 @@ TEST_F(Mixer, SilentGroupsStaySilentAndWhatStillSoundsIsMixed)
     echo->release();
 }
 
+// A block with nothing playing and no effect to run is mixed as silence that only moves the
+// clock; a 3D reverb's tail after a play has ended is not such a block.
+TEST_F(Mixer, NothingPlayingMovesTheClockAndAReverbTailStillSounds)
+{
+    unsigned hi = 0, lo = 0;
+    for (float sample : Mix(700))
+        EXPECT_EQ(sample, 0.0f);
+    EXPECT_EQ(system->MixNoSound(1024 * 3 + 5, nullptr), OK);  // several blocks, written nowhere
+    system->getDSPClock(&hi, &lo);
+    EXPECT_EQ(((uint64_t)hi << 32) | lo, 700u + 1024 * 3 + 5);
+
+    Reverb* reverb = nullptr;
+    ASSERT_EQ(system->createReverb(&reverb), OK);
+    const VECTOR here{0, 0, 0};
+    reverb->set3DAttributes(&here, 10.0f, 20.0f);
+    REVERB_PROPERTIES properties{};
+    reverb->getProperties(&properties);
+    properties.Room = 0;
+    properties.DecayTime = 1.0f;
+    reverb->setProperties(&properties);
+    Sound* sound = MakeSound(Wav16({16384, 16384, 16384, 16384}, 1, 44100));
+    Channel* channel = nullptr;
+    system->playSound(-1, sound, false, &channel);
+    REVERB_CHANNELPROPERTIES send{0, 0, 0, nullptr};
+    channel->setReverbProperties(&send);
+    Mix(4);
+    bool playing = false;
+    EXPECT_NE(channel->isPlaying(&playing), OK);  // the play has ended: its handle is stale
+    float loudest = 0.0f;
+    for (float sample : Mix(4410))
+        loudest = std::fmax(loudest, std::fabs(sample));
+    EXPECT_GT(loudest, 0.0f);
+    reverb->release();
+}
+
 TEST_F(Mixer, UserStreamIsReadFromTheMixAndUserSampleAtCreation)
 {
     CREATESOUNDEXINFO info{};
