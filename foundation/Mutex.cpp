@@ -22,14 +22,6 @@ void FutexWake(std::atomic<int>* word, int count)
 
 static_assert(sizeof(std::atomic<int>) == sizeof(int), "the futex word is a plain int");
 
-Mutex::Mutex() : m_State(0), m_Owner(nullptr), m_Depth(0)
-{
-}
-
-Mutex::~Mutex()
-{
-}
-
 void Mutex::LockContended(int state)
 {
     // From here on the word says 2 while anyone may be waiting, so the holder's unlock wakes one;

@@ -18,8 +18,10 @@ extern __thread char t_ThreadToken;
 class Mutex
 {
 public:
-    Mutex();
-    ~Mutex();
+    // Nothing to set up or tear down: a Mutex of static storage is ready before any static
+    // initialiser runs and stays usable through every static destructor.
+    constexpr Mutex() : m_State(0), m_Owner(nullptr), m_Depth(0) {}
+    ~Mutex() = default;
     Mutex(const Mutex&) = delete;
     Mutex& operator=(const Mutex&) = delete;
 
