@@ -18,6 +18,8 @@ LoadRegionScope::~LoadRegionScope()
     --memory_detail::t_LoadRegionDepth;
 }
 
+__thread memory_detail::LoadRegionThreadSlot memory_detail::t_LoadRegionSlot;
+
 namespace
 {
 constexpr size_t kRegionGranule = 16;
@@ -29,12 +31,6 @@ constexpr size_t kRegionStartWords = LoadRegionAllocator::kChunkSize / kRegionGr
 constexpr size_t kRegionFirstBlock =
     (sizeof(std::atomic<size_t>) + kRegionStartWords * sizeof(uint32_t) + kRegionGranule - 1) & ~(kRegionGranule - 1);
 
-struct RegionRecordSlot
-{
-    int identifier;
-    void* record;
-};
-__thread RegionRecordSlot t_RegionSlot;
 // Its address tells the running threads apart.
 __thread char t_RegionThreadToken;
 
@@ -55,29 +51,6 @@ inline size_t& RegionHeaderSize(const void* user)
 }
 }
 
-struct LoadRegionAllocator::Chunk
-{
-    // The blocks that may still be freed: every block the chunk could hold while its thread cuts
-    // from it, then the blocks cut and not yet freed. The chunk goes when it reaches zero.
-    std::atomic<size_t> count;
-    std::atomic<uint32_t> starts[kRegionStartWords];
-};
-
-
-struct LoadRegionAllocator::ThreadRecord
-{
-    std::atomic<size_t> allocated{0};
-    std::atomic<size_t> live{0};
-    ptrdiff_t localPeak = 0;
-    // The thread using the record (its token), or null when the record waits for a new thread;
-    // read and written under the mutex.
-    const void* owner = nullptr;
-    ThreadRecord* next = nullptr;
-    Chunk* chunk = nullptr;
-    char* cursor = nullptr;
-    char* end = nullptr;
-    size_t cut = 0;
-};
 
 LoadRegionAllocator::LoadRegionAllocator(const char* name)
     : BaseAllocator(name), m_Chunks(true), m_ChunkCount(0), m_Peak(0), m_Records(nullptr)
@@ -86,8 +59,8 @@ LoadRegionAllocator::LoadRegionAllocator(const char* name)
 
 LoadRegionAllocator::~LoadRegionAllocator()
 {
-    if (t_RegionSlot.identifier == m_Identifier)
-        t_RegionSlot.identifier = 0;
+    if (memory_detail::t_LoadRegionSlot.identifier == m_Identifier)
+        memory_detail::t_LoadRegionSlot.identifier = 0;
     ThreadRecord* record = m_Records.load(std::memory_order_acquire);
     while (record)
     {
@@ -128,8 +101,8 @@ size_t LoadRegionAllocator::GetSpareChunkCount() const
 
 LoadRegionAllocator::ThreadRecord* LoadRegionAllocator::RecordForThisThread()
 {
-    if (__builtin_expect(t_RegionSlot.identifier == m_Identifier, 1))
-        return (ThreadRecord*)t_RegionSlot.record;
+    if (__builtin_expect(memory_detail::t_LoadRegionSlot.identifier == m_Identifier, 1))
+        return (ThreadRecord*)memory_detail::t_LoadRegionSlot.record;
     return RecordForThisThreadSlow();
 }
 
@@ -159,14 +132,16 @@ LoadRegionAllocator::ThreadRecord* LoadRegionAllocator::RecordForThisThreadSlow(
         m_Records.store(found, std::memory_order_release);
     }
     found->owner = &t_RegionThreadToken;
-    t_RegionSlot.identifier = m_Identifier;
-    t_RegionSlot.record = found;
+    memory_detail::t_LoadRegionSlot.identifier = m_Identifier;
+    memory_detail::t_LoadRegionSlot.record = found;
     return found;
 }
 
 bool LoadRegionAllocator::Refill(ThreadRecord* record)
 {
     static_assert(sizeof(Chunk) <= kRegionFirstBlock, "the first block lies after the chunk's fields");
+    static_assert(kGranule == kRegionGranule && kHeaderBytes == kRegionHeaderBytes && kStartWords == kRegionStartWords,
+                  "the inline cut and the rest of the region agree on the layout");
     LeaveChunk(record);
     void* memory = nullptr;
     {
@@ -240,16 +215,8 @@ void* LoadRegionAllocator::Allocate(size_t size, int alignment)
     size_t need = kRegionHeaderBytes + payload;
     if ((size_t)(record->end - record->cursor) < need && !Refill(record))
         return nullptr;
-    char* user = record->cursor + kRegionHeaderBytes;
-    record->cursor += need;
-    record->cut += 1;
-    QUARN_HEAP_UNPOISON(user - kRegionHeaderBytes, kRegionHeaderBytes + size);
-    RegionHeaderSize(user) = size;
-    const size_t index = (size_t)(user - (char*)record->chunk) / kRegionGranule;
-    record->chunk->starts[index / 32].fetch_or(1u << (index % 32), std::memory_order_release);
-    RegionAdd(record->allocated, size);
-    RegionAdd(record->live, 1);
-    return user;
+    QUARN_HEAP_UNPOISON(record->cursor, kRegionHeaderBytes + size);
+    return Cut(record, size, need);
 }
 
 LoadRegionAllocator::Chunk* LoadRegionAllocator::ChunkOf(const void* ptr) const
@@ -300,9 +267,9 @@ void LoadRegionAllocator::Deallocate(void* ptr)
 
 bool LoadRegionAllocator::IsInThreadsCutChunk(const void* ptr)
 {
-    if (t_RegionSlot.identifier != m_Identifier)
+    if (memory_detail::t_LoadRegionSlot.identifier != m_Identifier)
         return false;
-    const ThreadRecord* record = (const ThreadRecord*)t_RegionSlot.record;
+    const ThreadRecord* record = (const ThreadRecord*)memory_detail::t_LoadRegionSlot.record;
     const char* p = (const char*)ptr;
     return record->chunk != nullptr && p >= (const char*)record->chunk + kRegionFirstBlock && p < record->cursor;
 }
@@ -380,10 +347,10 @@ size_t LoadRegionAllocator::GetPeakAllocatedBytes() const
 void LoadRegionAllocator::OnThreadEnd()
 {
     ThreadRecord* record = nullptr;
-    if (t_RegionSlot.identifier == m_Identifier)
+    if (memory_detail::t_LoadRegionSlot.identifier == m_Identifier)
     {
-        record = (ThreadRecord*)t_RegionSlot.record;
-        t_RegionSlot.identifier = 0;
+        record = (ThreadRecord*)memory_detail::t_LoadRegionSlot.record;
+        memory_detail::t_LoadRegionSlot.identifier = 0;
     }
     if (record == nullptr)
     {

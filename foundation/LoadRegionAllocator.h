@@ -46,6 +46,17 @@ constexpr bool kLoadRegionServesLoads = false;
 constexpr bool kLoadRegionServesLoads = true;
 #endif
 
+namespace memory_detail
+{
+// The record the calling thread cuts with, and the identifier of the allocator it belongs to.
+struct LoadRegionThreadSlot
+{
+    int identifier;
+    void* record;
+};
+extern __thread LoadRegionThreadSlot t_LoadRegionSlot;
+}
+
 class LoadRegionAllocator final : public BaseAllocator
 {
 public:
@@ -60,6 +71,19 @@ public:
     ~LoadRegionAllocator() override;
 
     void* Allocate(size_t size, int alignment) override;
+    // Allocate at alignment 16 (which the memory manager asks for a load's blocks), its common case
+    // inline: the calling thread's chunk has room for the block.
+    void* AllocateAligned16(size_t size)
+    {
+        if (kLoadRegionServesLoads && size <= kMaxBlockSize && memory_detail::t_LoadRegionSlot.identifier == m_Identifier)
+        {
+            ThreadRecord* record = (ThreadRecord*)memory_detail::t_LoadRegionSlot.record;
+            const size_t need = kHeaderBytes + (size == 0 ? kGranule : (size + kGranule - 1) & ~(kGranule - 1));
+            if ((size_t)(record->end - record->cursor) >= need)
+                return Cut(record, size, need);
+        }
+        return Allocate(size, 16);
+    }
     void Deallocate(void* ptr) override;
     bool Contains(const void* ptr) override;
     bool TryDeallocate(void* ptr) override;
@@ -92,8 +116,48 @@ public:
     size_t GetSpareChunkCount() const;
 
 private:
-    struct Chunk;
-    struct ThreadRecord;
+    static constexpr size_t kGranule = 16;
+    static constexpr size_t kHeaderBytes = 16;
+    // A bit for every granule of the chunk.
+    static constexpr size_t kStartWords = kChunkSize / kGranule / 32;
+
+    struct Chunk
+    {
+        // The blocks that may still be freed: every block the chunk could hold while its thread
+        // cuts from it, then the blocks cut and not yet freed. The chunk goes when it reaches zero.
+        std::atomic<size_t> count;
+        std::atomic<uint32_t> starts[kStartWords];
+    };
+
+    struct ThreadRecord
+    {
+        std::atomic<size_t> allocated{0};
+        std::atomic<size_t> live{0};
+        ptrdiff_t localPeak = 0;
+        // The thread using the record (its token), or null when the record waits for a new thread;
+        // read and written under the mutex.
+        const void* owner = nullptr;
+        ThreadRecord* next = nullptr;
+        Chunk* chunk = nullptr;
+        char* cursor = nullptr;
+        char* end = nullptr;
+        size_t cut = 0;
+    };
+
+    // Cuts the block of `need` bytes (header and payload) at the record's cursor, which has room.
+    void* Cut(ThreadRecord* record, size_t size, size_t need)
+    {
+        char* user = record->cursor + kHeaderBytes;
+        record->cursor += need;
+        record->cut += 1;
+        ((size_t*)user)[-2] = size;
+        const size_t index = (size_t)(user - (char*)record->chunk) / kGranule;
+        record->chunk->starts[index / 32].fetch_or(1u << (index % 32), std::memory_order_release);
+        // Only the owner writes a record's counters; other threads read them to add them up.
+        record->allocated.store(record->allocated.load(std::memory_order_relaxed) + size, std::memory_order_relaxed);
+        record->live.store(record->live.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        return user;
+    }
 
     ThreadRecord* RecordForThisThread();
     ThreadRecord* RecordForThisThreadSlow();

@@ -234,7 +234,8 @@ std::atomic<BaseAllocator*> g_RegionGameObjectHeap{nullptr};
 
 // A block of the load region for a request under a label of an object's own data made inside a
 // LoadRegionScope, or null (the label's allocator serves it then).
-void* TryAllocateInLoadRegion(const MemoryManager& manager, size_t size, int alignment, MemoryLabel label)
+inline __attribute__((always_inline)) void* TryAllocateInLoadRegion(const MemoryManager& manager, size_t size,
+                                                                     int alignment, MemoryLabel label)
 {
     if (!kLoadRegionServesLoads)
         return nullptr;
@@ -250,7 +251,7 @@ void* TryAllocateInLoadRegion(const MemoryManager& manager, size_t size, int ali
     if (allocator == nullptr || (allocator != g_RegionDefaultHeap.load(std::memory_order_relaxed) &&
                                  allocator != g_RegionGameObjectHeap.load(std::memory_order_relaxed)))
         return nullptr;
-    void* ptr = region->Allocate(size, alignment);
+    void* ptr = region->AllocateAligned16(size);
     if (ptr)
         CountHeapRequest();
     return ptr;

@@ -1,41 +1,67 @@
 #include "foundation/Mutex.h"
 
-Mutex::Mutex()
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+
+__thread char mutex_detail::t_ThreadToken;
+
+namespace
 {
-    pthread_mutexattr_t attr;
-    pthread_mutexattr_init(&attr);
-    pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
-    pthread_mutex_init(&m_Mutex, &attr);
-    pthread_mutexattr_destroy(&attr);
+void FutexWait(std::atomic<int>* word, int value)
+{
+    syscall(SYS_futex, reinterpret_cast<int*>(word), FUTEX_WAIT_PRIVATE, value, nullptr, nullptr, 0);
 }
 
-Mutex::~Mutex()
+void FutexWake(std::atomic<int>* word, int count)
 {
-    pthread_mutex_destroy(&m_Mutex);
+    syscall(SYS_futex, reinterpret_cast<int*>(word), FUTEX_WAKE_PRIVATE, count, nullptr, nullptr, 0);
+}
 }
 
-void Mutex::Lock()
+static_assert(sizeof(std::atomic<int>) == sizeof(int), "the futex word is a plain int");
+
+void Mutex::LockContended(int state)
 {
-    pthread_mutex_lock(&m_Mutex);
+    // From here on the word says 2 while anyone may be waiting, so the holder's unlock wakes one;
+    // a thread that takes the lock this way leaves the 2 standing (at worst one wake for nobody).
+    if (state != 2)
+        state = m_State.exchange(2, std::memory_order_acquire);
+    while (state != 0)
+    {
+        FutexWait(&m_State, 2);
+        state = m_State.exchange(2, std::memory_order_acquire);
+    }
 }
 
-void Mutex::Unlock()
+void Mutex::WakeOne()
 {
-    pthread_mutex_unlock(&m_Mutex);
+    FutexWake(&m_State, 1);
 }
 
 bool Mutex::TryLock()
 {
-    return pthread_mutex_trylock(&m_Mutex) == 0;
+    const void* self = ThreadToken();
+    if (m_Owner.load(std::memory_order_relaxed) == self)
+    {
+        ++m_Depth;
+        return true;
+    }
+    int expected = 0;
+    if (!m_State.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
+        return false;
+    m_Owner.store(self, std::memory_order_relaxed);
+    m_Depth = 1;
+    return true;
 }
 
 bool Mutex::IsLocked()
 {
-    // A recursive mutex held by this thread can be taken again, so only another holder makes
-    // the try fail.
-    if (pthread_mutex_trylock(&m_Mutex) == 0)
+    // A recursive lock held by this thread can be taken again, so only another holder counts.
+    if (TryLock())
     {
-        pthread_mutex_unlock(&m_Mutex);
+        Unlock();
         return false;
     }
     return true;

@@ -157,8 +157,15 @@ public:
         if (length <= 0)
             data.clear();
         else if (const uint8_t* bytes = m_Cursor.TakeInBlock((size_t)length))
-            // Copied once from the block, without filling the string with zeros first.
-            data.assign((const char*)bytes, (size_t)length);
+        {
+            // Copied once from the block, without filling the string with zeros first. A string
+            // too short for it (a new object's) is made at its length and moved in: assign's
+            // general replace would grow it to twice its room first.
+            if ((size_t)length <= data.capacity())
+                data.assign((const char*)bytes, (size_t)length);
+            else
+                data = String((const char*)bytes, (size_t)length, data.get_allocator());
+        }
         else
         {
             data.resize((size_t)length);

@@ -43,7 +43,10 @@ void BlockReadCursor::Init(CacheReaderBase& reader, size_t position, size_t size
     size_t validToRangeEnd = m_RangeEnd > blockBegin ? m_RangeEnd - blockBegin : 0;
     if ((size_t)(m_BlockEnd - m_BlockStart) > validToRangeEnd)
         m_BlockEnd = m_BlockStart + validToRangeEnd;
-    Seek(position);
+    // Seek(position) with the block it would find already locked.
+    CheckBounds(position, 0);
+    if (!m_Error)
+        m_Current = m_BlockStart + (position - blockBegin);
 }
 
 void BlockReadCursor::Seek(size_t position)

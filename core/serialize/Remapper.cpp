@@ -147,7 +147,7 @@ const SerializedObjectIdentifier* Remapper::FindMapped(int32_t instanceID) const
     return found != m_IDToIdentifier.end() ? &found->second : nullptr;
 }
 
-SerializedObjectIdentifier* Remapper::ReachSlot(int32_t instanceID)
+SerializedObjectIdentifier* Remapper::ReachSlotGrowing(int32_t instanceID)
 {
     if (instanceID < 0 || (instanceID & 1) != 0)
         return nullptr;
@@ -205,7 +205,7 @@ void Remapper::Remove(int32_t instanceID)
     }
 }
 
-bool Remapper::SetInDenseIndex(int32_t fileIndex, int32_t pathID, int32_t instanceID)
+bool Remapper::SetInDenseIndexGrowing(int32_t fileIndex, int32_t pathID, int32_t instanceID)
 {
     if (fileIndex < 0 || pathID < 0 || pathID >= kDenseIndexLimit)
         return false;

@@ -161,7 +161,21 @@ private:
         return (size_t)pathID < ids.size() ? ids[(size_t)pathID] : 0;
     }
     // False, nothing changed, when the index does not reach the pair (a 0 never grows it).
-    bool SetInDenseIndex(int32_t fileIndex, int32_t pathID, int32_t instanceID);
+    bool SetInDenseIndex(int32_t fileIndex, int32_t pathID, int32_t instanceID)
+    {
+        if (fileIndex >= 0 && (size_t)fileIndex < m_DenseIndex.size() && pathID >= 0)
+        {
+            dynamic_array<int32_t>& ids = m_DenseIndex[(size_t)fileIndex];
+            if ((size_t)pathID < ids.size())
+            {
+                ids[(size_t)pathID] = instanceID;
+                return true;
+            }
+        }
+        return SetInDenseIndexGrowing(fileIndex, pathID, instanceID);
+    }
+    // The same, the index grown when it does not reach the pair yet.
+    bool SetInDenseIndexGrowing(int32_t fileIndex, int32_t pathID, int32_t instanceID);
     // The ID map's entries for even IDs below kIDSlotLimit, one slot per ID (index ID / 2; file
     // index kEmptySlot while the slot is free) instead of a tree node: IDs are handed out two
     // apart, so entering a new one is a write at the end of the array instead of a tree insert
@@ -181,7 +195,14 @@ private:
         return slot.serializedFileIndex != kEmptySlot ? &slot : nullptr;
     }
     // The ID's slot, grown into reach when it is not; null when the ID has none.
-    SerializedObjectIdentifier* ReachSlot(int32_t instanceID);
+    SerializedObjectIdentifier* ReachSlot(int32_t instanceID)
+    {
+        if (instanceID >= 0 && (instanceID & 1) == 0 && ((size_t)instanceID >> 1) < m_IDSlots.size())
+            return &m_IDSlots[(size_t)instanceID >> 1];
+        return ReachSlotGrowing(instanceID);
+    }
+    // The same, the slots grown when they do not reach the ID yet.
+    SerializedObjectIdentifier* ReachSlotGrowing(int32_t instanceID);
     // The ID map's pair of the ID, from the slots or the tree; null when it has none.
     const SerializedObjectIdentifier* FindMapped(int32_t instanceID) const;
     // The pair of the ID map that the last GetOrCreateInstanceID answered (ID 0: none). Loading

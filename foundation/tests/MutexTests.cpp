@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 #include "foundation/Mutex.h"
 
@@ -52,5 +53,32 @@ TEST(Mutex, AutoLockHoldsForItsScope)
         Mutex::AutoLock lock(mutex);
         EXPECT_TRUE(FromAnotherThread([&] { return mutex.IsLocked(); }));
     }
+    EXPECT_FALSE(FromAnotherThread([&] { return mutex.IsLocked(); }));
+}
+
+// Threads that each take the lock many times, nested once, while the others wait for it: every
+// increment of the plain counter lands (none lost to two holders at once) and no waiter is left
+// asleep after the last unlock (the test would hang).
+TEST(Mutex, ContendedLocksExcludeEachOtherAndWakeTheirWaiters)
+{
+    Mutex mutex;
+    long counter = 0;
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 20000;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < kRounds; ++i)
+            {
+                Mutex::AutoLock outer(mutex);
+                Mutex::AutoLock inner(mutex);
+                const long seen = counter;
+                std::this_thread::yield();
+                counter = seen + 1;
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(counter, (long)kThreads * kRounds);
     EXPECT_FALSE(FromAnotherThread([&] { return mutex.IsLocked(); }));
 }

@@ -189,6 +189,41 @@ TEST(BlockReadCursor, SkipAndAlign)
     EXPECT_EQ(1024u, cursor.Finish());
 }
 
+// Where Init leaves the cursor: at its position inside whichever block holds it, one block
+// locked, nothing reported (a range that reaches past the reader's end is refused by the read
+// that gets there, not by Init).
+TEST(BlockReadCursor, InitStandsAtItsPositionInItsBlock)
+{
+    struct Case
+    {
+        size_t position;
+        size_t size;
+    };
+    const Case cases[] = {
+        {0, 16},     // the first block's start
+        {300, 40},   // inside the second block
+        {512, 512},  // a block's start, to the end
+        {1020, 4},   // the last value
+        {1000, 100}, // the range reaches past the end
+    };
+    PatternBlocks blocks(1024);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "range " << c.position << " + " << c.size);
+        CountingReader reader(blocks);
+        ConsoleCapture log;
+        BlockReadCursor cursor;
+        cursor.Init(reader, c.position, c.size);
+        EXPECT_EQ(1, reader.locks);
+        EXPECT_EQ(c.position, cursor.GetPosition());
+        EXPECT_EQ(blocks.UInt32At(c.position), cursor.ReadUInt32());
+        EXPECT_FALSE(cursor.HasError());
+        EXPECT_EQ(0, log.MessageCount());
+        cursor.Finish();
+        EXPECT_EQ(0, reader.held);
+    }
+}
+
 TEST(BlockReadCursor, HugeSkipFailsTheBoundsCheck)
 {
     PatternBlocks blocks(1024);
