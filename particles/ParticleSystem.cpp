@@ -37,6 +37,26 @@ constexpr float kMinFrameDelta = 1e-4f;
 constexpr float kGravityThreshold = 1e-8f;
 const float kSystemInfinity = std::numeric_limits<float>::infinity();
 
+// The columns a particle walk writes, held in locals: a particle store could otherwise write the
+// buffer's own pointers, and each particle would load them again. Taken again after a kill, since
+// a death sub-emitter may add particles to this very buffer.
+struct WalkColumns
+{
+    Vector3f* position;
+    Vector3f* velocity;
+    Vector3f* animatedVelocity;
+    float* lifetime;
+
+    explicit WalkColumns(ParticleBuffer& ps) { Take(ps); }
+    void Take(ParticleBuffer& ps)
+    {
+        position = ps.position.data();
+        velocity = ps.velocity.data();
+        animatedVelocity = ps.animatedVelocity.data();
+        lifetime = ps.lifetime.data();
+    }
+};
+
 dynamic_array<ParticleSystem*>* g_ActiveSystems = nullptr;
 bool g_JobsPending = false;
 float g_FrameDeltaTime = 0.0f;  // of the frame whose jobs are pending
@@ -873,10 +893,7 @@ void ParticleSystem::SpawnParticles(ParticleBuffer& ps, const EmissionAccumulato
         // write any of them, and each particle would load them again).
         const bool turning = ps.hasAngularVelocity;
         const Vector3f still(0.0f, 0.0f, 0.0f);
-        Vector3f* position = ps.position.data();
-        Vector3f* velocity = ps.velocity.data();
-        Vector3f* animatedVelocity = ps.animatedVelocity.data();
-        float* lifetime = ps.lifetime.data();
+        WalkColumns c(ps);
         const float rest = (float)remainingSteps;
         for (size_t i = from; i < count;)
         {
@@ -886,23 +903,19 @@ void ParticleSystem::SpawnParticles(ParticleBuffer& ps, const EmissionAccumulato
             const float h = g * step;
             const Vector3f dv = gravity * h;
             if (SqrMagnitude(dv) >= kGravityThreshold)
-                velocity[i] = velocity[i] + dv;
-            animatedVelocity[i] = still;
+                c.velocity[i] = c.velocity[i] + dv;
+            c.animatedVelocity[i] = still;
             if (turning)
                 ps.angularVelocity[i] = 0.0f;
-            position[i] = position[i] - emitterVelocity * ((g + rest) * step);
-            lifetime[i] -= h;
-            if (lifetime[i] < 0.0f)
+            c.position[i] = c.position[i] - emitterVelocity * ((g + rest) * step);
+            c.lifetime[i] -= h;
+            if (c.lifetime[i] < 0.0f)
             {
-                // A death sub-emitter may add particles to this very buffer.
                 KillParticle(ps, i, count);
-                position = ps.position.data();
-                velocity = ps.velocity.data();
-                animatedVelocity = ps.animatedVelocity.data();
-                lifetime = ps.lifetime.data();
+                c.Take(ps);
                 continue;
             }
-            position[i] = position[i] + (velocity[i] + still) * h;
+            c.position[i] = c.position[i] + (c.velocity[i] + still) * h;
             if (turning)
                 ps.rotation[i] += ps.angularVelocity[i] * h;
             ++i;
@@ -1050,29 +1063,22 @@ void ParticleSystem::UpdateParticles(ParticleBuffer& ps, size_t from, float dt)
         const Vector3f dv = GetGravity() * dt;
         const bool falling = SqrMagnitude(dv) >= kGravityThreshold;
         const Vector3f still(0.0f, 0.0f, 0.0f);
-        Vector3f* position = ps.position.data();
-        Vector3f* velocity = ps.velocity.data();
-        Vector3f* animatedVelocity = ps.animatedVelocity.data();
-        float* lifetime = ps.lifetime.data();
+        WalkColumns c(ps);
         for (size_t i = from; i < count;)
         {
             if (falling)
-                velocity[i] = velocity[i] + dv;
-            animatedVelocity[i] = still;
+                c.velocity[i] = c.velocity[i] + dv;
+            c.animatedVelocity[i] = still;
             if (turning)
                 ps.angularVelocity[i] = 0.0f;
-            lifetime[i] -= dt;
-            if (lifetime[i] < 0.0f)
+            c.lifetime[i] -= dt;
+            if (c.lifetime[i] < 0.0f)
             {
-                // A death sub-emitter may add particles to this very buffer.
                 KillParticle(ps, i, count);
-                position = ps.position.data();
-                velocity = ps.velocity.data();
-                animatedVelocity = ps.animatedVelocity.data();
-                lifetime = ps.lifetime.data();
+                c.Take(ps);
                 continue;
             }
-            position[i] = position[i] + (velocity[i] + still) * dt;
+            c.position[i] = c.position[i] + (c.velocity[i] + still) * dt;
             if (turning)
                 ps.rotation[i] += 0.0f * dt;
             ++i;

@@ -4,12 +4,16 @@
 # script's own time-out: status 0, the Start line, the coroutine's line, every 30th frame's Update
 # line with the position 30 frames of `step` (0.25, 0, -0.5) give, and the normal shutdown.
 include(${CMAKE_CURRENT_LIST_DIR}/RunCopy.cmake)
-# The run takes under a second here (several under the sanitizers); a hang ends at this time-out.
+# The run takes some 10 s on an idle machine, most of it the software rasteriser drawing 20,000
+# frames, and 30 to 60 s beside a parallel test run; once, on a machine at a load of 53, it took
+# 120 s. This time-out only ends a hang, so it sits just inside CTest's own. The rasteriser keeps
+# to the four threads the test asks CTest for (it would start one a core).
 if(NOT DEFINED SECONDS)
-  set(SECONDS 120)
+  set(SECONDS 280)
 endif()
 gc_copy_bundle(${BUNDLE} ${RUN} player)
 set(ENV{MONO_GC_PARAMS} "nursery-size=64k")
+set(ENV{LP_NUM_THREADS} 4)
 gc_run_player(${player} ${SECONDS} --frames 20000)
 
 gc_expect_once("BootBehaviour\\.Start count=42 speed=2\\.5 title=\"Quarn boots\" step=\\(0\\.25, 0, -0\\.5\\) target=Marker values=\\[3, 1, 4, 1, 5\\] frame=1")
