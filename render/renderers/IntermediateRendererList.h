@@ -29,19 +29,11 @@ public:
         node.layer = layer;
         m_Bounds.emplace_back(center, extent);
     }
-    // AddCurrent for part `part` (1 and up) of a renderer that draws parts, (center, extent) the
-    // part's world box (BaseRenderer::GetPartBounds).
-    void AddPart(BaseRenderer* renderer, int layer, int part, const Vector3f& center, const Vector3f& extent)
-    {
-        SceneNode& node = m_Nodes.emplace_back();
-        node.renderer = renderer;
-        node.layer = layer;
-        node.part = part;
-        m_Bounds.emplace_back(center, extent);
-    }
     // Parts written in place, for a renderer that lists many: ReserveParts makes room for `count`
     // more entries and returns the index of the first; WritePart fills the entry at an index of
-    // that room as AddPart would; CommitParts(n) then appends the first n entries of the room.
+    // that room as AddCurrent would, for part `part` (1 and up) with (center, extent) the part's
+    // world box (BaseRenderer::GetPartBounds); CommitParts(n) then appends the first n entries of
+    // the room.
     // Nothing else touches the list in between.
     size_t ReserveParts(size_t count);
     // The entries that fit after the last one without the arrays growing (at least the count the
