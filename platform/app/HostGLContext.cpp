@@ -146,6 +146,9 @@ bool HostGLContext::PresentRenderbuffer(unsigned target)
         glFinish();
     else
         glFlush();
+    // The start-up's heap, its first frame drawn, goes back to the allocator's own pad.
+    if (g_PresentCount == 1)
+        HostPlatform::EndStartupHeap();
     HostLayer* layer = it->second;
     HostWindow* window = layer->View()->Window();
     const bool onScreen = !HostPlatform::IsHeadless() && window != nullptr && !window->IsHidden() &&
@@ -244,6 +247,11 @@ void HostGLContext::RuntimeStarted()
 bool HostGLContext::FirstContextMadeBeside()
 {
     return HostPlatform::DriverLoadingBeside();
+}
+
+void HostGLContext::FirstFrameBegins()
+{
+    HostPlatform::ReleaseStartupHeap();
 }
 
 // ----- HostTextureBlitter

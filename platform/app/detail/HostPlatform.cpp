@@ -8,14 +8,31 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 #include <GLES2/gl2.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
+
+// The start-up's heap is glibc's own allocator's (a sanitizer's allocator has its own rules).
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if defined(__has_feature)
+#if !__has_feature(address_sanitizer) && !__has_feature(thread_sanitizer) && !__has_feature(memory_sanitizer)
+#define QUARN_STARTUP_HEAP 1
+#endif
+#else
+#define QUARN_STARTUP_HEAP 1
+#endif
+#endif
+#if defined(QUARN_STARTUP_HEAP)
+#include <malloc.h>
+#endif
 
 #include "platform/host/HostUserDefaults.h"
 #include "platform/app/HostProcess.h"
@@ -84,6 +101,71 @@ struct DirectEGL
 DirectEGL g_EGL;
 
 bool CreateHeadlessSurface();
+
+// Headless, the start-up's heap: a thread of its own takes kStartupHeapBytes from the heap in
+// blocks below the mapping threshold and touches each of their pages while the runtime starts and
+// the driver loads, and gives them back when the first frame begins (ReleaseStartupHeap). What
+// that frame allocates after the first context's join (the shader compiler's first use, the
+// frame's objects) then finds pages already there instead of faulting fresh ones in on the main
+// thread, some 3 us each. The blocks are held until then, so the engine's start before it grows
+// the heap's top as it would have; blocks above the mapping threshold are mapped on their own as
+// always. The size is about what the first title frame takes (a larger one leaves free room in
+// the heap's middle that later blocks are placed in, which raises the game's own memory).
+std::thread g_HeapReadier;
+bool g_StartupHeapStarted = false;     // main thread
+bool g_StartupHeapReleased = false;    // main thread
+bool g_StartupHeapEnded = false;       // main thread
+std::vector<void*> g_StartupHeapBlocks;  // the readier's until its join
+void* g_StartupHeapCap = nullptr;         // the readier's until its join
+
+#if defined(QUARN_STARTUP_HEAP)
+constexpr size_t kStartupHeapBytes = (size_t)8 << 20;
+constexpr size_t kStartupHeapBlock = 96 * 1024;  // below glibc's mapping threshold (128 KiB at least)
+
+void ReadyStartupHeap()
+{
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    const size_t page = pageSize > 0 ? (size_t)pageSize : 4096;
+    g_StartupHeapBlocks.reserve(kStartupHeapBytes / kStartupHeapBlock);
+    for (size_t made = 0; made < kStartupHeapBytes / kStartupHeapBlock; ++made)
+    {
+        void* block = std::malloc(kStartupHeapBlock);
+        if (block == nullptr)
+            break;
+        volatile char* bytes = static_cast<volatile char*>(block);
+        for (size_t at = 0; at < kStartupHeapBlock; at += page)
+            bytes[at] = 0;
+        g_StartupHeapBlocks.push_back(block);
+    }
+    // One more block above them, held until the first frame has been presented: the blocks given
+    // back then never join the heap's top (which would return them to the system at once) even
+    // where nothing else was allocated after them.
+    if (!g_StartupHeapBlocks.empty())
+        g_StartupHeapCap = std::malloc(kStartupHeapBlock);
+}
+#endif
+
+#if defined(QUARN_STARTUP_HEAP)
+constexpr size_t kReleasedBlockBytes = kStartupHeapBlock;
+#else
+constexpr size_t kReleasedBlockBytes = 0;
+#endif
+
+void StartStartupHeap()
+{
+#if defined(QUARN_STARTUP_HEAP)
+    if (g_StartupHeapStarted)
+        return;
+    g_StartupHeapStarted = true;
+    g_HeapReadier = std::thread(ReadyStartupHeap);
+#endif
+}
+
+void JoinHeapReadier()
+{
+    if (g_HeapReadier.joinable())
+        g_HeapReadier.join();
+}
 
 constexpr rlim_t kFirstContextAddressSpace = (rlim_t)4 << 30;
 
@@ -156,6 +238,7 @@ void JoinDriverLoader()
         OpenDriverGate();
         g_DriverLoader.join();
     }
+    JoinHeapReadier();
 }
 
 // A run may end before anything asks for the window (a failed start-up step calls exit). exit
@@ -266,6 +349,43 @@ bool LoadWindowFrame(int frame[4])
 }
 }
 
+size_t HostPlatform::ReleaseStartupHeap()
+{
+    if (!g_StartupHeapStarted || g_StartupHeapReleased)
+        return 0;
+    g_StartupHeapReleased = true;
+    JoinHeapReadier();
+    for (void* block : g_StartupHeapBlocks)
+        std::free(block);
+    const size_t bytes = g_StartupHeapBlocks.size() * kReleasedBlockBytes;
+    g_StartupHeapBlocks.clear();
+    g_StartupHeapBlocks.shrink_to_fit();
+    return bytes;
+}
+
+bool HostPlatform::StartupHeapAvailable()
+{
+#if defined(QUARN_STARTUP_HEAP)
+    return true;
+#else
+    return false;
+#endif
+}
+
+void HostPlatform::EndStartupHeap()
+{
+    if (!g_StartupHeapStarted || g_StartupHeapEnded)
+        return;
+    g_StartupHeapEnded = true;
+    ReleaseStartupHeap();
+    std::free(g_StartupHeapCap);
+    g_StartupHeapCap = nullptr;
+#if defined(QUARN_STARTUP_HEAP)
+    // What the first frame left unused goes back to the system.
+    malloc_trim(0);
+#endif
+}
+
 void HostPlatform::StartDriverLoad()
 {
     if (!g_DriverLoader.joinable() || g_LoadStartedByRuntime)
@@ -296,6 +416,9 @@ bool HostPlatform::Initialize(bool headless)
         g_Pending.width = width;
         g_Pending.height = height;
         g_DriverLoader = std::thread(LoadOffscreenDriver);
+        // Under a tight address-space limit the first context is the main thread's ask, as is the heap.
+        if (!AddressSpaceBelow(kFirstContextAddressSpace))
+            StartStartupHeap();
         t_JoinAtExit.armed = true;
         g_Initialized = true;
         return true;

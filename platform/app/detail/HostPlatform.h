@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 struct SDL_Window;
 
 // The host's one connection to SDL: video initialisation, the GL attributes every context shares
@@ -38,6 +40,17 @@ void StartDriverLoad();
 // Whether the loading thread is loading the driver (StartDriverLoad opened its gate) and has not
 // been joined yet: the main thread's first context waits for it. Main thread.
 bool DriverLoadingBeside();
+// Headless without SDL, Initialize has a thread of its own take 8 MiB of heap and touch its
+// pages while the runtime starts and the driver loads (nothing in a window, under an address-space
+// limit below 4 GiB, or without glibc's allocator). ReleaseStartupHeap, as the first frame begins,
+// waits for that thread and gives the blocks back, so that what the frame allocates finds their
+// pages there; it returns how many bytes it gave back (0 when nothing was readied, or after the
+// first call). EndStartupHeap, after the first presented frame, releases them if that has not
+// happened and returns the heap's unused pages to the system. Main thread.
+size_t ReleaseStartupHeap();
+void EndStartupHeap();
+// Whether this build readies a start-up heap at all (glibc's allocator, no sanitizer's), for the tests.
+bool StartupHeapAvailable();
 
 // The main window's GL contexts (SDL's, or headless EGL's own). A new context shares its objects
 // with `share` when given and leaves the current context as it was; null when it cannot be made

@@ -5,7 +5,13 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <vector>
+
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "foundation/tests/FreshProcess.h"
 #include "platform/app/HostGLContext.h"
@@ -290,6 +296,60 @@ TEST_F(HostGLContextTest, TheDriverLoadsBesideTheStartOnceTheRuntimeHasStartedUn
     HostGLContext context(2);
     ASSERT_TRUE(context.IsValid());
     EXPECT_FALSE(HostGLContext::FirstContextMadeBeside()) << "after the join";
+}
+
+namespace
+{
+// Whether every whole page of [block, block + bytes) is resident, asked before anything writes it.
+bool PagesResident(void* block, size_t bytes)
+{
+    const uintptr_t page = (uintptr_t)sysconf(_SC_PAGESIZE);
+    const uintptr_t begin = ((uintptr_t)block + page - 1) & ~(page - 1);
+    const uintptr_t end = ((uintptr_t)block + bytes) & ~(page - 1);
+    if (end <= begin)
+        return true;
+    std::vector<unsigned char> resident((end - begin) / page);
+    if (mincore((void*)begin, end - begin, resident.data()) != 0)
+        return false;
+    for (unsigned char r : resident)
+        if ((r & 1) == 0)
+            return false;
+    return true;
+}
+}
+
+// Headless, Initialize has a thread ready 8 MiB of heap while the runtime starts and the driver
+// loads; the first frame's release gives it back once, and the blocks that frame then allocates
+// (the shader compiler's, the frame's objects: small ones, below the mapping threshold) find their
+// pages already there instead of faulting fresh ones in.
+// (The player's threads share one heap, as here: main sets M_ARENA_MAX to 1 before anything.)
+TEST(HostStartupHeap, TheFirstFramesBlocksFindTheHeapReadiedWhileTheDriverLoaded)
+{
+    QUARN_TEST_IN_A_FRESH_PROCESS();
+    if (!HostPlatform::StartupHeapAvailable())
+        GTEST_SKIP() << "a sanitizer's allocator";
+    mallopt(M_ARENA_MAX, 1);
+    ASSERT_TRUE(HostPlatform::Initialize(true));
+    const size_t released = HostPlatform::ReleaseStartupHeap();
+    EXPECT_GE(released, (size_t)7 << 20);
+    EXPECT_LE(released, (size_t)8 << 20);
+    EXPECT_EQ(HostPlatform::ReleaseStartupHeap(), 0u) << "released twice";
+
+    constexpr size_t kBlock = 48 * 1024;
+    std::vector<void*> blocks;
+    int fresh = 0;
+    for (size_t taken = 0; taken < released / 2; taken += kBlock)
+    {
+        blocks.push_back(std::malloc(kBlock));
+        ASSERT_NE(blocks.back(), nullptr);
+        if (!PagesResident(blocks.back(), kBlock))
+            ++fresh;
+    }
+    EXPECT_EQ(fresh, 0) << "of " << blocks.size() << " blocks had pages still to fault in";
+    for (void* block : blocks)
+        std::free(block);
+    HostPlatform::EndStartupHeap();
+    EXPECT_EQ(HostPlatform::ReleaseStartupHeap(), 0u);
 }
 
 // Once the driver has loaded (the first context made before the runtime's start), nothing runs
