@@ -42,18 +42,30 @@ void Mutex::WakeOne()
 
 bool Mutex::TryLock()
 {
+#if defined(QUARN_MUTEX_ANNOTATED)
+    __tsan_mutex_pre_lock(this, __tsan_mutex_write_reentrant | __tsan_mutex_try_lock);
+#endif
     const void* self = ThreadToken();
+    bool taken = true;
     if (m_Owner.load(std::memory_order_relaxed) == self)
-    {
         ++m_Depth;
-        return true;
+    else
+    {
+        int expected = 0;
+        taken = m_State.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed);
+        if (taken)
+        {
+            m_Owner.store(self, std::memory_order_relaxed);
+            m_Depth = 1;
+        }
     }
-    int expected = 0;
-    if (!m_State.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
-        return false;
-    m_Owner.store(self, std::memory_order_relaxed);
-    m_Depth = 1;
-    return true;
+#if defined(QUARN_MUTEX_ANNOTATED)
+    __tsan_mutex_post_lock(this,
+                           __tsan_mutex_write_reentrant | __tsan_mutex_try_lock |
+                               (taken ? 0u : __tsan_mutex_try_lock_failed),
+                           0);
+#endif
+    return taken;
 }
 
 bool Mutex::IsLocked()

@@ -3,6 +3,20 @@
 #include <atomic>
 #include <cstdint>
 
+// Under the thread sanitizer the lock tells it what it does (its lock and unlock, its recursion),
+// so that its reports name the locks held and its lock-order check covers this lock as it did the
+// system's mutex; the lock's own atomic steps are then not checked one by one.
+#if defined(__SANITIZE_THREAD__)
+#define QUARN_MUTEX_ANNOTATED 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define QUARN_MUTEX_ANNOTATED 1
+#endif
+#endif
+#if defined(QUARN_MUTEX_ANNOTATED)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace mutex_detail
 {
 // Its address tells the running threads apart.
@@ -27,25 +41,30 @@ public:
 
     void Lock()
     {
+        AnnounceLock();
         const void* self = ThreadToken();
         if (m_Owner.load(std::memory_order_relaxed) == self)
-        {
             ++m_Depth;
-            return;
+        else
+        {
+            int expected = 0;
+            if (!m_State.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
+                LockContended(expected);
+            m_Owner.store(self, std::memory_order_relaxed);
+            m_Depth = 1;
         }
-        int expected = 0;
-        if (!m_State.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
-            LockContended(expected);
-        m_Owner.store(self, std::memory_order_relaxed);
-        m_Depth = 1;
+        AnnounceLocked();
     }
     void Unlock()
     {
-        if (--m_Depth != 0)
-            return;
-        m_Owner.store(nullptr, std::memory_order_relaxed);
-        if (m_State.exchange(0, std::memory_order_release) == 2)
-            WakeOne();
+        AnnounceUnlock();
+        if (--m_Depth == 0)
+        {
+            m_Owner.store(nullptr, std::memory_order_relaxed);
+            if (m_State.exchange(0, std::memory_order_release) == 2)
+                WakeOne();
+        }
+        AnnounceUnlocked();
     }
     // True when the lock was acquired.
     bool TryLock();
@@ -66,6 +85,17 @@ public:
 
 private:
     static const void* ThreadToken() { return &mutex_detail::t_ThreadToken; }
+#if defined(QUARN_MUTEX_ANNOTATED)
+    void AnnounceLock() { __tsan_mutex_pre_lock(this, __tsan_mutex_write_reentrant); }
+    void AnnounceLocked() { __tsan_mutex_post_lock(this, __tsan_mutex_write_reentrant, 0); }
+    void AnnounceUnlock() { __tsan_mutex_pre_unlock(this, 0); }
+    void AnnounceUnlocked() { __tsan_mutex_post_unlock(this, 0); }
+#else
+    void AnnounceLock() {}
+    void AnnounceLocked() {}
+    void AnnounceUnlock() {}
+    void AnnounceUnlocked() {}
+#endif
     // Waits for the lock after a failed first try that saw `state`.
     void LockContended(int state);
     void WakeOne();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -82,3 +83,36 @@ TEST(Mutex, ContendedLocksExcludeEachOtherAndWakeTheirWaiters)
     EXPECT_EQ(counter, (long)kThreads * kRounds);
     EXPECT_FALSE(FromAnotherThread([&] { return mutex.IsLocked(); }));
 }
+
+#if defined(QUARN_MUTEX_ANNOTATED)
+namespace
+{
+// Two threads, one after the other (so nothing hangs), take two locks in opposite orders.
+void TakeTwoLocksInOppositeOrders()
+{
+    Mutex first;
+    Mutex second;
+    std::thread([&] {
+        Mutex::AutoLock a(first);
+        Mutex::AutoLock b(second);
+    }).join();
+    std::thread([&] {
+        Mutex::AutoLock b(second);
+        Mutex::AutoLock a(first);
+    }).join();
+}
+}
+
+// Under the thread sanitizer the lock is one it knows: the opposite orders get its lock-order
+// report, as the system's mutex did, and the run ends with its failure status.
+TEST(MutexDeathTest, TheThreadSanitizerSeesTwoLocksTakenInOppositeOrders)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            TakeTwoLocksInOppositeOrders();
+            std::exit(0);
+        },
+        testing::ExitedWithCode(66), "lock-order-inversion");
+}
+#endif
