@@ -16,8 +16,9 @@ of the title's first presented frame instead of the frame part's.
    median frame within 1.1x the raw one.
 2. Start-up. From the process's start to the first presented title frame (a fresh home, no
    -start-game), against a bare full-AOT runtime start (quarn-aotprobe: the same modules registered,
-   the runtime started, one managed call) plus the creation of a headless GL context. Goal: within
-   1.5x. The player's own start-up line (its summary's "host: startup ...") is shown beside it.
+   the runtime started, one managed call) plus the creation of a headless GL context, the three
+   taking turns round by round. Goal: within 1.5x. The player's own start-up line (its summary's
+   "host: startup ...") is shown beside it.
 3. Peak memory. The seeded headless demo game (./play's: game/data/demo.txt, -game-seed 2048, 9000
    frames) to game over; the peak resident set from the kernel's accounting of the child (wait4), and
    the peak of the player's own anonymous memory (the heap and the unnamed anonymous mappings of
@@ -216,8 +217,9 @@ def main():
         run_child([player, "--headless", "--frames", "1"],
                   headless_env({"LD_PRELOAD": preload, "QUARN_GLCOUNT_OUT": capture, "QUARN_GLCOUNT_CAPTURE": "1"}))
 
-    # 2. Start-up to the first presented title frame.
-    starts, own_starts = [], []
+    # 2. Start-up to the first presented title frame. The player, the bare runtime and the context take
+    # turns round by round, so a machine that speeds up or slows down during the part moves all three.
+    starts, own_starts, probes, contexts = [], [], [], []
     for r in range(args.runs):
         run = os.path.join(work, "start-%d" % r)
         player = fresh_home(bundle, run)
@@ -230,9 +232,7 @@ def main():
         own = re.search(r"host: startup ([0-9.]+) ms", out)
         if own:
             own_starts.append(float(own.group(1)))
-    probes = [run_child([probe], headless_env({}))[2] * 1000 for _ in range(args.runs)]
-    contexts = []
-    for _ in range(args.runs):
+        probes.append(run_child([probe], headless_env({}))[2] * 1000)
         out, _, _, _ = run_child([replay, capture, "1"], headless_env({}))
         contexts.append(float(dict(l.split() for l in out.splitlines() if len(l.split()) == 2)["context_ms"]))
     base = median(probes) + median(contexts)
