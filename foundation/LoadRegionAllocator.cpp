@@ -211,8 +211,7 @@ void* LoadRegionAllocator::Allocate(size_t size, int alignment)
     ThreadRecord* record = RecordForThisThread();
     if (record == nullptr)
         return nullptr;
-    size_t payload = size == 0 ? kRegionGranule : (size + kRegionGranule - 1) & ~(kRegionGranule - 1);
-    size_t need = kRegionHeaderBytes + payload;
+    const size_t need = CutBytes(size);
     if ((size_t)(record->end - record->cursor) < need && !Refill(record))
         return nullptr;
     QUARN_HEAP_UNPOISON(record->cursor, kRegionHeaderBytes + size);

@@ -78,7 +78,7 @@ public:
         if (kLoadRegionServesLoads && size <= kMaxBlockSize && memory_detail::t_LoadRegionSlot.identifier == m_Identifier)
         {
             ThreadRecord* record = (ThreadRecord*)memory_detail::t_LoadRegionSlot.record;
-            const size_t need = kHeaderBytes + (size == 0 ? kGranule : (size + kGranule - 1) & ~(kGranule - 1));
+            const size_t need = CutBytes(size);
             if ((size_t)(record->end - record->cursor) >= need)
                 return Cut(record, size, need);
         }
@@ -120,6 +120,12 @@ private:
     static constexpr size_t kHeaderBytes = 16;
     // A bit for every granule of the chunk.
     static constexpr size_t kStartWords = kChunkSize / kGranule / 32;
+    // What a block of size bytes takes of a chunk: its header and its payload in whole granules
+    // (an empty block still takes one).
+    static constexpr size_t CutBytes(size_t size)
+    {
+        return kHeaderBytes + (size == 0 ? kGranule : (size + kGranule - 1) & ~(kGranule - 1));
+    }
 
     struct Chunk
     {

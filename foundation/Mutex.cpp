@@ -33,6 +33,7 @@ void Mutex::LockContended(int state)
         FutexWait(&m_State, 2);
         state = m_State.exchange(2, std::memory_order_acquire);
     }
+    TakeOwnership(ThreadToken());
 }
 
 void Mutex::WakeOne()
@@ -45,20 +46,8 @@ bool Mutex::TryLock()
 #if defined(QUARN_MUTEX_ANNOTATED)
     __tsan_mutex_pre_lock(this, __tsan_mutex_write_reentrant | __tsan_mutex_try_lock);
 #endif
-    const void* self = ThreadToken();
-    bool taken = true;
-    if (m_Owner.load(std::memory_order_relaxed) == self)
-        ++m_Depth;
-    else
-    {
-        int expected = 0;
-        taken = m_State.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed);
-        if (taken)
-        {
-            m_Owner.store(self, std::memory_order_relaxed);
-            m_Depth = 1;
-        }
-    }
+    int seen;
+    const bool taken = TakeAtOnce(seen);
 #if defined(QUARN_MUTEX_ANNOTATED)
     __tsan_mutex_post_lock(this,
                            __tsan_mutex_write_reentrant | __tsan_mutex_try_lock |

@@ -42,17 +42,9 @@ public:
     void Lock()
     {
         AnnounceLock();
-        const void* self = ThreadToken();
-        if (m_Owner.load(std::memory_order_relaxed) == self)
-            ++m_Depth;
-        else
-        {
-            int expected = 0;
-            if (!m_State.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
-                LockContended(expected);
-            m_Owner.store(self, std::memory_order_relaxed);
-            m_Depth = 1;
-        }
+        int seen;
+        if (!TakeAtOnce(seen))
+            LockContended(seen);
         AnnounceLocked();
     }
     void Unlock()
@@ -96,7 +88,28 @@ private:
     void AnnounceUnlock() {}
     void AnnounceUnlocked() {}
 #endif
-    // Waits for the lock after a failed first try that saw `state`.
+    // Takes the lock without waiting: a holder's nested lock, or a free lock's first try. When it
+    // fails, `seen` holds the state that try found.
+    bool TakeAtOnce(int& seen)
+    {
+        const void* self = ThreadToken();
+        if (m_Owner.load(std::memory_order_relaxed) == self)
+        {
+            ++m_Depth;
+            return true;
+        }
+        seen = 0;
+        if (!m_State.compare_exchange_strong(seen, 1, std::memory_order_acquire, std::memory_order_relaxed))
+            return false;
+        TakeOwnership(self);
+        return true;
+    }
+    void TakeOwnership(const void* self)
+    {
+        m_Owner.store(self, std::memory_order_relaxed);
+        m_Depth = 1;
+    }
+    // Waits for the lock after a failed first try that saw `state`, and takes it.
     void LockContended(int state);
     void WakeOne();
 

@@ -545,8 +545,8 @@ void PersistentManager::ForgetDamagedObjects(int32_t fileIndex)
 Object* PersistentManager::LoadObject(int32_t instanceID)
 {
     Mutex::AutoLock lock(m_MainLock);
-    // A second read of an object already in memory would make a twin the ID map refuses. Only the
-    // main thread changes the map, so there the look needs no lock of the map.
+    // A second read of an object already in memory would make a twin the ID map refuses. On the main
+    // thread the look takes no lock of the map, as every main-thread look-up does (FindObjectInIDMap).
     if (Object* loaded = Thread::CurrentThreadIsMainThread() ? FindObjectInIDMap(instanceID) : FindObjectInIDMapLocked(instanceID))
         return loaded;
     if (Object* threaded = ExtractThreadLoadedObject(instanceID))
