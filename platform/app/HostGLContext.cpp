@@ -249,11 +249,6 @@ bool HostGLContext::FirstContextMadeBeside()
     return HostPlatform::DriverLoadingBeside();
 }
 
-void HostGLContext::FirstFrameBegins()
-{
-    HostPlatform::ReleaseStartupHeap();
-}
-
 // ----- HostTextureBlitter
 
 namespace

@@ -60,9 +60,6 @@ public:
     // After RuntimeStarted: whether the first context is still being made beside the main thread
     // (headless without SDL, the driver's loading thread not yet joined). False in a window.
     static bool FirstContextMadeBeside();
-    // The game's first frame is about to run: headless without SDL, the heap readied while the
-    // driver loaded is given back for it to allocate from (HostPlatform::ReleaseStartupHeap).
-    static void FirstFrameBegins();
 
     void* PlatformContext() const { return m_Context; }
 

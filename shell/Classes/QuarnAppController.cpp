@@ -412,8 +412,6 @@ void QuarnAppController::ShowGameAfterStart()
     HideActivityIndicator();
     HideSplashScreen();
     ApplyControllerOrientation(_rootController.get());
-    // The first frame (the surface's and the shown one) allocates from the heap readied meanwhile.
-    HostGLContext::FirstFrameBegins();
     _quarnView->recreateGLESSurface();
     showGameUI(GetAppControllerWindow());
 

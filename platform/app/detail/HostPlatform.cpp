@@ -14,7 +14,6 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
 #include <GLES2/gl2.h>
 
 #include <sys/resource.h>
@@ -102,53 +101,58 @@ DirectEGL g_EGL;
 
 bool CreateHeadlessSurface();
 
-// Headless, the start-up's heap: a thread of its own takes kStartupHeapBytes from the heap in
-// blocks below the mapping threshold and touches each of their pages while the runtime starts and
-// the driver loads, and gives them back when the first frame begins (ReleaseStartupHeap). What
-// that frame allocates after the first context's join (the shader compiler's first use, the
-// frame's objects) then finds pages already there instead of faulting fresh ones in on the main
-// thread, some 3 us each. The blocks are held until then, so the engine's start before it grows
-// the heap's top as it would have; blocks above the mapping threshold are mapped on their own as
-// always. The size is about what the first title frame takes (a larger one leaves free room in
-// the heap's middle that later blocks are placed in, which raises the game's own memory).
+// Headless, the start-up's heap: a thread of its own takes kStartupHeapBytes from the heap's top
+// as one block and touches its pages while the runtime starts and the driver loads. The loading
+// thread gives it back just before it makes the first context (or the main thread does at the
+// join, ReleaseStartupHeap). glibc takes a block from free room in the heap before it maps one of
+// its own, whatever its size: the context, and after the join the device, the title and the first
+// frame (the driver's storage for the layer's renderbuffers and the atlases, the engine's copies
+// of their pixels, the shader compiler's first use) then take the block's pages instead of
+// faulting fresh ones in, some 3 us each. (It is touched page by page: on this kind of machine a
+// huge page's fault costs more than its 512 small ones.) A small block held above it (the
+// cap) keeps it from joining the heap's top until the first frame has been presented; then the
+// heap's unused pages go back to the system. Taking the block fixes glibc's mapping threshold at
+// its starting 128 KiB (a large block stays a mapping of its own and goes back to the system when
+// freed, instead of the threshold rising to the largest one freed so far).
 std::thread g_HeapReadier;
 bool g_StartupHeapStarted = false;     // main thread
 bool g_StartupHeapReleased = false;    // main thread
 bool g_StartupHeapEnded = false;       // main thread
-std::vector<void*> g_StartupHeapBlocks;  // the readier's until its join
-void* g_StartupHeapCap = nullptr;         // the readier's until its join
+void* g_StartupHeapBlock = nullptr;     // the readier's until its join
+size_t g_StartupHeapBlockBytes = 0;     // the readier's until its join
+void* g_StartupHeapCap = nullptr;       // the readier's until its join
 
 #if defined(QUARN_STARTUP_HEAP)
-constexpr size_t kStartupHeapBytes = (size_t)8 << 20;
-constexpr size_t kStartupHeapBlock = 96 * 1024;  // below glibc's mapping threshold (128 KiB at least)
+constexpr size_t kStartupHeapBytes = (size_t)28 << 20;
+constexpr size_t kStartupCapBytes = 4096;
+// glibc's own starting mapping threshold, kept from the block's taking on.
+constexpr int kUsualMapThreshold = 128 * 1024;
 
 void ReadyStartupHeap()
 {
+    // The block comes from the heap, not from a mapping of its own, only if the threshold is above
+    // it while it is taken.
+    mallopt(M_MMAP_THRESHOLD, (int)kStartupHeapBytes + kUsualMapThreshold);
+    void* block = std::malloc(kStartupHeapBytes);
+    // Held above the block until the first frame has been presented: given back, the block never
+    // joins the heap's top (which would return it to the system at once).
+    void* cap = block != nullptr ? std::malloc(kStartupCapBytes) : nullptr;
+    mallopt(M_MMAP_THRESHOLD, kUsualMapThreshold);
+    if (block == nullptr || cap == nullptr)
+    {
+        std::free(cap);
+        std::free(block);
+        return;
+    }
     const long pageSize = sysconf(_SC_PAGESIZE);
     const size_t page = pageSize > 0 ? (size_t)pageSize : 4096;
-    g_StartupHeapBlocks.reserve(kStartupHeapBytes / kStartupHeapBlock);
-    for (size_t made = 0; made < kStartupHeapBytes / kStartupHeapBlock; ++made)
-    {
-        void* block = std::malloc(kStartupHeapBlock);
-        if (block == nullptr)
-            break;
-        volatile char* bytes = static_cast<volatile char*>(block);
-        for (size_t at = 0; at < kStartupHeapBlock; at += page)
-            bytes[at] = 0;
-        g_StartupHeapBlocks.push_back(block);
-    }
-    // One more block above them, held until the first frame has been presented: the blocks given
-    // back then never join the heap's top (which would return them to the system at once) even
-    // where nothing else was allocated after them.
-    if (!g_StartupHeapBlocks.empty())
-        g_StartupHeapCap = std::malloc(kStartupHeapBlock);
+    volatile char* bytes = static_cast<volatile char*>(block);
+    for (size_t at = 0; at < kStartupHeapBytes; at += page)
+        bytes[at] = 0;
+    g_StartupHeapBlock = block;
+    g_StartupHeapBlockBytes = kStartupHeapBytes;
+    g_StartupHeapCap = cap;
 }
-#endif
-
-#if defined(QUARN_STARTUP_HEAP)
-constexpr size_t kReleasedBlockBytes = kStartupHeapBlock;
-#else
-constexpr size_t kReleasedBlockBytes = 0;
 #endif
 
 void StartStartupHeap()
@@ -161,10 +165,32 @@ void StartStartupHeap()
 #endif
 }
 
-void JoinHeapReadier()
+// The readier's join and the block's release, from the main thread or the loading thread.
+std::mutex g_StartupHeapMutex;
+
+void JoinHeapReadierLocked()
 {
     if (g_HeapReadier.joinable())
         g_HeapReadier.join();
+}
+
+void JoinHeapReadier()
+{
+    std::lock_guard<std::mutex> lock(g_StartupHeapMutex);
+    JoinHeapReadierLocked();
+}
+
+// Gives the readied block back to the heap, so that what follows takes its pages (once; 0 when
+// nothing was readied or it has been given back).
+size_t GiveBackStartupHeapBlock()
+{
+    std::lock_guard<std::mutex> lock(g_StartupHeapMutex);
+    JoinHeapReadierLocked();
+    if (g_StartupHeapBlock == nullptr)
+        return 0;
+    std::free(g_StartupHeapBlock);
+    g_StartupHeapBlock = nullptr;
+    return g_StartupHeapBlockBytes;
 }
 
 constexpr rlim_t kFirstContextAddressSpace = (rlim_t)4 << 30;
@@ -212,6 +238,8 @@ void LoadOffscreenDriver()
     // run that ends before it launches (a bad switch or input file) never needs it.
     if (AddressSpaceBelow(kFirstContextAddressSpace))
         return;
+    // The context's own allocations, and the main thread's from here on, take the readied heap.
+    GiveBackStartupHeapBlock();
     const EGLint attributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
     const EGLContext context = eglCreateContext(g_EGL.display, g_EGL.config, EGL_NO_CONTEXT, attributes);
     if (context == EGL_NO_CONTEXT)
@@ -313,6 +341,8 @@ bool CreatePendingWindow()
         return !g_EGL.active || g_EGL.surface != EGL_NO_SURFACE;
     g_Pending.pending = false;
     JoinDriverLoader();
+    // From here the main thread allocates for the device, the title and the first frame.
+    HostPlatform::ReleaseStartupHeap();
     if (g_EGL.surface != EGL_NO_SURFACE)
     {
         eglBindAPI(EGL_OPENGL_ES_API);  // per thread: the loading thread's choice is its own
@@ -354,13 +384,7 @@ size_t HostPlatform::ReleaseStartupHeap()
     if (!g_StartupHeapStarted || g_StartupHeapReleased)
         return 0;
     g_StartupHeapReleased = true;
-    JoinHeapReadier();
-    for (void* block : g_StartupHeapBlocks)
-        std::free(block);
-    const size_t bytes = g_StartupHeapBlocks.size() * kReleasedBlockBytes;
-    g_StartupHeapBlocks.clear();
-    g_StartupHeapBlocks.shrink_to_fit();
-    return bytes;
+    return GiveBackStartupHeapBlock();
 }
 
 bool HostPlatform::StartupHeapAvailable()
@@ -378,6 +402,8 @@ void HostPlatform::EndStartupHeap()
         return;
     g_StartupHeapEnded = true;
     ReleaseStartupHeap();
+    if (g_StartupHeapCap == nullptr)
+        return;
     std::free(g_StartupHeapCap);
     g_StartupHeapCap = nullptr;
 #if defined(QUARN_STARTUP_HEAP)

@@ -40,13 +40,16 @@ void StartDriverLoad();
 // Whether the loading thread is loading the driver (StartDriverLoad opened its gate) and has not
 // been joined yet: the main thread's first context waits for it. Main thread.
 bool DriverLoadingBeside();
-// Headless without SDL, Initialize has a thread of its own take 8 MiB of heap and touch its
-// pages while the runtime starts and the driver loads (nothing in a window, under an address-space
-// limit below 4 GiB, or without glibc's allocator). ReleaseStartupHeap, as the first frame begins,
-// waits for that thread and gives the blocks back, so that what the frame allocates finds their
-// pages there; it returns how many bytes it gave back (0 when nothing was readied, or after the
-// first call). EndStartupHeap, after the first presented frame, releases them if that has not
-// happened and returns the heap's unused pages to the system. Main thread.
+// Headless without SDL, Initialize has a thread of its own take a block of heap (28 MiB, from the
+// heap's top) and touch its pages while the runtime starts and the driver loads (nothing in a
+// window, under an address-space limit below 4 GiB, or without glibc's allocator). The loading
+// thread gives the block back before it makes the first context, or ReleaseStartupHeap does at
+// the first context's join, so that what the context, the device, the title and the first frame
+// allocate, large blocks among it, finds the block's pages there. ReleaseStartupHeap returns how
+// many bytes it gave back (0 when nothing was readied, when the loading thread gave it back, or
+// after the first call). EndStartupHeap, after the first presented frame, gives it back if that
+// has not happened and returns the heap's unused pages to the system. Taking the block leaves
+// glibc's mapping threshold fixed at its starting 128 KiB. Main thread.
 size_t ReleaseStartupHeap();
 void EndStartupHeap();
 // Whether this build readies a start-up heap at all (glibc's allocator, no sanitizer's), for the tests.

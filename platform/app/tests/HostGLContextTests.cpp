@@ -318,10 +318,12 @@ bool PagesResident(void* block, size_t bytes)
 }
 }
 
-// Headless, Initialize has a thread ready 8 MiB of heap while the runtime starts and the driver
-// loads; the first frame's release gives it back once, and the blocks that frame then allocates
-// (the shader compiler's, the frame's objects: small ones, below the mapping threshold) find their
-// pages already there instead of faulting fresh ones in.
+// Headless, Initialize has a thread ready a block of heap while the runtime starts and the driver
+// loads; the join gives it back once, and until the first frame has been presented the blocks the
+// device, the title and that frame allocate find their pages already there instead of faulting
+// fresh ones in: the shader compiler's small ones, and the large ones the driver takes for the
+// layer's renderbuffers and the atlases (above glibc's usual mapping threshold, which would map
+// each on its own). After the first frame the pages left unused are given back.
 // (The player's threads share one heap, as here: main sets M_ARENA_MAX to 1 before anything.)
 TEST(HostStartupHeap, TheFirstFramesBlocksFindTheHeapReadiedWhileTheDriverLoaded)
 {
@@ -331,25 +333,43 @@ TEST(HostStartupHeap, TheFirstFramesBlocksFindTheHeapReadiedWhileTheDriverLoaded
     mallopt(M_ARENA_MAX, 1);
     ASSERT_TRUE(HostPlatform::Initialize(true));
     const size_t released = HostPlatform::ReleaseStartupHeap();
-    EXPECT_GE(released, (size_t)7 << 20);
-    EXPECT_LE(released, (size_t)8 << 20);
+    EXPECT_GE(released, (size_t)24 << 20);
+    EXPECT_LE(released, (size_t)32 << 20);
     EXPECT_EQ(HostPlatform::ReleaseStartupHeap(), 0u) << "released twice";
 
-    constexpr size_t kBlock = 48 * 1024;
+    // What the first title frame takes, in about that order: the layer's colour and depth storage
+    // (640 x 960 x 4 bytes each), an atlas and its copy, the compiler's small blocks.
+    constexpr size_t kRenderbuffer = 640 * 960 * 4;
+    constexpr size_t kAtlas = 1024 * 1024 * 4;
+    constexpr size_t kSmall = 48 * 1024;
+    std::vector<size_t> sizes = {kRenderbuffer, kRenderbuffer, kAtlas, kAtlas};
+    for (size_t taken = 0; taken < (size_t)6 << 20; taken += kSmall)
+        sizes.push_back(kSmall);
+    const size_t mappedBefore = mallinfo2().hblks;
     std::vector<void*> blocks;
     int fresh = 0;
-    for (size_t taken = 0; taken < released / 2; taken += kBlock)
+    for (size_t size : sizes)
     {
-        blocks.push_back(std::malloc(kBlock));
+        blocks.push_back(std::malloc(size));
         ASSERT_NE(blocks.back(), nullptr);
-        if (!PagesResident(blocks.back(), kBlock))
+        if (!PagesResident(blocks.back(), size))
+        {
             ++fresh;
+            ADD_FAILURE() << "a block of " << size << " bytes had pages still to fault in";
+        }
     }
-    EXPECT_EQ(fresh, 0) << "of " << blocks.size() << " blocks had pages still to fault in";
+    EXPECT_EQ(fresh, 0) << "of " << blocks.size() << " blocks";
+    EXPECT_EQ(mallinfo2().hblks, mappedBefore) << "no block was mapped on its own";
     for (void* block : blocks)
         std::free(block);
     HostPlatform::EndStartupHeap();
     EXPECT_EQ(HostPlatform::ReleaseStartupHeap(), 0u);
+
+    // After the first frame what the start left unused is the system's again.
+    void* later = std::malloc(kRenderbuffer);
+    ASSERT_NE(later, nullptr);
+    EXPECT_FALSE(PagesResident(later, kRenderbuffer));
+    std::free(later);
 }
 
 // Once the driver has loaded (the first context made before the runtime's start), nothing runs
