@@ -22,6 +22,7 @@
 // the main thread except CreateTextureID and CreateObjectID, which are atomic.
 
 class GfxDevice;
+class GfxThreadableDevice;
 class GpuProgram;
 class GpuProgramParameters;
 class RendererPropertyBlock;
@@ -185,6 +186,9 @@ public:
     virtual GpuProgram* CreateGpuProgram(const std::string& source, GpuProgramCreateInfo& output);
     virtual void SetShadersMainThread(GpuProgram* programs[6], const GpuProgramParameters* params[6],
                                       const Glimmer::PropertySheet* props) = 0;
+    // The device's threadable side (programs handed over with their packed values), null when it
+    // takes them on the main thread. Asked at every pass: a virtual call, not a cast.
+    virtual GfxThreadableDevice* AsThreadable() { return nullptr; }
     virtual bool IsShaderActive(int shaderType) const = 0;
     // Null is ignored.
     virtual void DestroySubProgram(GpuProgram* subprogram) = 0;
@@ -476,6 +480,7 @@ public:
 
     virtual void ThreadableHook(void*) {}
     virtual bool IsThreadable() const { return true; }
+    GfxThreadableDevice* AsThreadable() final { return this; }
     // Prepared per-unit texture data (a prepared environment per combiner) and their colours.
     virtual void SetTextureCombinersThreadable(TextureCombinersHandle* textureCombiners,
                                                const struct PreparedTexEnv* texEnvData,

@@ -58,7 +58,7 @@ void SetShaders(GpuProgram* programs[6], const GpuProgramParameters* params[6],
                 const Glimmer::PropertySheet* sheet)
 {
     GfxDevice& device = GetGfxDevice();
-    GfxThreadableDevice* threadable = dynamic_cast<GfxThreadableDevice*>(&device);
+    GfxThreadableDevice* threadable = device.AsThreadable();
     if (!threadable)
     {
         device.SetShadersMainThread(programs, params, sheet);

@@ -185,4 +185,65 @@ TEST_F(DeviceBatchCopy, BallVerticesLieOnItsSphere)
     EXPECT_FLOAT_EQ(-2.0f, m_Probe->immediate[0].y);
     EXPECT_FLOAT_EQ(-2.0f, m_Probe->immediate[0].z);
 }
+// The sprite layout (position, colour, texture coordinates) read from one interleaved stream
+// from a first vertex on: positions through the matrix, colours and coordinates as they are,
+// and the colours' whiteness from the copied vertices only.
+TEST_F(DeviceBatchCopy, SpriteLayoutIsCopiedFromItsFirstVertexOn)
+{
+    struct SourceVertex
+    {
+        float position[3];
+        UInt8 colour[4];
+        float uv[2];
+    };
+    static_assert(sizeof(SourceVertex) == 24, "the sprite kit's interleaved vertex");
+    const UInt8 white[4] = {255, 255, 255, 255};
+    const UInt8 tint[4] = {255, 128, 255, 255};
+    struct Case
+    {
+        const char* what;
+        int tinted;  // the source vertex with a tint, -1 for none
+        bool ignored;
+    } cases[] = {
+        {"all white", -1, true},
+        {"a copied vertex tinted", 2, false},
+        {"only the vertex before the first copied one tinted", 0, true},
+    };
+    Matrix4x4f matrix;
+    matrix.SetIdentity();
+    matrix[0] = matrix[5] = 2.0f;
+    matrix[12] = 10.0f;
+    matrix[13] = 20.0f;
+    const UInt32 mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
+    const UInt16 tri[] = {0, 1, 2};
+    const UInt16* indices = tri;
+    for (const Case& c : cases)
+    {
+        SourceVertex source[4];
+        for (int v = 0; v < 4; ++v)
+        {
+            source[v] = SourceVertex{{(float)v, 0.5f * (float)v, 1.0f}, {}, {0.25f * (float)v, 1.0f - 0.25f * (float)v}};
+            std::memcpy(source[v].colour, v == c.tinted ? tint : white, 4);
+        }
+        const UInt8* base = reinterpret_cast<const UInt8*>(source);
+        const UInt8* channels[6] = {base, nullptr, base + 12, base + 16};
+        const int strides[6] = {24, 0, 24, 24};
+        m_Probe->BeginDynamicBatchingCopy(ChannelAssigns(), mask, 3, 3, kPrimitiveTriangles);
+        EXPECT_EQ(1, m_Probe->DynamicBatchMeshCopy(matrix, channels, strides, 1, 3, indices, 0, 3)) << c.what;
+        m_Probe->EndDynamicBatchingCopy(0);
+        EXPECT_EQ(c.ignored, m_Probe->dynamicVBO.ignoredColours) << c.what;
+        for (int i = 0; i < 3; ++i)
+        {
+            const SourceVertex& in = source[1 + i];
+            SourceVertex out;
+            std::memcpy(&out, m_Probe->dynamicVBO.vertices.data() + 24 * i, sizeof(out));
+            EXPECT_EQ(2.0f * in.position[0] + 10.0f, out.position[0]) << c.what << ", vertex " << i;
+            EXPECT_EQ(2.0f * in.position[1] + 20.0f, out.position[1]) << c.what << ", vertex " << i;
+            EXPECT_EQ(in.position[2], out.position[2]) << c.what << ", vertex " << i;
+            EXPECT_EQ(0, std::memcmp(in.colour, out.colour, 4)) << c.what << ", vertex " << i;
+            EXPECT_EQ(in.uv[0], out.uv[0]) << c.what << ", vertex " << i;
+            EXPECT_EQ(in.uv[1], out.uv[1]) << c.what << ", vertex " << i;
+        }
+    }
+}
 }

@@ -41,6 +41,13 @@ void CullLightsStep(CullResults& results)
     const bool probesExist = probes != nullptr && !probes->tetrahedra.empty();
     results.perObjectLightIndices.clear();
     results.perObjectLightOffsets.clear();
+    if (list->Size() == 0)
+    {
+        // No light reached the camera: every object's range is empty, and no light casts shadows.
+        results.perObjectLightOffsets.resize_initialized(results.nodes.size() + 1, 0);
+        results.shadowCastingLights.clear();
+        return;
+    }
     for (const VisibleNode& node : results.nodes)
     {
         results.perObjectLightOffsets.push_back((int)results.perObjectLightIndices.size());

@@ -119,6 +119,20 @@ size_t SelectForwardLights(dynamic_array<uint8_t>& buffer, const int* indices, i
                 break;
             }
 
+    if (list.Size() == 0 && !useProbes && !options.vertexLitFallback)
+    {
+        // No light in view and no probes: only the ambient term, without the sort and the lists.
+        ObjectLightBlock block = {};
+        block.pixelFade = 1.0f;
+        block.vertexFade = 1.0f;
+        block.sh[0] = options.ambient.r * kAmbientToSH;
+        block.sh[1] = options.ambient.g * kAmbientToSH;
+        block.sh[2] = options.ambient.b * kAmbientToSH;
+        const size_t offset = AppendBlock(buffer, sizeof(ObjectLightBlock), 0);
+        std::memcpy(buffer.data() + offset, &block, sizeof(block));
+        return offset;
+    }
+
     dynamic_array<LightImportance> sorted(kMemTempAlloc);
     ScoreAndSortLights(sorted, indices, count, list, object.worldBounds.GetCenter());
 

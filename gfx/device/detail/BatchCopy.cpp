@@ -106,6 +106,30 @@ bool CopyBatchVertices(UInt8* dest, const Matrix4x4f& matrix, const UInt8* const
         static_assert(kDefaultChannelSizes[kShaderChannelTexCoord0] == 8 && kDefaultChannelSizes[kShaderChannelTexCoord1] == 8,
                       "the copied channels are the texture coordinates, 8 bytes each");
     }
+    if (stepCount == 3 && steps[0].kind == kPoint && steps[1].kind == kColor && steps[2].kind == kCopy)
+    {
+        // The sprite layout (position, colour, one set of texture coordinates): one pass a vertex
+        // without the per-channel dispatch, the same arithmetic.
+        const UInt8* position = steps[0].src;
+        const UInt8* colour = steps[1].src;
+        const UInt8* uv = steps[2].src;
+        for (int v = 0; v < count; ++v)
+        {
+            float in[3];
+            std::memcpy(in, position, sizeof(in));
+            const Vector3f r = matrix.MultiplyPoint3(Vector3f(in[0], in[1], in[2]));
+            const float out[3] = {r.x, r.y, r.z};
+            std::memcpy(dest, out, sizeof(out));
+            std::memcpy(dest + 12, colour, 4);
+            white &= (colour[0] & colour[1] & colour[2] & colour[3]) == 255;
+            std::memcpy(dest + 16, uv, 8);
+            dest += 24;
+            position += steps[0].stride;
+            colour += steps[1].stride;
+            uv += steps[2].stride;
+        }
+        return white;
+    }
     for (int v = 0; v < count; ++v)
     {
         for (int i = 0; i < stepCount; ++i)

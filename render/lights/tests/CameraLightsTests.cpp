@@ -89,3 +89,22 @@ TEST_F(CameraLightsTest, TheShadowCullDataFollowTheCamera)
         << "the camera's planes reach its far clip";
     EXPECT_EQ(&results.sceneCullParameters, data.sceneCullParameters);
 }
+
+TEST_F(CameraLightsTest, WithoutALightEveryRendererHasAnEmptyRangeOfLights)
+{
+    Camera* camera = AddTo<Camera>(Vector3f(0, 0, 0));
+    AddTo<LitBoxRenderer>(Vector3f(0, 0, 10));
+    AddTo<LitBoxRenderer>(Vector3f(2, 0, 20), 3);
+    AddTo<LitBoxRenderer>(Vector3f(-2, 0, 15));
+
+    CullResults results;
+    camera->Cull(results);
+    ASSERT_NE(nullptr, results.culledLights);
+    EXPECT_EQ(0, results.culledLights->Size());
+    ASSERT_EQ(3u, results.nodes.size());
+    ASSERT_EQ(4u, results.perObjectLightOffsets.size()) << "one offset a renderer and the end";
+    for (int offset : results.perObjectLightOffsets)
+        EXPECT_EQ(0, offset);
+    EXPECT_TRUE(results.perObjectLightIndices.empty());
+    EXPECT_TRUE(results.shadowCastingLights.empty());
+}

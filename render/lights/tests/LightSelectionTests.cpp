@@ -49,6 +49,9 @@ TEST_F(SelectionTest, AmbientOnlyFillsTheFirstCoefficient)
     EXPECT_EQ(nullptr, block.mainLight);
     EXPECT_EQ(0, block.pixelLightCount);
     EXPECT_EQ(0, block.vertexLightCount);
+    EXPECT_EQ(1.0f, block.pixelFade);
+    EXPECT_EQ(1.0f, block.vertexFade);
+    EXPECT_EQ(sizeof(ObjectLightBlock), m_Buffer.size()) << "no light pointers follow the block";
 }
 
 TEST_F(SelectionTest, TheLastPixelLightIsCrossFadedIntoTheVertexLights)
