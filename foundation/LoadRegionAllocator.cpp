@@ -22,11 +22,11 @@ __thread memory_detail::LoadRegionThreadSlot memory_detail::t_LoadRegionSlot;
 
 namespace
 {
-constexpr size_t kRegionGranule = 16;
-constexpr size_t kRegionHeaderBytes = 16;
+constexpr size_t kRegionGranule = LoadRegionAllocator::kGranule;
+constexpr size_t kRegionHeaderBytes = LoadRegionAllocator::kHeaderBytes;
 // Every block takes a header and at least one granule, so no chunk holds more blocks than this.
 constexpr size_t kRegionCapacity = LoadRegionAllocator::kChunkSize / (kRegionHeaderBytes + kRegionGranule);
-constexpr size_t kRegionStartWords = LoadRegionAllocator::kChunkSize / kRegionGranule / 32;
+constexpr size_t kRegionStartWords = LoadRegionAllocator::kStartWords;
 // The chunk's own fields: the count and the map of block starts (a bit for every 16 bytes).
 constexpr size_t kRegionFirstBlock =
     (sizeof(std::atomic<size_t>) + kRegionStartWords * sizeof(uint32_t) + kRegionGranule - 1) & ~(kRegionGranule - 1);
@@ -37,17 +37,6 @@ __thread char t_RegionThreadToken;
 inline size_t RegionLoad(const std::atomic<size_t>& counter)
 {
     return counter.load(std::memory_order_relaxed);
-}
-
-// Only the owner writes a record's counters; other threads read them to add them up.
-inline void RegionAdd(std::atomic<size_t>& counter, size_t value)
-{
-    counter.store(counter.load(std::memory_order_relaxed) + value, std::memory_order_relaxed);
-}
-
-inline size_t& RegionHeaderSize(const void* user)
-{
-    return ((size_t*)user)[-2];
 }
 }
 
@@ -140,8 +129,6 @@ LoadRegionAllocator::ThreadRecord* LoadRegionAllocator::RecordForThisThreadSlow(
 bool LoadRegionAllocator::Refill(ThreadRecord* record)
 {
     static_assert(sizeof(Chunk) <= kRegionFirstBlock, "the first block lies after the chunk's fields");
-    static_assert(kGranule == kRegionGranule && kHeaderBytes == kRegionHeaderBytes && kStartWords == kRegionStartWords,
-                  "the inline cut and the rest of the region agree on the layout");
     LeaveChunk(record);
     void* memory = nullptr;
     {
@@ -247,7 +234,7 @@ void LoadRegionAllocator::Deallocate(void* ptr)
     // Only the free that clears the bit releases the block: a second free of it is left alone.
     if ((chunk->starts[index / 32].fetch_and(~bit, std::memory_order_acq_rel) & bit) == 0)
         return;
-    const size_t size = RegionHeaderSize(ptr);
+    const size_t size = HeaderSize(ptr);
     if (ThreadRecord* record = RecordForThisThread())
     {
         ptrdiff_t allocated = (ptrdiff_t)RegionLoad(record->allocated);
@@ -257,8 +244,8 @@ void LoadRegionAllocator::Deallocate(void* ptr)
             record->localPeak = allocated;
             RaisePeak();
         }
-        RegionAdd(record->allocated, 0 - size);
-        RegionAdd(record->live, (size_t)0 - 1);
+        AddOwned(record->allocated, 0 - size);
+        AddOwned(record->live, (size_t)0 - 1);
     }
     QUARN_HEAP_POISON((char*)ptr - kRegionHeaderBytes, kRegionHeaderBytes + size);
     Release(chunk, 1);
@@ -288,7 +275,7 @@ bool LoadRegionAllocator::TryDeallocate(void* ptr)
 
 size_t LoadRegionAllocator::GetBlockSize(const void* ptr) const
 {
-    return RegionHeaderSize(ptr);
+    return HeaderSize(ptr);
 }
 
 void* LoadRegionAllocator::GetBlockStart(const void* ptr) const

@@ -64,6 +64,11 @@ public:
     // aligned request is mapped afresh every time, and its pages fault in on every load).
     static constexpr size_t kChunkSize = 32 * 1024;
     static constexpr size_t kMaxBlockSize = 1024;
+    // A chunk's layout: blocks start on granules, each after a header that holds its size.
+    static constexpr size_t kGranule = 16;
+    static constexpr size_t kHeaderBytes = 16;
+    // A bit for every granule of the chunk.
+    static constexpr size_t kStartWords = kChunkSize / kGranule / 32;
 
     explicit LoadRegionAllocator(const char* name);
     // Leaves the calling thread's chunk, frees the records and the table; chunks that still hold
@@ -116,10 +121,6 @@ public:
     size_t GetSpareChunkCount() const;
 
 private:
-    static constexpr size_t kGranule = 16;
-    static constexpr size_t kHeaderBytes = 16;
-    // A bit for every granule of the chunk.
-    static constexpr size_t kStartWords = kChunkSize / kGranule / 32;
     // What a block of size bytes takes of a chunk: its header and its payload in whole granules
     // (an empty block still takes one).
     static constexpr size_t CutBytes(size_t size)
@@ -156,13 +157,19 @@ private:
         char* user = record->cursor + kHeaderBytes;
         record->cursor += need;
         record->cut += 1;
-        ((size_t*)user)[-2] = size;
+        HeaderSize(user) = size;
         const size_t index = (size_t)(user - (char*)record->chunk) / kGranule;
         record->chunk->starts[index / 32].fetch_or(1u << (index % 32), std::memory_order_release);
-        // Only the owner writes a record's counters; other threads read them to add them up.
-        record->allocated.store(record->allocated.load(std::memory_order_relaxed) + size, std::memory_order_relaxed);
-        record->live.store(record->live.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        AddOwned(record->allocated, size);
+        AddOwned(record->live, 1);
         return user;
+    }
+    // The block's size, in its header.
+    static size_t& HeaderSize(const void* user) { return ((size_t*)user)[-2]; }
+    // Only the owner writes a record's counters; other threads read them to add them up.
+    static void AddOwned(std::atomic<size_t>& counter, size_t value)
+    {
+        counter.store(counter.load(std::memory_order_relaxed) + value, std::memory_order_relaxed);
     }
 
     ThreadRecord* RecordForThisThread();
