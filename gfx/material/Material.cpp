@@ -223,30 +223,21 @@ std::string Material::GetTag(const char* tag, bool currentSubShaderOnly, const c
 
 const ChannelAssigns* Material::ApplyShaderPass(Shader& shader, int passIndex, int subShaderIndex)
 {
-    ScopedMaterialKeywords keywords(m_KeywordMask);
+    // The sheet is made (on the first pass) outside the material's keywords.
     Glimmer::PropertySheet& sheet = EnsureProperties();
+    ScopedMaterialKeywords keywords(m_KeywordMask);
     return shader.ApplyPass(subShaderIndex, passIndex, m_StateHash, &sheet);
 }
 
 const ChannelAssigns* Material::SetPass(int passIndex, int subShaderIndex)
 {
-    if (m_Properties == nullptr)
-        BuildProperties();
     return ApplyShaderPass(*GetShader(), passIndex, subShaderIndex);
 }
 
 const ChannelAssigns* Material::SetPassWithShader(int passIndex, Shader* shader, int subShaderIndex)
 {
-    if (shader == nullptr)
-        return SetPass(passIndex, subShaderIndex);
-    // The material's own shader, known by its instance ID, is the object in hand: SetPass without
-    // looking it up (twice) a draw.
-    if (shader->GetInstanceID() == m_Shader.GetInstanceID())
-    {
-        if (m_Properties == nullptr)
-            BuildProperties();
-    }
-    return ApplyShaderPass(*shader, passIndex, subShaderIndex);
+    // The shader in hand, the material's own among them, is applied without looking it up again.
+    return ApplyShaderPass(shader != nullptr ? *shader : *GetShader(), passIndex, subShaderIndex);
 }
 
 const ChannelAssigns* Material::SetShadowCasterPass(Shader* shader, int subShaderIndex)
