@@ -185,6 +185,7 @@ TEST_F(DeviceBatchCopy, BallVerticesLieOnItsSphere)
     EXPECT_FLOAT_EQ(-2.0f, m_Probe->immediate[0].y);
     EXPECT_FLOAT_EQ(-2.0f, m_Probe->immediate[0].z);
 }
+
 // The sprite layout (position, colour, texture coordinates) read from one interleaved stream
 // from a first vertex on: positions through the matrix, colours and coordinates as they are,
 // and the colours' whiteness from the copied vertices only.
