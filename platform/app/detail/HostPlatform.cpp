@@ -113,7 +113,8 @@ bool CreateHeadlessSurface();
 // cap) keeps it from joining the heap's top until the first frame has been presented; then the
 // heap's unused pages go back to the system. Taking the block fixes glibc's mapping threshold at
 // its starting 128 KiB (a large block stays a mapping of its own and goes back to the system when
-// freed, instead of the threshold rising to the largest one freed so far).
+// freed, instead of the threshold rising to the largest one freed so far), and its trim threshold
+// and growth room at 512 and 256 KiB.
 std::thread g_HeapReadier;
 bool g_StartupHeapStarted = false;     // main thread
 bool g_StartupHeapReleased = false;    // main thread
@@ -127,6 +128,10 @@ constexpr size_t kStartupHeapBytes = (size_t)28 << 20;
 constexpr size_t kStartupCapBytes = 4096;
 // glibc's own starting mapping threshold, kept from the block's taking on.
 constexpr int kUsualMapThreshold = 128 * 1024;
+// Unused bytes the heap keeps at its top before it gives any back, and the room it adds at a
+// growth: a frame's churn at the top up to their difference takes no system call.
+constexpr int kKeptTopBytes = 512 * 1024;
+constexpr int kTopPadBytes = 256 * 1024;
 
 void ReadyStartupHeap()
 {
@@ -138,6 +143,14 @@ void ReadyStartupHeap()
     // joins the heap's top (which would return it to the system at once).
     void* cap = block != nullptr ? std::malloc(kStartupCapBytes) : nullptr;
     mallopt(M_MMAP_THRESHOLD, kUsualMapThreshold);
+    // Fixing the threshold also fixes the trim threshold, at its starting 128 KiB, no more than the
+    // room glibc adds at each growth of the heap: a frame that takes a few of the driver's 64 KiB
+    // blocks from the heap's top and gives them back (the rasteriser's bins of a busy scene) then
+    // grew the heap at its last block and shrank it again at each free, four system calls and fresh
+    // page faults every frame. With more kept at the top than is added, a frame's blocks come and
+    // go within it.
+    mallopt(M_TRIM_THRESHOLD, kKeptTopBytes);
+    mallopt(M_TOP_PAD, kTopPadBytes);
     if (block == nullptr || cap == nullptr)
     {
         std::free(cap);

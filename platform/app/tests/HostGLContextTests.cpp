@@ -370,6 +370,47 @@ TEST(HostStartupHeap, TheFirstFramesBlocksFindTheHeapReadiedWhileTheDriverLoaded
     ASSERT_NE(later, nullptr);
     EXPECT_FALSE(PagesResident(later, kRenderbuffer));
     std::free(later);
+
+    // A frame that takes a few of the driver's 64 KiB blocks from the heap's top and gives them back
+    // (the last first) leaves the heap's end where it is, at every step: not grown at the frame's
+    // third block and shrunk again at each free. The heap's holes are filled first, so that the
+    // frame's blocks come from its top.
+    constexpr size_t kDriverBlock = 64 * 1024;
+    std::vector<void*> filler;
+    for (size_t top = mallinfo2().keepcost; filler.size() < 1024; top = mallinfo2().keepcost)
+    {
+        const struct mallinfo2 heap = mallinfo2();
+        if (heap.fordblks - heap.keepcost < kDriverBlock + 64)
+            break;
+        filler.push_back(std::malloc(kDriverBlock));
+        if (mallinfo2().keepcost != top)
+            break;  // from the top: no hole left that holds one
+    }
+    int moved = 0;
+    const void* end = nullptr;
+    const auto step = [&]() {
+        moved += end != nullptr && sbrk(0) != end;
+        end = sbrk(0);
+    };
+    for (int frame = 0; frame < 100; ++frame)
+    {
+        if (frame == 1)
+            moved = 0;  // the first frame may grow the heap
+        void* blocks[3] = {};
+        for (void*& block : blocks)
+        {
+            block = std::malloc(kDriverBlock);
+            step();
+        }
+        for (int i = 2; i >= 0; --i)
+        {
+            std::free(blocks[i]);
+            step();
+        }
+    }
+    EXPECT_EQ(moved, 0) << "steps of 99 frames that moved the heap's end";
+    for (void* block : filler)
+        std::free(block);
 }
 
 // Once the driver has loaded (the first context made before the runtime's start), nothing runs
