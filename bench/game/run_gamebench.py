@@ -12,8 +12,9 @@ of the title's first presented frame instead of the frame part's.
    libquarn_glcount.so preloaded. Per presented frame it records the time since the previous
    present (each present waiting for its frame, as the raw frames do) and the GL calls made; the frames of the move animating (from the accepted move to the
    unlock after the new tile, by the board's TIME lines) are taken from each run. One of those frames is captured (its draws, triangles and
-   textures) and bench_gamequads draws it with raw GLES 2 in the same context size. Goal: the game's
-   median frame within 1.1x the raw one.
+   textures) and bench_gamequads draws it with raw GLES 2 in the same context size, once in each
+   run (after the game in even runs, before it in odd ones). Goal: the game's median frame within
+   1.1x the median of the raw runs' medians.
 2. Start-up. From the process's start to the first presented title frame (a fresh home, no
    -start-game), against a bare full-AOT runtime start (quarn-aotprobe: the same modules registered,
    the runtime started, one managed call) plus the creation of a headless GL context, the three
@@ -143,8 +144,18 @@ def measure_frame(args, work, bundle, preload, replay):
     """Part 1; returns the folder of its captured frame."""
     with open(os.path.join(work, "swipe.txt"), "w") as f:
         f.write("%.2f swipe 220 240 100 240 0.1\n" % SWIPE_AT)
-    game_ms, game_calls, capture = [], [], None
+    game_ms, game_calls, capture, raws = [], [], None, []
+
+    def replay_once():
+        raw, _, _, _ = run_child([replay, capture, "600", os.path.join(capture, "raw.ppm")], headless_env({}))
+        raws.append(dict(line.split() for line in raw.splitlines() if len(line.split()) == 2))
+
     for r in range(args.runs):
+        # The replay takes its turn in each run, after the game in even ones and before it in odd
+        # ones (it needs run 0's capture), so that a machine that speeds up or slows down during
+        # the part moves both.
+        if r % 2 == 1:
+            replay_once()
         run = os.path.join(work, "frame-%d" % r)
         player = fresh_home(bundle, run)
         out_dir = os.path.join(run, "glcount")
@@ -176,15 +187,16 @@ def measure_frame(args, work, bundle, preload, replay):
             env["QUARN_GLCOUNT_OUT"] = capture
             env["QUARN_GLCOUNT_CAPTURE"] = str(first + CAPTURE_OFFSET)
             run_child(argv, env)
-    raw, _, _, _ = run_child([replay, capture, "600", os.path.join(capture, "raw.ppm")], headless_env({}))
+        if r % 2 == 0:
+            replay_once()
     write_png_from_ppm(os.path.join(capture, "raw.ppm"), os.path.join(capture, "raw.png"))
-    rawv = dict(line.split() for line in raw.splitlines() if len(line.split()) == 2)
-    raw_ms = float(rawv["raw_frame_ms"])
+    rawv = raws[-1]
+    raw_ms = median([float(v["raw_frame_ms"]) for v in raws])
     g_ms = median(game_ms)
-    print("frame: game %.3f ms (median of %d animating frames over %d runs), %d GL calls; raw %.3f ms, %s GL calls "
-          "(%s draws in %s runs, %s triangles); ratio %.2fx (goal 1.1x)"
-          % (g_ms, len(game_ms), args.runs, median(game_calls), raw_ms, rawv["raw_gl_calls"], rawv["draws"],
-             rawv["runs"], rawv["triangles"], g_ms / raw_ms))
+    print("frame: game %.3f ms (median of %d animating frames over %d runs), %d GL calls; raw %.3f ms (median of "
+          "%d runs' medians), %s GL calls (%s draws in %s runs, %s triangles); ratio %.2fx (goal 1.1x)"
+          % (g_ms, len(game_ms), args.runs, median(game_calls), raw_ms, len(raws), rawv["raw_gl_calls"],
+             rawv["draws"], rawv["runs"], rawv["triangles"], g_ms / raw_ms))
     with open(os.path.join(capture, "calls.txt")) as f:
         calls = sorted((line.split() for line in f), key=lambda w: -int(w[0]))
     print("frame: the captured game frame's GL calls: " + ", ".join("%s %s" % (w[1], w[0]) for w in calls))

@@ -14,9 +14,10 @@ by three programs back to back on this machine's GLES 2 (Mesa, llvmpipe):
 
 First the engine writes its pictures as PNG (the other two load them), then each program draws
 the scene held at one frame (tiles 15.9 pixels into a slide) and the three frames are compared in
-RGB. Then (not with --check) each round runs the three once each, in turn, and prints each one's
-ms a frame (the wall time of the timed frames over their number, every frame waited for) and
-the ratios; the last line holds the medians' ratios: "engine/floor <r>x, godot/engine <r>x".
+RGB. Then (not with --check) each round runs the three once each, in turn (every other round in
+the reverse order), and prints each one's ms a frame (the wall time of the timed frames over their
+number, every frame waited for) in the order they ran, and the ratios; the last line holds the
+medians' ratios: "engine/floor <r>x, godot/engine <r>x".
 godot3 is installed when missing (as scripts/setup installs packages: root or sudo without a
 password); where it cannot be, the peer is skipped and the run says so.
 
@@ -253,7 +254,9 @@ def compare_and_time(args, scratch):
     times = {name: [] for name, _ in programs}
     for r in range(args.rounds):
         parts = []
-        for name, program in programs:
+        # Every other round runs the programs in the reverse order, so that none always runs first
+        # in its round or after the same program.
+        for name, program in programs if r % 2 == 0 else programs[::-1]:
             before = load()
             ms = program.time(args.frames, args.warmup)
             times[name].append(ms)
