@@ -266,8 +266,10 @@ def compare_and_time(args, scratch):
             line += ", godot/engine %.2fx" % (times["godot"][-1] / times["engine"][-1])
         print(line, flush=True)
     med = {name: statistics.median(v) for name, v in times.items()}
-    print("medians over %d rounds of %d frames: %s; the engine's GL calls a frame: %d" % (
-        args.rounds, args.frames, ", ".join("%s %.3f ms" % (n, m) for n, m in med.items()), engine.calls))
+    paired = statistics.median(e / f for e, f in zip(times["engine"], times["floor"]))
+    print("medians over %d rounds of %d frames: %s; the rounds' own engine/floor ratios' median %.2fx; the "
+          "engine's GL calls a frame: %d" % (args.rounds, args.frames, ", ".join("%s %.3f ms" % (n, m) for n, m in
+                                                                                med.items()), paired, engine.calls))
     last = "engine/floor %.2fx" % (med["engine"] / med["floor"])
     last += ", godot/engine %.2fx" % (med["godot"] / med["engine"]) if "godot" in med else ", godot/engine skipped"
     print(last)
