@@ -119,23 +119,6 @@ size_t SelectForwardLights(dynamic_array<uint8_t>& buffer, const int* indices, i
                 break;
             }
 
-    if (list.Size() == 0 && !useProbes && !options.vertexLitFallback)
-    {
-        // No light in view and no probes: only the ambient term, without the sort and the lists.
-        ObjectLightBlock block = {};
-        block.pixelFade = 1.0f;
-        block.vertexFade = 1.0f;
-        block.sh[0] = options.ambient.r * kAmbientToSH;
-        block.sh[1] = options.ambient.g * kAmbientToSH;
-        block.sh[2] = options.ambient.b * kAmbientToSH;
-        const size_t offset = AppendBlock(buffer, sizeof(ObjectLightBlock), 0);
-        std::memcpy(buffer.data() + offset, &block, sizeof(block));
-        return offset;
-    }
-
-    dynamic_array<LightImportance> sorted(kMemTempAlloc);
-    ScoreAndSortLights(sorted, indices, count, list, object.worldBounds.GetCenter());
-
     ObjectLightBlock block;
     block.mainLight = nullptr;
     block.pixelLightCount = 0;
@@ -144,8 +127,10 @@ size_t SelectForwardLights(dynamic_array<uint8_t>& buffer, const int* indices, i
     block.vertexFade = 1.0f;
     std::memset(block.sh, 0, sizeof(block.sh));
 
+    dynamic_array<LightImportance> sorted(kMemTempAlloc);
     if (options.vertexLitFallback)
     {
+        ScoreAndSortLights(sorted, indices, count, list, object.worldBounds.GetCenter());
         int n = std::min(count, GetVertexLightLimit());
         const size_t offset = AppendBlock(buffer, sizeof(ObjectLightBlock), n);
         block.vertexLightCount = n;
@@ -156,6 +141,18 @@ size_t SelectForwardLights(dynamic_array<uint8_t>& buffer, const int* indices, i
         return offset;
     }
 
+    block.sh[0] = options.ambient.r * kAmbientToSH;
+    block.sh[1] = options.ambient.g * kAmbientToSH;
+    block.sh[2] = options.ambient.b * kAmbientToSH;
+    if (list.Size() == 0 && !useProbes)
+    {
+        // No light in view and no probes: the ambient term alone, without the sort and the lists.
+        const size_t offset = AppendBlock(buffer, sizeof(ObjectLightBlock), 0);
+        std::memcpy(buffer.data() + offset, &block, sizeof(block));
+        return offset;
+    }
+    ScoreAndSortLights(sorted, indices, count, list, object.worldBounds.GetCenter());
+
     if (list.hasMainLight && list.Size() > 0)
     {
         const CulledLight& main = list[0];
@@ -163,10 +160,6 @@ size_t SelectForwardLights(dynamic_array<uint8_t>& buffer, const int* indices, i
             !(useProbes && !options.dualLightmaps && main.lightmappingMode == kLightmappingAuto))
             block.mainLight = &main;
     }
-
-    block.sh[0] = options.ambient.r * kAmbientToSH;
-    block.sh[1] = options.ambient.g * kAmbientToSH;
-    block.sh[2] = options.ambient.b * kAmbientToSH;
 
     dynamic_array<const CulledLight*> pixel(kMemTempAlloc);
     dynamic_array<const CulledLight*> vertex(kMemTempAlloc);
