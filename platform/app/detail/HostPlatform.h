@@ -49,7 +49,8 @@ bool DriverLoadingBeside();
 // many bytes it gave back (0 when nothing was readied, when the loading thread gave it back, or
 // after the first call). EndStartupHeap, after the first presented frame, gives it back if that
 // has not happened and returns the heap's unused pages to the system. Taking the block leaves
-// glibc's mapping threshold fixed at its starting 128 KiB. Main thread.
+// glibc's mapping threshold fixed at its starting 128 KiB, and the heap's trim threshold and
+// growth room at 512 and 256 KiB. Main thread.
 size_t ReleaseStartupHeap();
 void EndStartupHeap();
 // Whether this build readies a start-up heap at all (glibc's allocator, no sanitizer's), for the tests.

@@ -377,13 +377,13 @@ TEST(HostStartupHeap, TheFirstFramesBlocksFindTheHeapReadiedWhileTheDriverLoaded
     // frame's blocks come from its top.
     constexpr size_t kDriverBlock = 64 * 1024;
     std::vector<void*> filler;
-    for (size_t top = mallinfo2().keepcost; filler.size() < 1024; top = mallinfo2().keepcost)
+    while (filler.size() < 1024)
     {
-        const struct mallinfo2 heap = mallinfo2();
-        if (heap.fordblks - heap.keepcost < kDriverBlock + 64)
+        const struct mallinfo2 before = mallinfo2();
+        if (before.fordblks - before.keepcost < kDriverBlock + 64)
             break;
         filler.push_back(std::malloc(kDriverBlock));
-        if (mallinfo2().keepcost != top)
+        if (mallinfo2().keepcost != before.keepcost)
             break;  // from the top: no hole left that holds one
     }
     int moved = 0;
