@@ -7,11 +7,17 @@
 // wrote as PNG (--pictures DIR: background.png, tile_01.png ... tile_16.png, digits.png).
 //
 //   quarn-peers-floor --pictures DIR [--frames N] [--warmup N] [--runs N] [--hold F] [--png OUT] [--depth-test]
+//                     [--busy-us N]
 //
 // --depth-test (a diagnostic) draws with the engine's sprite state as well: depth test LEQUAL
-// without depth writes, depth and stencil cleared each frame.
+// without depth writes, depth and stencil cleared each frame. --busy-us (a diagnostic) keeps the
+// main thread busy for N microseconds at the start of every other timed frame, before its quads
+// are written, as an engine's own work a frame would (the rasteriser threads idle meanwhile), and
+// prints "floor busy_us=<N> plain_frame_ms=<ms> busy_frame_ms=<ms> extra_ms=<ms>": the two kinds'
+// median frames and what the busy time added to a frame.
 //
-// Prints one "floor run <i> ms_per_frame=<ms>" line a run and "floor median_ms_per_frame=<ms>";
+// Prints one "floor run <i> ms_per_frame=<ms>" line a run, "floor median_ms_per_frame=<ms>" and
+// "floor main_thread_ms_per_frame=<ms>" (the main thread's processor time over the timed frames);
 // --png writes the last frame (RGBA, top row first). Exits 1 on a missing picture or GL failure.
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -24,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -120,7 +127,7 @@ GLuint Compile(GLenum kind, const char* text)
 struct Options
 {
     std::string pictures, png;
-    int frames = 600, warmup = 60, runs = 5, hold = -1;
+    int frames = 600, warmup = 60, runs = 5, hold = -1, busyMicroseconds = 0;
     bool depthTest = false;  // diagnostic: the engine's sprite state (depth test LEQUAL, no depth write)
 };
 
@@ -149,10 +156,26 @@ bool ParseOptions(int argc, char** argv, Options& o)
             o.runs = std::atoi(v);
         else if (a == "--hold")
             o.hold = std::atoi(v);
+        else if (a == "--busy-us")
+            o.busyMicroseconds = std::atoi(v);
         else
             return false;
     }
-    return !o.pictures.empty() && o.frames > 0 && o.runs > 0 && o.warmup >= 0;
+    return !o.pictures.empty() && o.frames > 0 && o.runs > 0 && o.warmup >= 0 && o.busyMicroseconds >= 0;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0.0 : n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
 }
 
 // A 640 x 1136 pbuffer of the same configuration as the engine's headless surface.
@@ -183,7 +206,7 @@ int main(int argc, char** argv)
     Options o;
     if (!ParseOptions(argc, argv, o))
     {
-        std::fprintf(stderr, "usage: quarn-peers-floor --pictures DIR [--frames N] [--warmup N] [--runs N] [--hold F] [--png OUT] [--depth-test]\n");
+        std::fprintf(stderr, "usage: quarn-peers-floor --pictures DIR [--frames N] [--warmup N] [--runs N] [--hold F] [--png OUT] [--depth-test] [--busy-us N]\n");
         return 2;
     }
     if (!CreateContext())
@@ -263,7 +286,14 @@ int main(int argc, char** argv)
     vertices.reserve(41 * 6);
 
     int f = 0;
-    auto drawFrame = [&]() {
+    auto drawFrame = [&](bool busy) {
+        if (busy)
+        {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(o.busyMicroseconds);
+            while (std::chrono::steady_clock::now() < until)
+            {
+            }
+        }
         BuildFrame(o.hold >= 0 ? o.hold : f, vertices);
         f++;
         if (o.depthTest)
@@ -285,13 +315,23 @@ int main(int argc, char** argv)
     };
 
     for (int i = 0; i < o.warmup; i++)
-        drawFrame();
-    std::vector<double> runs;
+        drawFrame(false);
+    std::vector<double> runs, plainFrames, busyFrames;
+    const double threadStart = ThreadSeconds();
     for (int r = 0; r < o.runs; r++)
     {
         const auto start = std::chrono::steady_clock::now();
+        auto frameStart = start;
         for (int i = 0; i < o.frames; i++)
-            drawFrame();
+        {
+            // Kept busy every other frame: the two kinds of frame meet the same moments of the
+            // machine, so their medians' difference is what the busy time costs a frame.
+            const bool busy = o.busyMicroseconds > 0 && (i & 1) != 0;
+            drawFrame(busy);
+            const auto frameEnd = std::chrono::steady_clock::now();
+            (busy ? busyFrames : plainFrames).push_back(std::chrono::duration<double, std::milli>(frameEnd - frameStart).count());
+            frameStart = frameEnd;
+        }
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / o.frames;
         runs.push_back(ms);
         std::printf("floor run %d ms_per_frame=%.4f\n", r + 1, ms);
@@ -301,11 +341,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "floor: a GL call failed\n");
         return 1;
     }
-    std::vector<double> sorted = runs;
-    std::sort(sorted.begin(), sorted.end());
-    const size_t n = sorted.size();
-    const double median = n % 2 ? sorted[n / 2] : 0.5 * (sorted[n / 2 - 1] + sorted[n / 2]);
-    std::printf("floor median_ms_per_frame=%.4f\n", median);
+    std::printf("floor median_ms_per_frame=%.4f\n", Median(runs));
+    std::printf("floor main_thread_ms_per_frame=%.4f\n", (ThreadSeconds() - threadStart) * 1e3 / ((double)o.frames * o.runs));
+    if (!busyFrames.empty())
+        std::printf("floor busy_us=%d plain_frame_ms=%.4f busy_frame_ms=%.4f extra_ms=%.4f\n", o.busyMicroseconds,
+                    Median(plainFrames), Median(busyFrames), Median(busyFrames) - Median(plainFrames));
 
     if (!o.png.empty())
     {

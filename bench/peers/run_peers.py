@@ -10,14 +10,16 @@ by three programs back to back on this machine's GLES 2 (Mesa, llvmpipe):
   godot   the Godot 3 project in godot/ (Debian godot3, GLES2) under xvfb-run.
 
     python3 bench/peers/run_peers.py [--build build] [--rounds 5] [--frames 600] [--warmup 60]
+                                     [--no-godot]
     python3 bench/peers/run_peers.py --check [--out DIR]      # the pictures only (the CTest entry)
 
 First the engine writes its pictures as PNG (the other two load them), then each program draws
 the scene held at one frame (tiles 15.9 pixels into a slide) and the three frames are compared in
 RGB. Then (not with --check) each round runs the three once each, in turn (every other round in
 the reverse order), and prints each one's ms a frame (the wall time of the timed frames over their
-number, every frame waited for) in the order they ran, and the ratios; the last line holds the
-medians' ratios: "engine/floor <r>x, godot/engine <r>x".
+number, every frame waited for) in the order they ran, with the engine's and the floor's main
+thread's processor time a frame, and the ratios; the last line holds the medians' ratios:
+"engine/floor <r>x, godot/engine <r>x".
 godot3 is installed when missing (as scripts/setup installs packages: root or sudo without a
 password); where it cannot be, the peer is skipped and the run says so.
 
@@ -104,11 +106,14 @@ class Engine:
             for line in f:
                 w = line.split()
                 if w[0] != "first_present_ns":
-                    presents.append((int(w[1]), int(w[2])))
+                    presents.append((int(w[1]), int(w[2]), int(w[4])))
         timed = presents[warmup:warmup + frames + 1]
         if len(timed) < 2:
             fail("the engine presented too few frames")
-        self.calls = statistics.median(c for _, c in timed[1:])
+        self.calls = statistics.median(c for _, c, _ in timed[1:])
+        # The main thread's processor time from one present to the next (read as each present
+        # starts, before its wait).
+        self.main_ms = (timed[-1][2] - timed[0][2]) / 1e6 / (len(timed) - 1)
         return (timed[-1][0] - timed[0][0]) / 1e6 / (len(timed) - 1)
 
 
@@ -126,6 +131,7 @@ class Floor:
     def time(self, frames, warmup):
         out = run([self.floor, "--pictures", self.pictures, "--frames", str(frames), "--warmup", str(warmup), "--runs", "1"],
                   quiet_env({}), "the floor")
+        self.main_ms = float(out.split("floor main_thread_ms_per_frame=")[1].split()[0])
         return float(out.split("floor median_ms_per_frame=")[1].split()[0])
 
 
@@ -252,6 +258,7 @@ def compare_and_time(args, scratch):
         return
 
     times = {name: [] for name, _ in programs}
+    mains = {name: [] for name, program in programs if not isinstance(program, Godot)}
     for r in range(args.rounds):
         parts = []
         # Every other round runs the programs in the reverse order, so that none always runs first
@@ -260,7 +267,11 @@ def compare_and_time(args, scratch):
             before = load()
             ms = program.time(args.frames, args.warmup)
             times[name].append(ms)
-            parts.append("%s %.3f ms (load %s)" % (name, ms, before))
+            if name in mains:
+                mains[name].append(program.main_ms)
+                parts.append("%s %.3f ms (main thread %.3f; load %s)" % (name, ms, program.main_ms, before))
+            else:
+                parts.append("%s %.3f ms (load %s)" % (name, ms, before))
         line = "round %d: %s; engine/floor %.2fx" % (r + 1, ", ".join(parts), times["engine"][-1] / times["floor"][-1])
         if "godot" in times:
             line += ", godot/engine %.2fx" % (times["godot"][-1] / times["engine"][-1])
@@ -270,6 +281,9 @@ def compare_and_time(args, scratch):
     print("medians over %d rounds of %d frames: %s; the rounds' own engine/floor ratios' median %.2fx; the "
           "engine's GL calls a frame: %d" % (args.rounds, args.frames, ", ".join("%s %.3f ms" % (n, m) for n, m in
                                                                                 med.items()), paired, engine.calls))
+    # The main thread's own time a frame: the rasteriser threads wait for it before every frame.
+    print("the main thread's processor time a frame, medians: %s" % ", ".join(
+        "%s %.3f ms" % (n, statistics.median(v)) for n, v in mains.items()))
     last = "engine/floor %.2fx" % (med["engine"] / med["floor"])
     last += ", godot/engine %.2fx" % (med["godot"] / med["engine"]) if "godot" in med else ", godot/engine skipped"
     print(last)
