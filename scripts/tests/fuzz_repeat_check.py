@@ -2,7 +2,10 @@
 """A fuzz entry run twice gives the same answer: the same tree, the same inputs. Runs one target's
 entry (cmake/QuarnFuzzRun.sh with its arguments) twice, each from an empty scratch folder, and fails
 unless both runs pass and print the same count of executed units, the same closing coverage
-(libFuzzer's "DONE cov: ft: corp:") and the same count of new units.
+(libFuzzer's "DONE cov: ft: corp:") and the same count of new units. Each run's output is kept
+beside its folder (WORK/a.log, WORK/b.log); when the runs differ, the check names the first
+progress line (libFuzzer's "#<unit> NEW ..." and the like) where they part, so the input that
+went another way can be found in the logs.
 
   fuzz_repeat_check.py WORK sh QuarnFuzzRun.sh TARGET RUNS CORPUS SEED
 """
@@ -12,6 +15,7 @@ import shutil
 import subprocess
 import sys
 
+PROGRESS = r"^#\d+\s+(?:INITED|NEW|REDUCE|RELOAD|DONE)\s.*?(?=\s+exec/s:|$)"
 FIGURES = (("executed units", r"^stat::number_of_executed_units:\s*(\d+)$"),
            ("closing coverage", r"^#\d+\s+DONE\s+(cov: \d+ ft: \d+ corp: \S+)"),
            ("new units", r"^stat::new_units_added:\s*(\d+)$"))
@@ -23,11 +27,16 @@ def main():
     work, command = sys.argv[1], sys.argv[2:]
     shutil.rmtree(work, ignore_errors=True)
     runs = []
+    progress = []
     # Two work folders of one name length, so the two runs' arguments take the same room.
     for name in ("a", "b"):
         line = command[:3] + [os.path.join(work, name)] + command[3:]
         done = subprocess.run(line, capture_output=True, text=True)
         output = done.stdout + done.stderr
+        with open(os.path.join(work, name + ".log"), "w") as log:
+            log.write(output)
+        # A unit's line without its rates and memory, which move with the machine.
+        progress.append(re.findall(PROGRESS, output, re.M))
         figures = {what: (re.findall(pattern, output, re.M) or [None])[-1] for what, pattern in FIGURES}
         print("run %s: status %d, %s" % (name, done.returncode, ", ".join("%s %s" % kv for kv in figures.items())))
         if done.returncode != 0:
@@ -42,6 +51,13 @@ def main():
         return 1
     if differ:
         print("the two runs differ in their %s" % ", ".join(differ))
+        for i, (a, b) in enumerate(zip(progress[0], progress[1])):
+            if a != b:
+                print("they part at progress line %d (%s):\n  a: %s\n  b: %s" % (i + 1, work, a, b))
+                break
+        else:
+            print("their progress lines agree as far as the shorter goes (%d and %d lines; %s)" % (
+                len(progress[0]), len(progress[1]), work))
         return 1
     print("both runs ran the same inputs")
     return 0
