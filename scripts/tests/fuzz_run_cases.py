@@ -4,7 +4,8 @@ what they were given and end as their case says.
 A run names every seed input in name order, asks libFuzzer for the seed inputs, the empty input and
 the given new inputs (-runs) from the given seed, starts from an empty scratch folder whatever an
 earlier run left there, and passes on the target's status; a crash is named with the command that
-replays it (and an earlier run's crash is not).
+replays it (and an earlier run's crash is not). The repeat check over that runner passes two runs
+that end alike, and fails two that do not, naming the progress line where they part.
 
     python3 fuzz_run_cases.py SOURCE_DIR
 """
@@ -121,6 +122,33 @@ def main():
         done = run(script, target, os.path.join(folder, "work-comma"), 10, comma)
         check("a seed input whose path holds a comma is refused before the target runs",
               done.returncode == 1 and not os.path.exists(target + ".args") and "a,b" in done.stdout, done.stdout)
+
+        # The repeat check (scripts/tests/fuzz_repeat_check.py) over the same runner: stand-ins that
+        # print libFuzzer's progress and closing lines, the same in both runs or not.
+        repeat = os.path.join(sys.argv[1], "scripts", "tests", "fuzz_repeat_check.py")
+
+        def progress(differs):
+            cov = "case \"$(pwd -P)\" in */b) f='cov: 12 ft: 14' ;; *) f='cov: 11 ft: 13' ;; esac\n" if differs \
+                else "f='cov: 11 ft: 13'\n"
+            return ("echo '#2\tINITED cov: 10 ft: 10 corp: 1/1b exec/s: 0 rss: 30Mb'\n" + cov +
+                    "echo \"#9\tNEW    $f corp: 2/2b lim: 4 exec/s: $$ rss: 31Mb L: 1/1 MS: 1 ChangeBit-\"\n"
+                    "echo \"#10\tDONE   $f corp: 2/2b lim: 4 exec/s: $$ rss: 31Mb\"\n"
+                    "echo 'stat::number_of_executed_units: 10'\necho 'stat::new_units_added: 1'")
+
+        for name, differs in (("repeats", False), ("parts", True)):
+            target = stand_in(folder, name, progress(differs))
+            work = os.path.join(folder, "work-" + name)
+            done = subprocess.run([sys.executable, repeat, work, "sh", script, target, "10", corpus, "7"],
+                                  capture_output=True, text=True)
+            logs = all(os.path.exists(os.path.join(work, run + ".log")) for run in ("a", "b"))
+            if not differs:
+                check("two runs with the same figures pass the repeat check (their rates may differ)",
+                      done.returncode == 0 and "both runs ran the same inputs" in done.stdout and logs, done.stdout)
+            else:
+                check("two runs that differ fail the repeat check, which keeps both outputs and names the line "
+                      "where they part", done.returncode == 1 and logs and "they part at progress line 2" in done.stdout
+                      and "a: #9\tNEW    cov: 11 ft: 13" in done.stdout and "b: #9\tNEW    cov: 12 ft: 14" in done.stdout,
+                      done.stdout)
     if FAILURES:
         print("fuzz run cases: %d failure(s)" % len(FAILURES))
         return 1
