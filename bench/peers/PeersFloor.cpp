@@ -7,14 +7,19 @@
 // wrote as PNG (--pictures DIR: background.png, tile_01.png ... tile_16.png, digits.png).
 //
 //   quarn-peers-floor --pictures DIR [--frames N] [--warmup N] [--runs N] [--hold F] [--png OUT] [--depth-test]
-//                     [--busy-us N]
+//                     [--busy-us N [--busy-thread]] [--frames-in-flight 1|2]
 //
 // --depth-test (a diagnostic) draws with the engine's sprite state as well: depth test LEQUAL
 // without depth writes, depth and stencil cleared each frame. --busy-us (a diagnostic) keeps the
 // main thread busy for N microseconds at the start of every other timed frame, before its quads
 // are written, as an engine's own work a frame would (the rasteriser threads idle meanwhile), and
 // prints "floor busy_us=<N> plain_frame_ms=<ms> busy_frame_ms=<ms> extra_ms=<ms>": the two kinds'
-// median frames and what the busy time added to a frame.
+// median frames and what the busy time added to a frame. With --busy-thread (a diagnostic) that
+// work runs on a second thread instead, from the frame's start, and the frame ends when both are
+// done: what the same work costs beside the frame's GL, as on a render thread. --frames-in-flight 2
+// (a diagnostic) waits at the end of a frame for the one before it (an EGL fence a frame), not for
+// the frame itself, so the next frame's work meets the last one's drawing, as a swap chain of two
+// buffers lets it.
 //
 // Prints one "floor run <i> ms_per_frame=<ms>" line a run, "floor median_ms_per_frame=<ms>" and
 // "floor main_thread_ms_per_frame=<ms>" (the main thread's processor time over the timed frames);
@@ -27,11 +32,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -127,8 +136,9 @@ GLuint Compile(GLenum kind, const char* text)
 struct Options
 {
     std::string pictures, png;
-    int frames = 600, warmup = 60, runs = 5, hold = -1, busyMicroseconds = 0;
+    int frames = 600, warmup = 60, runs = 5, hold = -1, busyMicroseconds = 0, framesInFlight = 1;
     bool depthTest = false;  // diagnostic: the engine's sprite state (depth test LEQUAL, no depth write)
+    bool busyThread = false;  // diagnostic: the busy time on a second thread, beside the frame
 };
 
 bool ParseOptions(int argc, char** argv, Options& o)
@@ -139,6 +149,11 @@ bool ParseOptions(int argc, char** argv, Options& o)
         if (a == "--depth-test")
         {
             o.depthTest = true;
+            continue;
+        }
+        if (a == "--busy-thread")
+        {
+            o.busyThread = true;
             continue;
         }
         if (i + 1 >= argc)
@@ -158,11 +173,117 @@ bool ParseOptions(int argc, char** argv, Options& o)
             o.hold = std::atoi(v);
         else if (a == "--busy-us")
             o.busyMicroseconds = std::atoi(v);
+        else if (a == "--frames-in-flight")
+            o.framesInFlight = std::atoi(v);
         else
             return false;
     }
-    return !o.pictures.empty() && o.frames > 0 && o.runs > 0 && o.warmup >= 0 && o.busyMicroseconds >= 0;
+    return !o.pictures.empty() && o.frames > 0 && o.runs > 0 && o.warmup >= 0 && o.busyMicroseconds >= 0 &&
+           (o.framesInFlight == 1 || o.framesInFlight == 2) && (!o.busyThread || o.busyMicroseconds > 0);
 }
+
+void Busy(int microseconds)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(microseconds);
+    while (std::chrono::steady_clock::now() < until)
+    {
+    }
+}
+
+// --busy-thread: a thread that keeps busy once for each Start, Wait returning when it has.
+class BusyThread
+{
+public:
+    explicit BusyThread(int microseconds)
+        : m_Thread([this, microseconds] {
+              for (int done = 0;;)
+              {
+                  {
+                      std::unique_lock<std::mutex> lock(m_Mutex);
+                      m_Wake.wait(lock, [&] { return m_Started > done || m_Quit; });
+                      if (m_Quit)
+                          return;
+                  }
+                  Busy(microseconds);
+                  {
+                      std::lock_guard<std::mutex> lock(m_Mutex);
+                      m_Done = ++done;
+                  }
+                  m_Wake.notify_all();
+              }
+          })
+    {
+    }
+    ~BusyThread()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Quit = true;
+        }
+        m_Wake.notify_all();
+        m_Thread.join();
+    }
+    void Start()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            ++m_Started;
+        }
+        m_Wake.notify_all();
+    }
+    void Wait()
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        m_Wake.wait(lock, [&] { return m_Done == m_Started; });
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::condition_variable m_Wake;
+    int m_Started = 0, m_Done = 0;
+    bool m_Quit = false;
+    std::thread m_Thread;  // last: it starts once the fields above are made
+};
+
+// --frames-in-flight 2: a fence after each frame; the frame waits for the one before it.
+class FramePacer
+{
+public:
+    bool Init()
+    {
+        m_Display = eglGetCurrentDisplay();
+        m_Create = (PFNEGLCREATESYNCKHRPROC)eglGetProcAddress("eglCreateSyncKHR");
+        m_Wait = (PFNEGLCLIENTWAITSYNCKHRPROC)eglGetProcAddress("eglClientWaitSyncKHR");
+        m_Destroy = (PFNEGLDESTROYSYNCKHRPROC)eglGetProcAddress("eglDestroySyncKHR");
+        return m_Create && m_Wait && m_Destroy;
+    }
+    ~FramePacer()
+    {
+        if (m_Last != EGL_NO_SYNC_KHR)
+            m_Destroy(m_Display, m_Last);
+    }
+    // False when the driver makes no fence.
+    bool EndFrame()
+    {
+        const EGLSyncKHR fence = m_Create(m_Display, EGL_SYNC_FENCE_KHR, nullptr);  // flushes the frame
+        if (fence == EGL_NO_SYNC_KHR)
+            return false;
+        if (m_Last != EGL_NO_SYNC_KHR)
+        {
+            m_Wait(m_Display, m_Last, 0, EGL_FOREVER_KHR);
+            m_Destroy(m_Display, m_Last);
+        }
+        m_Last = fence;
+        return true;
+    }
+
+private:
+    EGLDisplay m_Display = EGL_NO_DISPLAY;
+    PFNEGLCREATESYNCKHRPROC m_Create = nullptr;
+    PFNEGLCLIENTWAITSYNCKHRPROC m_Wait = nullptr;
+    PFNEGLDESTROYSYNCKHRPROC m_Destroy = nullptr;
+    EGLSyncKHR m_Last = EGL_NO_SYNC_KHR;
+};
 
 double Median(std::vector<double> values)
 {
@@ -206,7 +327,7 @@ int main(int argc, char** argv)
     Options o;
     if (!ParseOptions(argc, argv, o))
     {
-        std::fprintf(stderr, "usage: quarn-peers-floor --pictures DIR [--frames N] [--warmup N] [--runs N] [--hold F] [--png OUT] [--depth-test] [--busy-us N]\n");
+        std::fprintf(stderr, "usage: quarn-peers-floor --pictures DIR [--frames N] [--warmup N] [--runs N] [--hold F] [--png OUT] [--depth-test] [--busy-us N [--busy-thread]] [--frames-in-flight 1|2]\n");
         return 2;
     }
     if (!CreateContext())
@@ -285,15 +406,22 @@ int main(int argc, char** argv)
     std::vector<Vertex> vertices;
     vertices.reserve(41 * 6);
 
+    std::unique_ptr<BusyThread> busyThread;
+    if (o.busyThread)
+        busyThread = std::make_unique<BusyThread>(o.busyMicroseconds);
+    FramePacer pacer;
+    if (o.framesInFlight == 2 && !pacer.Init())
+    {
+        std::fprintf(stderr, "floor: the driver offers no EGL fences (--frames-in-flight 2)\n");
+        return 1;
+    }
+    bool paced = true;
     int f = 0;
     auto drawFrame = [&](bool busy) {
-        if (busy)
-        {
-            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(o.busyMicroseconds);
-            while (std::chrono::steady_clock::now() < until)
-            {
-            }
-        }
+        if (busy && busyThread)
+            busyThread->Start();
+        else if (busy)
+            Busy(o.busyMicroseconds);
         BuildFrame(o.hold >= 0 ? o.hold : f, vertices);
         f++;
         if (o.depthTest)
@@ -311,7 +439,12 @@ int main(int argc, char** argv)
         }
         glBindTexture(GL_TEXTURE_2D, textures[17]);
         glDrawArrays(GL_TRIANGLES, 17 * 6, 24 * 6);
-        glFinish();
+        if (o.framesInFlight == 2)
+            paced = pacer.EndFrame() && paced;
+        else
+            glFinish();
+        if (busy && busyThread)
+            busyThread->Wait();
     };
 
     for (int i = 0; i < o.warmup; i++)
@@ -336,9 +469,11 @@ int main(int argc, char** argv)
         runs.push_back(ms);
         std::printf("floor run %d ms_per_frame=%.4f\n", r + 1, ms);
     }
-    if (glGetError() != GL_NO_ERROR)
+    if (o.framesInFlight == 2)
+        glFinish();  // the last frame, for --png
+    if (glGetError() != GL_NO_ERROR || !paced)
     {
-        std::fprintf(stderr, "floor: a GL call failed\n");
+        std::fprintf(stderr, "floor: a GL call or a fence failed\n");
         return 1;
     }
     std::printf("floor median_ms_per_frame=%.4f\n", Median(runs));
