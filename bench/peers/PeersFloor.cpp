@@ -415,7 +415,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "floor: the driver offers no EGL fences (--frames-in-flight 2)\n");
         return 1;
     }
-    bool paced = true;
     int f = 0;
     auto drawFrame = [&](bool busy) {
         if (busy && busyThread)
@@ -439,10 +438,13 @@ int main(int argc, char** argv)
         }
         glBindTexture(GL_TEXTURE_2D, textures[17]);
         glDrawArrays(GL_TRIANGLES, 17 * 6, 24 * 6);
-        if (o.framesInFlight == 2)
-            paced = pacer.EndFrame() && paced;
-        else
+        if (o.framesInFlight != 2)
             glFinish();
+        else if (!pacer.EndFrame())
+        {
+            std::fprintf(stderr, "floor: the driver made no fence\n");
+            std::exit(1);
+        }
         if (busy && busyThread)
             busyThread->Wait();
     };
@@ -471,9 +473,9 @@ int main(int argc, char** argv)
     }
     if (o.framesInFlight == 2)
         glFinish();  // the last frame, for --png
-    if (glGetError() != GL_NO_ERROR || !paced)
+    if (glGetError() != GL_NO_ERROR)
     {
-        std::fprintf(stderr, "floor: a GL call or a fence failed\n");
+        std::fprintf(stderr, "floor: a GL call failed\n");
         return 1;
     }
     std::printf("floor median_ms_per_frame=%.4f\n", Median(runs));

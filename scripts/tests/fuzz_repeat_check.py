@@ -35,7 +35,8 @@ def main():
         output = done.stdout + done.stderr
         with open(os.path.join(work, name + ".log"), "w") as log:
             log.write(output)
-        # A unit's line without its rates and memory, which move with the machine.
+        # A unit's line without its rates and memory, which move with the machine. libFuzzer's
+        # "pulse" lines are left out: it prints them by the clock (a slower run prints more).
         progress.append(re.findall(PROGRESS, output, re.M))
         figures = {what: (re.findall(pattern, output, re.M) or [None])[-1] for what, pattern in FIGURES}
         print("run %s: status %d, %s" % (name, done.returncode, ", ".join("%s %s" % kv for kv in figures.items())))
