@@ -10,6 +10,9 @@
 #   - -reload=0: the scratch folder is not read back while the run writes it;
 #     -purge_allocator_interval=-1: the sanitizer's allocator caches are not emptied by the clock,
 #     so the addresses blocks get follow the inputs alone;
+#   - -print_funcs=0: nothing is symbolized while the run goes on. libFuzzer builds its "NEW_FUNC"
+#     lines on the heap from the symbolizer's answer, so a symbolizer that answered otherwise, late
+#     or not at all (a loaded machine) moved every later address and the run took other inputs;
 #   - -timeout is a hang guard only, far above what any sound input takes on a loaded machine;
 #   - a crash leaves its input in WORK (crash-<hash>, leak-<hash>, timeout-<hash>, oom-<hash>) and
 #     fails the test with libFuzzer's status.
@@ -51,7 +54,7 @@ if grep -q , "$seeds.lines"; then
   exit 1
 fi
 total=$(( 1 + count + runs ))
-set -- -seed="$seed" -runs="$total" -timeout="$timeout" -reload=0 -purge_allocator_interval=-1 -print_final_stats=1 -artifact_prefix=./
+set -- -seed="$seed" -runs="$total" -timeout="$timeout" -reload=0 -purge_allocator_interval=-1 -print_final_stats=1 -print_funcs=0 -artifact_prefix=./
 if [ "$count" -gt 0 ]; then
   paste -s -d , "$seeds.lines" | tr -d '\n' > "$seeds"
   set -- "$@" -seed_inputs=@seeds.txt

@@ -7,6 +7,11 @@ beside its folder (WORK/a.log, WORK/b.log); when the runs differ, the check name
 progress line (libFuzzer's "#<unit> NEW ..." and the like) where they part, so the input that
 went another way can be found in the logs.
 
+The first run has a working symbolizer and the second one that never answers (a script that
+exits), given to the sanitizer at paths of one length: a run must not depend on what the
+symbolizer says, or whether it answers at all (on a loaded machine it may not). Without
+llvm-symbolizer on the caller's PATH both runs use the sanitizer's own choice.
+
   fuzz_repeat_check.py WORK sh QuarnFuzzRun.sh TARGET RUNS CORPUS SEED
 """
 import os
@@ -21,17 +26,41 @@ FIGURES = (("executed units", r"^stat::number_of_executed_units:\s*(\d+)$"),
            ("new units", r"^stat::new_units_added:\s*(\d+)$"))
 
 
+def symbolizer_options(work):
+    """The sanitizer options of runs a and b: the caller's, and a working symbolizer for a, one that
+    never answers for b, at paths of one length. The caller's for both without llvm-symbolizer."""
+    caller = os.environ.get("ASAN_OPTIONS", "")
+    real = shutil.which("llvm-symbolizer")
+    if real is None:
+        return {"a": caller, "b": caller}
+    options = {}
+    for name in ("a", "b"):
+        folder = os.path.join(work, "symbolizer-" + name)
+        os.makedirs(folder)
+        path = os.path.join(folder, "llvm-symbolizer")
+        if name == "a":
+            os.symlink(os.path.realpath(real), path)
+        else:
+            with open(path, "w") as f:
+                f.write("#!/bin/sh\nexit 1\n")
+            os.chmod(path, 0o755)
+        options[name] = (caller + ":" if caller else "") + "external_symbolizer_path=" + path
+    return options
+
+
 def main():
     if len(sys.argv) != 8:
         sys.exit(__doc__)
     work, command = sys.argv[1], sys.argv[2:]
     shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    options = symbolizer_options(work)
     runs = []
     progress = []
     # Two work folders of one name length, so the two runs' arguments take the same room.
     for name in ("a", "b"):
         line = command[:3] + [os.path.join(work, name)] + command[3:]
-        done = subprocess.run(line, capture_output=True, text=True)
+        done = subprocess.run(line, capture_output=True, text=True, env=dict(os.environ, ASAN_OPTIONS=options[name]))
         output = done.stdout + done.stderr
         with open(os.path.join(work, name + ".log"), "w") as log:
             log.write(output)
