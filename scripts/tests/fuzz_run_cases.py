@@ -5,12 +5,14 @@ A run names every seed input in name order, asks libFuzzer for the seed inputs, 
 the given new inputs (-runs) from the given seed, starts from an empty scratch folder whatever an
 earlier run left there, and passes on the target's status; a crash is named with the command that
 replays it (and an earlier run's crash is not). The repeat check over that runner passes two runs
-that end alike, and fails two that do not, naming the progress line where they part.
+that end alike, and fails two that do not, naming the progress line where they part; its first run
+has a working symbolizer and its second one that never answers.
 
     python3 fuzz_run_cases.py SOURCE_DIR
 """
 
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -130,7 +132,8 @@ def main():
         def progress(differs):
             cov = "case \"$(pwd -P)\" in */b) f='cov: 12 ft: 14' ;; *) f='cov: 11 ft: 13' ;; esac\n" if differs \
                 else "f='cov: 11 ft: 13'\n"
-            return ("echo '#2\tINITED cov: 10 ft: 10 corp: 1/1b exec/s: 0 rss: 30Mb'\n" + cov +
+            return ("echo \"sanitizer options: $ASAN_OPTIONS\"\n"
+                    "echo '#2\tINITED cov: 10 ft: 10 corp: 1/1b exec/s: 0 rss: 30Mb'\n" + cov +
                     "echo \"#9\tNEW    $f corp: 2/2b lim: 4 exec/s: $$ rss: 31Mb L: 1/1 MS: 1 ChangeBit-\"\n"
                     "echo \"#10\tDONE   $f corp: 2/2b lim: 4 exec/s: $$ rss: 31Mb\"\n"
                     "echo 'stat::number_of_executed_units: 10'\necho 'stat::new_units_added: 1'")
@@ -144,6 +147,18 @@ def main():
             if not differs:
                 check("two runs with the same figures pass the repeat check (their rates may differ)",
                       done.returncode == 0 and "both runs ran the same inputs" in done.stdout and logs, done.stdout)
+                if shutil.which("llvm-symbolizer") and logs:
+                    # The first run's symbolizer answers, the second's never does, at paths of one length.
+                    given = []
+                    for run_name in ("a", "b"):
+                        with open(os.path.join(work, run_name + ".log")) as f:
+                            line = next((l for l in f if l.startswith("sanitizer options: ")), "")
+                        given.append(line.strip().rpartition("external_symbolizer_path=")[2])
+                    answers = [subprocess.run([path, "--version"], capture_output=True).returncode if os.path.isfile(path)
+                               else None for path in given]
+                    check("the repeat check's first run has a working symbolizer, its second one that never answers, "
+                          "at paths of one length", answers[0] == 0 and answers[1] not in (0, None)
+                          and len(given[0]) == len(given[1]), repr((given, answers)))
             else:
                 check("two runs that differ fail the repeat check, which keeps both outputs and names the line "
                       "where they part", done.returncode == 1 and logs and "they part at progress line 2" in done.stdout
