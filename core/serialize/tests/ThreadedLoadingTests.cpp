@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <vector>
@@ -60,9 +61,11 @@ struct LoaderJob
 };
 
 double g_FakeSeconds;
+int g_ClockReadings;
 // Every reading of the clock is one millisecond later than the one before.
 double SteppingClock()
 {
+    ++g_ClockReadings;
     g_FakeSeconds += 0.001;
     return g_FakeSeconds;
 }
@@ -144,21 +147,35 @@ TEST_F(ThreadedLoadingTest, ABudgetedPassStopsWithTheFirstObjectThatReachesTheLi
     Thread waiter;
     waiter.Run(&LoaderJob::Run, &job);
     // Each object takes a millisecond of the clock: a 2.5 ms budget is passed by the third.
-    std::vector<size_t> passes;
+    // A pass also ends, by design, after any object at which the loading thread holds the lock
+    // (the main thread never waits for it), and when that happens depends on the two threads'
+    // timing. Such a pass reads the clock once less: at its start and after each object but its
+    // last. Every other pass must stop at exactly the third object (or the file's last).
+    size_t remaining = 10;
     for (int guard = 0; guard < 100000 && m_Manager->HasThreadedObjectsToIntegrate(); ++guard)
     {
+        const int readingsBefore = g_ClockReadings;
         const size_t count = IntegratePass(0.0025f);
+        const int readings = g_ClockReadings - readingsBefore;
         if (count == 0)
         {
             Thread::Sleep(0.0005);
+            continue;
+        }
+        ASSERT_LE(count, remaining);
+        EXPECT_LE(count, 3u);
+        if (readings == (int)count + 1)
+        {
+            EXPECT_EQ(std::min<size_t>(3, remaining), count) << "a pass the loading thread did not end";
         }
         else
         {
-            passes.push_back(count);
+            EXPECT_EQ((int)count, readings) << "a pass the loading thread ended";
         }
+        remaining -= count;
     }
     waiter.WaitForExit(false);
-    EXPECT_EQ((std::vector<size_t>{3, 3, 3, 1}), passes);
+    EXPECT_EQ(0u, remaining);
 }
 
 TEST_F(ThreadedLoadingTest, AWholeFileLoadWithPreallocationUsesARangeAboveTheHighestID)
