@@ -13,7 +13,8 @@
 #       source tree; a crash leaves its input beside it (<build>/<folder>/<name>.fuzz/crash-<hash>)
 #       and fails the test. A crash found this way becomes a corpus file and a test. The test's
 #       TIMEOUT and libFuzzer's per-input -timeout are hang guards only: far above what a sound run
-#       takes on a loaded machine.
+#       takes on a loaded machine, the TIMEOUT above the -timeout so that libFuzzer reports a hang
+#       (and keeps its input) first.
 #     - FIXTURE: the executable only, with no test of its own (a target the gate's own checks run).
 #   RUNS is chosen so that a target's new inputs take some 20 to 30 s on one core of the 15-core
 #   development machine (its executions per second, measured one target at a time in build-fuzz,
@@ -62,7 +63,7 @@ function(quarn_add_fuzz_target name)
   set(_work ${CMAKE_CURRENT_BINARY_DIR}/${name}.fuzz)
   set(_run sh ${CMAKE_SOURCE_DIR}/cmake/QuarnFuzzRun.sh $<TARGET_FILE:${name}>)
   add_test(NAME fuzz.${name} COMMAND ${_run} ${_work} ${QF_RUNS} ${_corpus} ${QUARN_FUZZ_SEED})
-  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 900)
+  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 1200)
   # What ./test --fuzz explores: the executable and its seed corpus, one file a target.
   file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzz-targets/${name}.txt CONTENT "$<TARGET_FILE:${name}>\n${_corpus}\n")
   list(FIND QUARN_FUZZ_REPEAT_TARGETS ${name} _repeat)
@@ -74,6 +75,6 @@ function(quarn_add_fuzz_target name)
     add_test(NAME ${_check}
              COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/tests/fuzz_repeat_check.py ${_work}/repeat
                      ${_run} ${QF_RUNS} ${_corpus} ${QUARN_FUZZ_SEED})
-    set_tests_properties(${_check} PROPERTIES LABELS fuzz TIMEOUT 1800)
+    set_tests_properties(${_check} PROPERTIES LABELS fuzz TIMEOUT 2700)
   endif()
 endfunction()

@@ -13,7 +13,17 @@
 #   - -print_funcs=0: nothing is symbolized while the run goes on. libFuzzer builds its "NEW_FUNC"
 #     lines on the heap from the symbolizer's answer, so a symbolizer that answered otherwise, late
 #     or not at all (a loaded machine) moved every later address and the run took other inputs;
-#   - -timeout is a hang guard only, far above what any sound input takes on a loaded machine;
+#   - -timeout is a hang guard only, far above what any sound input takes on a loaded machine.
+#     libFuzzer checks it by an alarm signal every half of it (and a second), so it is long enough
+#     that no run of a sound length meets an alarm: one that came while the target waited (a
+#     semaphore, a sleep) would end that wait early and send the target down its retry path, in
+#     one run and not the other;
+#   - -rss_limit_mb=0: libFuzzer's thread that reads the process's size every second is not
+#     started. Its start and its wakes fell among the target's first inputs at moments that
+#     followed the machine's load, and the addresses the target's blocks then got with them (one
+#     replay in a hundred of a fixed corpus covered otherwise on a loaded machine). The memory
+#     guard that stays is libFuzzer's check of each allocation (-malloc_limit_mb=2048, its default
+#     limit), which counts bytes, not time;
 #   - a crash leaves its input in WORK (crash-<hash>, leak-<hash>, timeout-<hash>, oom-<hash>) and
 #     fails the test with libFuzzer's status.
 #   - the run has the address space laid out alike each time (setarch -R): the engine's heaps map
@@ -32,7 +42,7 @@
 # its closing statistics (-print_final_stats=1) give that count as stat::number_of_executed_units.
 set -eu
 target=$1 work=$2 runs=$3 corpus=$4 seed=$5
-timeout=120
+timeout=600
 mkdir -p "$work"
 work=$(cd "$work" && pwd -P)
 rm -rf "$work/scratch" "$work/state"
@@ -54,7 +64,7 @@ if grep -q , "$seeds.lines"; then
   exit 1
 fi
 total=$(( 1 + count + runs ))
-set -- -seed="$seed" -runs="$total" -timeout="$timeout" -reload=0 -purge_allocator_interval=-1 -print_final_stats=1 -print_funcs=0 -artifact_prefix=./
+set -- -seed="$seed" -runs="$total" -timeout="$timeout" -rss_limit_mb=0 -malloc_limit_mb=2048 -reload=0 -purge_allocator_interval=-1 -print_final_stats=1 -print_funcs=0 -artifact_prefix=./
 if [ "$count" -gt 0 ]; then
   paste -s -d , "$seeds.lines" | tr -d '\n' > "$seeds"
   set -- "$@" -seed_inputs=@seeds.txt

@@ -72,6 +72,10 @@ WebStream::WebStream(const EngineString& cacheURL, int cacheVersion, uint32_t ex
     (void)g_PoolCleanup;
     m_Thread.SetName("QuarnWebStream");
     m_Thread.Run(DecodeThread, this);
+    // In steps the thread's own start (its allocators' records) is over before the feeding goes
+    // on, so that no lock of theirs is ever met by both threads at once.
+    if (m_InSteps && m_Thread.IsRunning())
+        m_PassDone.WaitForSignal();
     Mutex::AutoLock lock(ListMutex());
     m_Next = g_ListHead;
     if (g_ListHead != nullptr)
@@ -252,7 +256,12 @@ void WebStream::RunDecodeSteps()
         m_PassAsked.Signal();
         m_PassDone.WaitForSignal();
         if (m_LastPass == kDecodeOver)
+        {
+            // The thread ends after that pass: joined here, its end (its allocators' records)
+            // is over before the feeding thread goes on, as its start was.
             m_DecodeOver = true;
+            m_Thread.WaitForExit(false);
+        }
         if (m_LastPass != kDecodeTookChunks)
             return;
     }
@@ -264,6 +273,8 @@ void WebStream::RunDecodeSteps()
 int WebStream::DecodeThread(void* self)
 {
     WebStream& stream = *static_cast<WebStream*>(self);
+    if (stream.m_InSteps)
+        stream.m_PassDone.Signal();  // started: the constructor waits for this
     for (;;)
     {
         if (stream.m_InSteps)

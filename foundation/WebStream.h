@@ -42,7 +42,7 @@ void SetWebStreamDiskCacheFactory(WebStreamDiskCacheFactory factory);
 // pass from the feeding thread, which waits for the pass to end, once after every chunk queued and
 // until nothing is left once the data is all there; no pass waits on a clock. The same feed then
 // decodes the same way and is seen by UpdateAllStreams at the same points, however the threads are
-// scheduled. Off by default.
+// scheduled; the thread's start and end are over before the feeding thread goes on. Off by default.
 void SetWebStreamDecodeInSteps(bool steps);
 
 class WebStream

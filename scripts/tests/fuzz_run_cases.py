@@ -89,6 +89,10 @@ def main():
         check("the run ends by its count alone: no clock and no reading back of the scratch folder",
               not any(a.startswith("-max_total_time") for a in args) and "-reload=0" in args
               and any(a.startswith("-timeout=") for a in args) and "-print_final_stats=1" in args, repr(args))
+        timeouts = [int(a[len("-timeout="):]) for a in args if a.startswith("-timeout=")]
+        check("no thread or signal of libFuzzer's own comes among the inputs: no memory-reading thread, and "
+              "the hang guard's alarm (every half of its -timeout) beyond a run of a sound length",
+              "-rss_limit_mb=0" in args and timeouts and timeouts[-1] >= 600, repr(args))
         seeds = [a for a in args if a.startswith("-seed_inputs=@")]
         listed = read(os.path.join(work, seeds[0][len("-seed_inputs=@"):]))[0].split(",") if seeds else []
         check("every seed input is named relative to the work folder, in name order, with no line break after the last",
