@@ -231,7 +231,11 @@ Font* LoadDefaultGUIFont()
 
 void GUIStyle::SetDefaultFont(Font* font)
 {
-    if (font == nullptr && GetBuiltinResourceRegistryPtr() != nullptr)
+    // Without a font the built-in one is the default, or none in a data set built without the
+    // engine's default resources: the player's start selects it for every game, and a game that
+    // draws no text needs none, so its absence is said only where text is drawn (ResolveFont).
+    BuiltinResourceRegistry* registry = GetBuiltinResourceRegistryPtr();
+    if (font == nullptr && registry != nullptr && registry->IsAvailable(Font::kClassID, "Arial.ttf"))
         font = GetBuiltinResource<Font>("Arial.ttf");
     g_DefaultFont = font != nullptr ? font->GetInstanceID() : 0;
 }

@@ -162,6 +162,15 @@ Object* BuiltinResourceRegistry::GetResource(int classID, const char* name)
     return nullptr;
 }
 
+bool BuiltinResourceRegistry::IsAvailable(int classID, const char* name) const
+{
+    const Entry key{name, classID, 0, 0};
+    auto entry = std::lower_bound(m_Entries.begin(), m_Entries.end(), key, &EntryLess);
+    if (entry == m_Entries.end() || std::strcmp(entry->name, name) != 0 || entry->classID != classID)
+        return false;
+    return entry->instanceID != 0 && IsObjectAvailable(entry->instanceID);
+}
+
 BuiltinResourceRegistry* GetBuiltinResourceRegistryPtr()
 {
     return s_Registry;

@@ -38,6 +38,10 @@ public:
     // could not be loaded from the resource file!" when the object cannot be read or is not of the
     // class. A returned object carries kHideFlagDontUnload from then on.
     Object* GetResource(int classID, const char* name);
+    // Whether GetResource could give the entry's object (it is loaded, or the data set's resource
+    // file holds it), without reading it or saying anything: false for a data set built without the
+    // engine's default resources.
+    bool IsAvailable(int classID, const char* name) const;
 
 private:
     EngineString m_ResourcePath;

@@ -7,7 +7,8 @@ as the build folder, headless).
                line says it shows
 --scene NAME   an unknown name: status 2 and one line naming the nearest and ./play --scenes; no name:
                status 2; tests/tilemap runs headless and writes the frames asked for; tests/uilayout/drag,
-               a home of its own, runs in that home (its Device.cfg's 128 x 128 frame)
+               a home of its own, runs in that home (its Device.cfg's 128 x 128 frame); neither run prints a line
+               that reads as an error (a settings manager made from code, a default resource missing)
 """
 import importlib.util
 import os
@@ -17,6 +18,9 @@ import subprocess
 import sys
 
 from quarn_checks.player import run_player
+
+
+SEEMS_AN_ERROR = ("Loading manager failed", "could not be loaded from the resource file")
 
 
 def png_size(path):
@@ -84,6 +88,12 @@ def main(play, build, out):
         if status != 0 or got != size:
             problems.append("%s: %s, frame %s, want %dx%d" % (name, told[0], got, size[0], size[1]))
             print(stdout[-2000:] + stderr[-2000:])
+        # What a newcomer sees on the terminal: no line that reads as an error for a scene that
+        # runs as meant (a settings manager its data left out, the engine's font in a scene
+        # without text).
+        for line in (stdout + stderr).splitlines():
+            if any(bad in line for bad in SEEMS_AN_ERROR):
+                problems.append("%s: the terminal says %r" % (name, line.strip()))
     for p in problems:
         print("wrong: " + p)
     return 1 if problems else 0

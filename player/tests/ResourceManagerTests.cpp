@@ -233,16 +233,19 @@ TEST(BuiltinResources, MissingOrMistypedObjectsAreLoggedAndUnknownNamesAreNot)
         int classID;
         const char* name;
         bool logged;
+        bool available;  // IsAvailable: an object under the entry's ID, whatever its class
     };
     const Case cases[] = {
-        {kFont, "Arial.ttf", true},              // not of the asked class
-        {kTexture2D, "Soft.psd", true},          // not in the file
-        {kShader, "Normal-Diffuse.shader", false},  // no entry
-        {kShader, "Soft.psd", false},            // no entry for this class
+        {kFont, "Arial.ttf", true, true},               // not of the asked class
+        {kTexture2D, "Soft.psd", true, false},          // not in the file
+        {kShader, "Normal-Diffuse.shader", false, false},  // no entry
+        {kShader, "Soft.psd", false, false},            // no entry for this class
     };
     for (const Case& c : cases)
     {
         ConsoleCapture console;
+        EXPECT_EQ(GetBuiltinResourceRegistry().IsAvailable(c.classID, c.name), c.available) << c.name;
+        EXPECT_EQ(console.size(), 0u) << c.name;
         EXPECT_EQ(GetBuiltinResourceRegistry().GetResource(c.classID, c.name), nullptr) << c.name;
         const std::string message = std::string("The resource ") + c.name + " could not be loaded from the resource file!";
         EXPECT_EQ(console.Count(ConsoleCapture::LogLine(message, 0)), c.logged ? 1u : 0u) << c.name;

@@ -47,12 +47,14 @@ class ControllerSourceTest : public BuiltDataTest
 class AvatarSourceTest : public BuiltDataTest
 {
 protected:
-    // The last object of a built file (the sources list their avatar last), when it is an avatar.
+    // The last avatar of a built file (the sources list theirs last; only the settings managers the
+    // build adds come after it).
     Avatar* LastAvatar(const char* file)
     {
         for (int fileID = 64; fileID > 0; --fileID)
-            if (Object* object = m_Manager->LoadObject(m_Manager->GetInstanceIDFromPathAndFileID(file, fileID)))
-                return dynamic_cast<Avatar*>(object);
+            if (Avatar* avatar = dynamic_cast<Avatar*>(
+                    m_Manager->LoadObject(m_Manager->GetInstanceIDFromPathAndFileID(file, fileID))))
+                return avatar;
         return nullptr;
     }
 };
