@@ -40,7 +40,7 @@ namespace
 HostApplication* g_Shared = nullptr;
 bool g_IdleTimerDisabled = false;
 
-// The headless display clock.
+// The headless display clock (a window's too with HostProcessOptions::virtualClock).
 constexpr double kVirtualRefreshPeriod = 1.0 / 60.0;
 // A run without display-link frames stops after this many refreshes when a frame limit is set.
 constexpr int64_t kRefreshesPerMissingFrame = 120;
@@ -452,7 +452,7 @@ void HostApplication::LayoutWindows()
 void HostApplication::WaitForRefresh()
 {
     ++m_Refreshes;
-    if (m_Options.headless)
+    if (m_Options.headless || m_Options.virtualClock)
     {
         m_Time = (double)m_Refreshes * kVirtualRefreshPeriod;
         // Nothing to draw and nothing to wait for: do not spin the processor at full speed.

@@ -64,6 +64,9 @@ struct HostProcessOptions
     int clothDigest = 0;     // --cloth-digest N: the cloth lines every Nth frame; 0 none
     bool noRenderTextures = false;  // --no-render-textures
     bool frameSteps = false;        // --frame-steps
+    // Tests: the headless run's virtual 60 Hz display clock in a window too, so that scripted input
+    // lands on the same frames however slowly the machine draws them. No switch sets it.
+    bool virtualClock = false;
     int statsEvery = 0;      // --stats [N], --stats-every N: a statistics line every Nth frame; 0 none
     bool verbose = false;    // --verbose: the service stand-ins' lines on the console as well
     std::string windowTitle;  // --window-title TEXT: the window's title after "Quarn"; empty: "Quarn" alone

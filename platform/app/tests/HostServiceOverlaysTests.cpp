@@ -798,6 +798,10 @@ TEST(ServiceOverlaysInAWindow, ATapOnTheReviewPromptsButtonAnswersItAsTheHostAns
     WindowedAlertDelegate d;
     HostProcessOptions options;
     options.headless = false;
+    // The scripted input's seconds are display refreshes, as headless: the prompt is seen up, then
+    // answered, whatever the machine's load (on the wall clock a slow start delivered every event
+    // before the first frame).
+    options.virtualClock = true;
     options.home = ::testing::TempDir();
     options.inputFile = input;
     options.frameLimit = 2000;
