@@ -141,13 +141,21 @@ void BuiltinResourceRegistry::Initialize()
     m_Complete = true;
 }
 
-Object* BuiltinResourceRegistry::GetResource(int classID, const char* name)
+const BuiltinResourceRegistry::Entry* BuiltinResourceRegistry::FindEntry(int classID, const char* name) const
 {
     if (!m_Complete && !PassesEarlyFilter(name))
         return nullptr;
     const Entry key{name, classID, 0, 0};
     auto entry = std::lower_bound(m_Entries.begin(), m_Entries.end(), key, &EntryLess);
     if (entry == m_Entries.end() || std::strcmp(entry->name, name) != 0 || entry->classID != classID)
+        return nullptr;
+    return &*entry;
+}
+
+Object* BuiltinResourceRegistry::GetResource(int classID, const char* name)
+{
+    const Entry* entry = FindEntry(classID, name);
+    if (entry == nullptr)
         return nullptr;
 
     Object* object = entry->instanceID != 0 ? InstanceIDToObjectOrLoad(entry->instanceID) : nullptr;
@@ -164,11 +172,8 @@ Object* BuiltinResourceRegistry::GetResource(int classID, const char* name)
 
 bool BuiltinResourceRegistry::IsAvailable(int classID, const char* name) const
 {
-    const Entry key{name, classID, 0, 0};
-    auto entry = std::lower_bound(m_Entries.begin(), m_Entries.end(), key, &EntryLess);
-    if (entry == m_Entries.end() || std::strcmp(entry->name, name) != 0 || entry->classID != classID)
-        return false;
-    return entry->instanceID != 0 && IsObjectAvailable(entry->instanceID);
+    const Entry* entry = FindEntry(classID, name);
+    return entry != nullptr && entry->instanceID != 0 && IsObjectAvailable(entry->instanceID);
 }
 
 BuiltinResourceRegistry* GetBuiltinResourceRegistryPtr()

@@ -44,6 +44,10 @@ public:
     bool IsAvailable(int classID, const char* name) const;
 
 private:
+    // The entry GetResource and IsAvailable look at: null while the table is incomplete (but for
+    // the early names) and for a name and class with no entry.
+    const Entry* FindEntry(int classID, const char* name) const;
+
     EngineString m_ResourcePath;
     std::vector<Entry> m_Entries;
     bool m_Complete;
