@@ -45,11 +45,10 @@ LoopbackServer::Response Route(const LoopbackServer::Request& request)
     return LoopbackServer::Answer(500, "Oops", "");
 }
 
-// Pumps until the request (and its stream) is finished; at most 10 s.
-// Pumps until the request has finished. The give-up is a hang guard only, far past any request's
-// own limits (the longest any test sets is 1.5 s), so that a request a loaded machine is slow to
-// end is not cut short: a request that never ends fails the test's IsDone check instead of
-// running into CTest's timeout.
+// Pumps until the request (and its stream) is finished. The give-up is a hang guard only, far past
+// any request's own limits (the longest any test sets is 1.5 s), so that a request a loaded machine
+// is slow to end is not cut short: a request that never ends fails the test's IsDone check instead
+// of running into CTest's timeout.
 void Wait(WWW* request)
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
