@@ -7,7 +7,9 @@
 #include <map>
 #include <thread>
 
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 
 #include "core/DelayedCallManager.h"
 #include "core/GameManager.h"
@@ -58,6 +60,28 @@ void Wait(WWW* request)
         FileStream::UpdateAllStreams();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+// Waits until one of the sockets' non-blocking connects has completed (60 s at most: a hang guard).
+bool OneConnected(const std::vector<int>& sockets)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < until)
+    {
+        std::vector<pollfd> polled;
+        for (int s : sockets)
+            polled.push_back({s, POLLOUT, 0});
+        if (poll(polled.data(), polled.size(), 100) <= 0)
+            continue;
+        for (const pollfd& p : polled)
+        {
+            int error = -1;
+            socklen_t size = sizeof(error);
+            if ((p.revents & POLLOUT) != 0 && getsockopt(p.fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0)
+                return true;
+        }
+    }
+    return false;
 }
 
 std::string Body(WWW* request)
@@ -337,7 +361,8 @@ TEST(WWW, AConnectionThatIsNeverTakenTimesOut)
     ASSERT_EQ(0, listen(listener, 0));
     socklen_t size = sizeof(address);
     getsockname(listener, (sockaddr*)&address, &size);
-    // Fill the queue (backlog 0 holds one) so the next SYN goes unanswered.
+    // Fill the queue (backlog 0 holds one) so the next SYN goes unanswered: the request starts only
+    // once a filler's connection has taken the one place, however long a loaded machine takes.
     std::vector<int> fillers;
     for (int i = 0; i < 3; ++i)
     {
@@ -345,7 +370,7 @@ TEST(WWW, AConnectionThatIsNeverTakenTimesOut)
         connect(filler, (sockaddr*)&address, sizeof(address));
         fillers.push_back(filler);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(OneConnected(fillers));
     ShortLimits limits;
     const auto start = std::chrono::steady_clock::now();
     WWW* request = WWW::Create(("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/").c_str(),
