@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "foundation/Thread.h"
+
 namespace
 {
 // 64 slots (1 KiB); erases never shrink the table below it either.
@@ -16,58 +18,95 @@ size_t CapacityFor(size_t objects)
 }
 }
 
-InstanceIDTable::Slot* InstanceIDTable::AllocateSlots(size_t capacity)
+InstanceIDTable::Block* InstanceIDTable::AllocateBlock(size_t capacity)
 {
-    Slot* slots = (Slot*)AllocateWithLabel(capacity * sizeof(Slot), 64, kMemSTL, 0, "", __LINE__);
-    if (slots == nullptr)
+    void* memory = AllocateWithLabel(sizeof(Block) + capacity * sizeof(Slot), 64, kMemSTL, 0, "", __LINE__);
+    if (memory == nullptr)
         return nullptr;
+    Block* block = new (memory) Block{capacity - 1, nullptr};
+    Slot* slots = SlotsOf(block);
     for (size_t i = 0; i < capacity; ++i)
     {
         slots[i].key = kEmptyKey;
         slots[i].value = nullptr;
     }
-    return slots;
+    return block;
+}
+
+void InstanceIDTable::FreeBlock(Block* block)
+{
+    FreeWithLabel(block, kMemSTL);
 }
 
 InstanceIDTable::InstanceIDTable(size_t objects)
-    : m_Slots(nullptr), m_Mask(0), m_Size(0)
+    : m_Block(nullptr), m_Size(0)
 {
-    const size_t capacity = CapacityFor(objects);
-    m_Slots = AllocateSlots(capacity);
-    if (m_Slots == nullptr)
+    Block* block = AllocateBlock(CapacityFor(objects));
+    if (block == nullptr)
         throw std::bad_alloc();
-    m_Mask = capacity - 1;
+    m_Block.store(block, std::memory_order_release);
 }
 
 InstanceIDTable::~InstanceIDTable()
 {
-    FreeWithLabel(m_Slots, kMemSTL);
+    FreeRetired();
+    FreeBlock(Current());
+}
+
+void InstanceIDTable::FreeRetired()
+{
+    for (Block* block = m_Retired.exchange(nullptr, std::memory_order_acquire); block != nullptr;)
+    {
+        Block* next = block->nextRetired;
+        FreeBlock(block);
+        block = next;
+    }
+}
+
+void InstanceIDTable::FreeRetiredOnMainThread()
+{
+    // The main thread's own reads of them ended before this call.
+    if (m_Retired.load(std::memory_order_relaxed) != nullptr && Thread::CurrentThreadIsMainThread())
+        FreeRetired();
 }
 
 bool InstanceIDTable::Rehash(size_t capacity)
 {
-    Slot* slots = AllocateSlots(capacity);
-    if (slots == nullptr)
+    Block* block = AllocateBlock(capacity);
+    if (block == nullptr)
         return false;
+    Block* old = Current();
+    const Slot* from = SlotsOf(old);
+    Slot* slots = SlotsOf(block);
     const size_t mask = capacity - 1;
-    for (size_t i = 0; i <= m_Mask; ++i)
+    for (size_t i = 0; i <= old->mask; ++i)
     {
-        const Slot& from = m_Slots[i];
-        if (from.key == kEmptyKey)
+        if (from[i].key == kEmptyKey)
             continue;
-        size_t j = HomeSlot(from.key, mask);
+        size_t j = HomeSlot(from[i].key, mask);
         while (slots[j].key != kEmptyKey)
             j = (j + 1) & mask;
-        slots[j] = from;
+        slots[j] = from[i];
     }
-    FreeWithLabel(m_Slots, kMemSTL);
-    m_Slots = slots;
-    m_Mask = mask;
+    // Published whole: a reader that loads the new block finds its slots filled.
+    m_Block.store(block, std::memory_order_release);
+    if (Thread::CurrentThreadIsMainThread())
+    {
+        FreeBlock(old);
+        return true;
+    }
+    // Another thread (a load, under the object-map lock): the main thread may be reading the old
+    // table right now without the lock; it frees it later.
+    old->nextRetired = m_Retired.load(std::memory_order_relaxed);
+    while (!m_Retired.compare_exchange_weak(old->nextRetired, old, std::memory_order_release, std::memory_order_relaxed))
+    {
+    }
     return true;
 }
 
 void InstanceIDTable::Reserve(size_t more)
 {
+    FreeRetiredOnMainThread();
     const size_t capacity = CapacityFor(m_Size + more);
     if (capacity > Capacity())
         Rehash(capacity);
@@ -75,12 +114,16 @@ void InstanceIDTable::Reserve(size_t more)
 
 bool InstanceIDTable::Insert(int32_t key, Object* value)
 {
+    FreeRetiredOnMainThread();
     if ((m_Size + 1) * 2 > Capacity() && !Rehash(Capacity() * 2))
         return false;
-    size_t i = HomeSlot(key, m_Mask);
+    Block* block = Current();
+    Slot* slots = SlotsOf(block);
+    const size_t mask = block->mask;
+    size_t i = HomeSlot(key, mask);
     for (;;)
     {
-        Slot& slot = m_Slots[i];
+        Slot& slot = slots[i];
         if (slot.key == key)
             return false;
         if (slot.key == kEmptyKey)
@@ -93,26 +136,30 @@ bool InstanceIDTable::Insert(int32_t key, Object* value)
             // anywhere in the table (its line, and often its page, not yet in the caches).
             const uint32_t rotated = ((uint32_t)key >> 1) | ((uint32_t)key << 31);
             if ((rotated & ((1u << kGroupBits) - 1)) == (1u << (kGroupBits - 1)))
-                __builtin_prefetch(m_Slots + HomeSlot((int32_t)((uint32_t)key + (2u << (kGroupBits - 1))), m_Mask), 1);
+                __builtin_prefetch(slots + HomeSlot((int32_t)((uint32_t)key + (2u << (kGroupBits - 1))), mask), 1);
             return true;
         }
-        i = (i + 1) & m_Mask;
+        i = (i + 1) & mask;
     }
 }
 
 bool InstanceIDTable::EraseIf(int32_t key, const Object* value)
 {
-    size_t i = HomeSlot(key, m_Mask);
+    FreeRetiredOnMainThread();
+    Block* block = Current();
+    Slot* slots = SlotsOf(block);
+    const size_t mask = block->mask;
+    size_t i = HomeSlot(key, mask);
     for (;;)
     {
-        const Slot& slot = m_Slots[i];
+        const Slot& slot = slots[i];
         if (slot.key == kEmptyKey)
             return false;
         if (slot.key == key)
             break;
-        i = (i + 1) & m_Mask;
+        i = (i + 1) & mask;
     }
-    if (m_Slots[i].value != value)
+    if (slots[i].value != value)
         return false;
 
     // Close the gap: an entry further along the run moves back into it unless its search starts
@@ -121,18 +168,18 @@ bool InstanceIDTable::EraseIf(int32_t key, const Object* value)
     size_t j = i;
     for (;;)
     {
-        j = (j + 1) & m_Mask;
-        if (m_Slots[j].key == kEmptyKey)
+        j = (j + 1) & mask;
+        if (slots[j].key == kEmptyKey)
             break;
-        const size_t home = HomeSlot(m_Slots[j].key, m_Mask);
+        const size_t home = HomeSlot(slots[j].key, mask);
         const bool homeInGapToEntry = gap <= j ? (gap < home && home <= j) : (gap < home || home <= j);
         if (homeInGapToEntry)
             continue;
-        m_Slots[gap] = m_Slots[j];
+        slots[gap] = slots[j];
         gap = j;
     }
-    m_Slots[gap].key = kEmptyKey;
-    m_Slots[gap].value = nullptr;
+    slots[gap].key = kEmptyKey;
+    slots[gap].value = nullptr;
     --m_Size;
 
     if (Capacity() > kSmallestCapacity && m_Size * 8 < Capacity())
@@ -151,9 +198,11 @@ size_t InstanceIDTable::LongestRun() const
     // Counted twice around, so that a run across the end of the array is counted whole.
     size_t longest = 0;
     size_t run = 0;
+    const Slot* slots = Slots();
+    const size_t mask = Mask();
     for (size_t i = 0; i < 2 * Capacity(); ++i)
     {
-        run = m_Slots[i & m_Mask].key != kEmptyKey ? run + 1 : 0;
+        run = slots[i & mask].key != kEmptyKey ? run + 1 : 0;
         longest = run > longest ? run : longest;
     }
     return longest < Capacity() ? longest : Capacity();

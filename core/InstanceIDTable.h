@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -27,6 +28,13 @@ class Object;
 // and halves when erases leave it under an eighth full (down to 64 slots, below the room it was
 // made with when few objects are left).
 // Slots come from AllocateWithLabel under "STL", as the map's table always did.
+//
+// The main thread reads the table without the object-map lock while a loading thread may change
+// it under the lock. So a reader takes the slots and their mask from one block (a header line of
+// its own before the slots), never a mask of one table with the slots of another, and a table
+// replaced on another thread is not freed there: it is kept until the main thread's next insert,
+// erase or reserve, and a read of it that was under way when it was replaced still finds every
+// entry it held (objects a load enters after that are not there yet).
 class InstanceIDTable
 {
 public:
@@ -57,28 +65,34 @@ public:
 
     Object* Find(int32_t key) const
     {
-        size_t i = HomeSlot(key, m_Mask);
+        const Block* block = m_Block.load(std::memory_order_acquire);
+        const size_t mask = block->mask;
+        const Slot* slots = SlotsOf(block);
+        size_t i = HomeSlot(key, mask);
         for (;;)
         {
-            const Slot& slot = m_Slots[i];
+            const Slot& slot = slots[i];
             if (slot.key == key)
                 return slot.value;
             if (slot.key == kEmptyKey)
                 return nullptr;
-            i = (i + 1) & m_Mask;
+            i = (i + 1) & mask;
         }
     }
     bool Contains(int32_t key) const
     {
-        size_t i = HomeSlot(key, m_Mask);
+        const Block* block = m_Block.load(std::memory_order_acquire);
+        const size_t mask = block->mask;
+        const Slot* slots = SlotsOf(block);
+        size_t i = HomeSlot(key, mask);
         for (;;)
         {
-            const int32_t k = m_Slots[i].key;
+            const int32_t k = slots[i].key;
             if (k == key)
                 return true;
             if (k == kEmptyKey)
                 return false;
-            i = (i + 1) & m_Mask;
+            i = (i + 1) & mask;
         }
     }
 
@@ -92,9 +106,9 @@ public:
     void Reserve(size_t more);
 
     size_t Size() const { return m_Size; }
-    size_t Capacity() const { return m_Mask + 1; }
-    const Slot* Slots() const { return m_Slots; }
-    size_t Mask() const { return m_Mask; }
+    size_t Capacity() const { return Current()->mask + 1; }
+    const Slot* Slots() const { return SlotsOf(Current()); }
+    size_t Mask() const { return Current()->mask; }
 
     // The most slots in a row that hold entries (what the slowest search walks past).
     size_t LongestRun() const;
@@ -103,18 +117,37 @@ public:
     template <typename Visit>
     void ForEach(Visit visit) const
     {
-        for (size_t i = 0; i <= m_Mask; ++i)
-            if (m_Slots[i].key != kEmptyKey)
-                visit(m_Slots[i].key, m_Slots[i].value);
+        const Block* block = m_Block.load(std::memory_order_acquire);
+        const size_t mask = block->mask;
+        const Slot* slots = SlotsOf(block);
+        for (size_t i = 0; i <= mask; ++i)
+            if (slots[i].key != kEmptyKey)
+                visit(slots[i].key, slots[i].value);
     }
 
 private:
+    // One allocation: this header line, then the slots (aligned to a line as well).
+    struct alignas(64) Block
+    {
+        size_t mask;
+        Block* nextRetired;
+    };
+    static Slot* SlotsOf(Block* block) { return reinterpret_cast<Slot*>(block + 1); }
+    static const Slot* SlotsOf(const Block* block) { return reinterpret_cast<const Slot*>(block + 1); }
+    Block* Current() const { return m_Block.load(std::memory_order_relaxed); }
+
     // Moves every entry into a table of `capacity` slots; false (and the table unchanged) when the
     // memory is refused.
     bool Rehash(size_t capacity);
-    static Slot* AllocateSlots(size_t capacity);
+    static Block* AllocateBlock(size_t capacity);
+    static void FreeBlock(Block* block);
+    // Frees the tables other threads replaced; the second does so only on the main thread.
+    void FreeRetired();
+    void FreeRetiredOnMainThread();
 
-    Slot* m_Slots;
-    size_t m_Mask;
+    std::atomic<Block*> m_Block;
+    // Tables replaced on another thread, not yet freed (a stack: pushed by the thread that
+    // replaced one, taken whole by the main thread).
+    std::atomic<Block*> m_Retired{nullptr};
     size_t m_Size;
 };

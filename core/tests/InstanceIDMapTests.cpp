@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <map>
+#include <thread>
 #include <vector>
 
 #include "core/InstanceIDMap.h"
@@ -206,4 +207,41 @@ TEST(InstanceIDTable, AnUnloadInSlotOrderLeavesNoPileOfSurvivors)
         EXPECT_LE(longest, 1024u);
         EXPECT_EQ(table.Size(), 0u);
     }
+}
+
+// The main thread reads the global table without the lock while a load grows it on its own thread:
+// the table it was reading stays as it was until the main thread's next change (freed at once, as
+// it was, it was read after its free), and a walk under way goes on over it, whole.
+TEST(InstanceIDTable, ATableAnotherThreadReplacesStaysReadableUntilTheMainThreadsNextChange)
+{
+    InstanceIDTable table(64);
+    std::map<int32_t, Object*> expected;
+    for (int32_t i = 1; i <= 20; ++i)
+    {
+        table.Insert(2 * i, FakeObject(i));
+        expected.emplace(2 * i, FakeObject(i));
+    }
+    const InstanceIDTable::Slot* before = table.Slots();
+    const size_t capacityBefore = table.Capacity();
+    std::map<int32_t, Object*> walked;
+    bool grown = false;
+    table.ForEach([&](int32_t key, Object* value) {
+        if (!grown)
+        {
+            grown = true;
+            std::thread([&] { table.Reserve(10000); }).join();
+        }
+        walked.emplace(key, value);
+    });
+    EXPECT_EQ(walked, expected);
+    std::map<int32_t, Object*> held;
+    for (size_t i = 0; i < capacityBefore; ++i)
+        if (before[i].key != InstanceIDTable::kEmptyKey)
+            held.emplace(before[i].key, before[i].value);
+    EXPECT_EQ(held, expected);
+    EXPECT_GE(table.Capacity(), 20000u);
+    ExpectSameAs(table, expected);
+    // The main thread's next change frees it.
+    EXPECT_TRUE(table.Insert(100000, FakeObject(99)));
+    EXPECT_EQ(table.Find(100000), FakeObject(99));
 }
