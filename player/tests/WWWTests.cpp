@@ -184,12 +184,14 @@ TEST(WWW, FileUrlsReadOnlyTheBundleAndHeadersAreChecked)
 
 namespace
 {
-// Limits short enough for a test: a slow or silent server is given up within about a second.
+// Limits short enough for a test: a connection that is never taken is given up after a second,
+// and a floor on the speed (bytes a second, held for a second) applies only where a test sets one,
+// since a loaded machine may hold up the test's own server for that long.
 struct ShortLimits
 {
     WebRequestLimits saved = GetWebRequestLimits();
     explicit ShortLimits(int64_t maxResponseBytes = WebRequestLimits().maxResponseBytes,
-                         double requestSeconds = WebRequestLimits().requestSeconds, int lowSpeedBytesPerSecond = 100)
+                         double requestSeconds = WebRequestLimits().requestSeconds, int lowSpeedBytesPerSecond = 0)
     {
         WebRequestLimits limits;
         limits.connectSeconds = 1.0;
@@ -272,7 +274,9 @@ TEST(WWW, HostileResponsesEndWithAnError)
         const char* error;         // a part of the error text (the request's, else its stream's)
         int64_t expected;          // GetExpectedSize after the end
         double requestSeconds = 0; // the whole request's bound; 0: the default
-        int lowSpeedBytesPerSecond = 100;  // 0: no floor
+        // 0: no floor. Only the trickle has one: a floor of 1 s would end any other row whose
+        // server a loaded machine held up that long.
+        int lowSpeedBytesPerSecond = 0;
     };
     const std::string tooLarge = "larger than the 134217728 bytes a request may receive";
     const Row rows[] = {
@@ -309,7 +313,7 @@ TEST(WWW, HostileResponsesEndWithAnError)
         // drips on until the client has gone.
         {"/drip", 0, "timed out", 1000, 1.5, 0},
         // Last: the one-connection server trickles on until the client has gone.
-        {"/trickle", 0, "too slow", 0},
+        {"/trickle", 0, "too slow", 0, 0, 100},
     };
     for (const Row& row : rows)
     {
@@ -331,7 +335,12 @@ TEST(WWW, HostileResponsesEndWithAnError)
         {
             EXPECT_GE(seconds, row.requestSeconds * 0.95) << row.target;
         }
-        EXPECT_EQ((size_t)row.expected, request->GetExpectedSize()) << row.target;
+        // A request its deadline ends may end before the server's header has come in: a loaded
+        // machine holds up the server's thread, and the drip sends its header at the same 100
+        // bytes a second. The announcement is then not known, and none is expected.
+        const bool responded = !request->GetResponseHeaders().empty();
+        const size_t expected = row.requestSeconds != 0 && !responded ? 0 : (size_t)row.expected;
+        EXPECT_EQ(expected, request->GetExpectedSize()) << row.target;
         EXPECT_LE(request->GetProgress(), 1.0f);
         request->Release();
     }
