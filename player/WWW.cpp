@@ -260,6 +260,7 @@ void WWW::CallWhenDone(WWW* request, void (*continuation)(Object*, void*), Objec
 namespace
 {
 WebRequestLimits g_Limits;
+double (*g_RequestClock)() = &GetMonotonicSeconds;
 }
 
 void SetWebRequestLimits(const WebRequestLimits& limits)
@@ -270,6 +271,11 @@ void SetWebRequestLimits(const WebRequestLimits& limits)
 const WebRequestLimits& GetWebRequestLimits()
 {
     return g_Limits;
+}
+
+void SetWebRequestClockForTesting(double (*clock)())
+{
+    g_RequestClock = clock != nullptr ? clock : &GetMonotonicSeconds;
 }
 
 bool IsAllowedRequestURL(const EngineString& url)
@@ -320,7 +326,7 @@ class iPhoneWWW : public WWW, public HostURLConnectionDelegate
 public:
     iPhoneWWW(const char* url, const uint8_t* postData, int postLength, const HeaderMap& headers, bool cached,
               int version, uint32_t crc)
-        : WWW(cached, version, crc), m_Connection(nullptr), m_StartTime(GetMonotonicSeconds()), m_ETA(0),
+        : WWW(cached, version, crc), m_Connection(nullptr), m_StartTime(g_RequestClock()), m_ETA(0),
           m_UploadProgress(0), m_ExpectedLength(0), m_MaxResponseBytes(0), m_ReserveBytes(0), m_Done(false),
           m_Responded(false), m_ShouldAbort(false)
     {
@@ -441,7 +447,7 @@ public:
         }
         UnlockPartialData();
         const double remaining = std::max(0.0, (double)m_ExpectedLength - (double)m_Data.size());
-        const double elapsed = std::max(0.1, GetMonotonicSeconds() - m_StartTime);
+        const double elapsed = std::max(0.1, g_RequestClock() - m_StartTime);
         m_ETA = remaining / ((double)m_Data.size() / elapsed);
         FeedStream(false);
         if (m_ShouldAbort)

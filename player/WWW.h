@@ -105,6 +105,10 @@ struct WebRequestLimits
 };
 void SetWebRequestLimits(const WebRequestLimits& limits);
 const WebRequestLimits& GetWebRequestLimits();
+// The clock a request's estimate of its remaining time reads (seconds; GetMonotonicSeconds unless
+// set). A fuzz target sets a fixed one, so that an input takes the same path however long a
+// loaded machine makes it wait. Null restores the monotonic clock.
+void SetWebRequestClockForTesting(double (*clock)());
 
 // Whether a request may read `url` as a local file: only file URLs naming an existing file inside
 // the application's bundle (after every link and ".." is resolved) may; other file URLs, from

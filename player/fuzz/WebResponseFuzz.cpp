@@ -28,6 +28,12 @@ HostURLConnection* Capture(const HostURLRequest&, HostURLConnectionDelegate* del
 }
 
 constexpr int64_t kMaxResponse = 64 * 1024;
+
+// The requests' clock stands still: the estimate of the time left takes the same path in every run.
+double StillClock()
+{
+    return 0.0;
+}
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -43,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // The web stream's decoding thread runs each pass when the request feeds it: the same
         // input decodes alike in every run.
         SetWebStreamDecodeInSteps(true);
+        SetWebRequestClockForTesting(&StillClock);
         installed = true;
     }
     if (size < 11)
