@@ -19,6 +19,11 @@ run=$2
 case=${3:-signals}
 grace=4.0  # seconds: the run loop's grace before the watchdog ends the player
 hogs=()
+# Seconds on the system's monotonic clock, the one the player counts its grace on (the wall
+# clock may step while the test waits).
+now() {
+  python3 -c 'import time; print("%.6f" % time.monotonic())'
+}
 stop_hogs() {
   local hog
   for hog in "${hogs[@]}"; do kill -KILL "$hog" 2>/dev/null; done
@@ -79,11 +84,11 @@ stop_with() {
     done
   fi
   local start
-  start=$(date +%s.%N)
+  start=$(now)
   kill -$signal $pid
   while kill -0 $pid 2>/dev/null; do
     sleep 0.05
-    if awk -v s="$start" -v n="$(date +%s.%N)" 'BEGIN { exit !(n - s > 30) }'; then
+    if awk -v s="$start" -v n="$(now)" 'BEGIN { exit !(n - s > 30) }'; then
       kill -KILL $pid 2>/dev/null
       fail "$signal: the player was still running 30 s after the signal"
     fi
@@ -92,7 +97,7 @@ stop_with() {
   local status=$?
   stop_hogs
   local took
-  took=$(awk -v s="$start" -v n="$(date +%s.%N)" 'BEGIN { printf "%.2f", n - s }')
+  took=$(awk -v s="$start" -v n="$(now)" 'BEGIN { printf "%.3f", n - s }')
   [ $status -eq $expected ] || { tail -20 "$dir/err.txt"; fail "$signal: exit status $status, expected $expected"; }
   # The watchdog counts its grace from the signal on the monotonic clock: it never ends the player
   # sooner, however the threads are scheduled.
