@@ -42,6 +42,13 @@ extern "C" const char* __asan_default_options()
     return "allow_user_segv_handler=1:detect_stack_use_after_return=0:detect_leaks=0";
 }
 
+// The leak checker stays off even when the caller's ASAN_OPTIONS or LSAN_OPTIONS turn it on (they
+// override the defaults above): every input would otherwise fail on blocks the managed heap holds.
+extern "C" int __lsan_is_turned_off()
+{
+    return 1;
+}
+
 namespace
 {
 MonoManager* g_Manager = nullptr;

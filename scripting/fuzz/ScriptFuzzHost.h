@@ -29,7 +29,8 @@
 //     detect_stack_use_after_return=0: fake stack frames would hide references from the
 //       collector's conservative scan of the native stack;
 //     detect_leaks=0: the runtime keeps native blocks reachable only from the managed heap, which
-//       the leak checker does not scan, so every input would report them.
+//       the leak checker does not scan, so every input would report them; __lsan_is_turned_off
+//       keeps the checker off when the caller's own ASAN_OPTIONS or LSAN_OPTIONS turn it on.
 //
 // - a start-up check of that set-up: a null dereference in JIT code must come back as a
 //   NullReferenceException (drivers/HostCheck.cs), or the host stops before fuzzing.
