@@ -163,17 +163,25 @@ TEST_F(SubstanceProcessorTest, WaitForGenerationReturnsOnceQueuedWorkIsDone)
     public:
         void AddToTotal(int steps) override { total += steps; }
         void StepsDone(int steps) override { done += steps; }
-        int total = 0, done = 0;
+        std::atomic<int> total{0};
+        int done = 0;
     } progress;
     ProceduralMaterial* material = MakeMaterial(MakePackage({7}), {1}, {MakeInput("size", 7)});
     processor.QueueForGeneration(*material);
+    // The worker takes the material only once the wait has begun and counted it, so the wait is
+    // known to block on it; the 60 s give-up is a hang guard for a wait that never counts.
+    std::atomic<bool> taking{false};
     std::thread worker([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (progress.total.load() == 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        taking = true;
         processor.TakeQueuedMaterial();
     });
     processor.WaitForGeneration(&progress);
+    EXPECT_TRUE(taking.load()) << "the wait returned while the material was still queued";
     worker.join();
-    EXPECT_EQ(progress.total, 1);
+    EXPECT_EQ(progress.total.load(), 1);
     EXPECT_LE(progress.done, 1);
     EXPECT_TRUE(processor.IsGenerationDone());
 }
