@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -44,7 +45,13 @@ public:
     bool IsDone() override { return m_Done; }
     float GetProgress() override { return m_Done ? 1.0f : 0.0f; }
     int GetPriority() override { return m_Priority; }
-    bool GetAllowSceneActivation() override { return m_Allow; }
+    // The manager asks only while the operation awaits its integration: the count tells the test
+    // that a step found it there.
+    bool GetAllowSceneActivation() override
+    {
+        ++activationAsked;
+        return m_Allow;
+    }
     void SetAllowSceneActivation(bool allow) override { m_Allow = allow; }
     void Perform() override
     {
@@ -75,6 +82,7 @@ public:
 
     bool mustComplete = false;
     bool blockUntilReleased = false;
+    std::atomic<int> activationAsked{0};
     std::atomic<bool> started{false};
     std::atomic<bool> released{false};
 
@@ -119,6 +127,19 @@ protected:
             Thread::Sleep(0.001);
         }
         GetPreloadManager().UpdateStep(false);
+    }
+
+    // Runs unforced steps until `steps` of them found the operation awaiting its integration and
+    // asked whether it may activate. The preload thread gets there in its own time: the give-up
+    // after 60 s is a hang guard only, and the test's checks then fail on their own.
+    void StepWhileAwaiting(TestOperation& operation, int steps)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (operation.activationAsked.load() < steps && std::chrono::steady_clock::now() < until)
+        {
+            GetPreloadManager().UpdateStep(false);
+            Thread::Sleep(0.001);
+        }
     }
 
     FakeLevelPersistence m_Persistence;
@@ -185,12 +206,10 @@ TEST_F(PreloadManagerTest, IntegrationWaitsForSceneActivationUnlessSomethingWait
     TestOperation* operation = new TestOperation(m_Journal, "held", 0, true);
     operation->SetAllowSceneActivation(false);
     manager.AddToQueue(operation);
-    // Frame steps leave it awaiting integration, the preload thread blocked.
-    for (int frame = 0; frame < 20; ++frame)
-    {
-        manager.UpdateStep(false);
-        Thread::Sleep(0.005);
-    }
+    // Frame steps leave it awaiting integration, the preload thread blocked: twenty steps that
+    // found it there integrate nothing.
+    StepWhileAwaiting(*operation, 20);
+    EXPECT_EQ(operation->activationAsked.load(), 20);
     EXPECT_FALSE(operation->IsDone());
     EXPECT_TRUE(manager.IsLoading());
     EXPECT_EQ(Only(m_Journal.Events(), ".integrate").size(), 0u);
@@ -208,11 +227,8 @@ TEST_F(PreloadManagerTest, AllowingSceneActivationLetsTheFrameStepIntegrate)
     TestOperation* operation = new TestOperation(m_Journal, "held", 0, true);
     operation->SetAllowSceneActivation(false);
     manager.AddToQueue(operation);
-    for (int frame = 0; frame < 10; ++frame)
-    {
-        manager.UpdateStep(false);
-        Thread::Sleep(0.005);
-    }
+    StepWhileAwaiting(*operation, 10);
+    EXPECT_EQ(operation->activationAsked.load(), 10);
     EXPECT_FALSE(operation->IsDone());
     operation->SetAllowSceneActivation(true);
     StepUntilDone(*operation);
