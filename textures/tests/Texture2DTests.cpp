@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -307,9 +308,14 @@ void WholeBatchUploadStep()
 }
 
 // Whether another thread finds the upload queue's lock held right now: it asks for the queue's
-// length, which takes the lock; held means no answer within 50 ms (the thread is joined later).
+// length, which takes the lock (the thread is joined later). Where the lock is meant to be free
+// the probe waits for the answer, 60 s at most (a hang guard; after one such wait ran out the
+// rest look briefly). Where it is meant to be held no answer can come before the batch is
+// uploaded, and the probe looks for 50 ms: the window in which a lock let go too early shows,
+// while a held lock reads as held however slow the machine.
 struct LockProbe
 {
+    bool meantHeld = false;
     std::vector<std::thread> threads;
     std::vector<bool> held;
     void Probe()
@@ -319,13 +325,12 @@ struct LockProbe
             Texture2D::PendingUploadCount();
             answered->store(true);
         });
-        bool free = false;
-        for (int i = 0; i < 50 && !free; ++i)
-        {
+        const bool brief = meantHeld || std::find(held.begin(), held.end(), true) != held.end();
+        const auto until = std::chrono::steady_clock::now() +
+                           (brief ? std::chrono::milliseconds(50) : std::chrono::milliseconds(60000));
+        while (!answered->load() && std::chrono::steady_clock::now() < until)
             Thread::Sleep(0.001);
-            free = answered->load();
-        }
-        held.push_back(!free);
+        held.push_back(!answered->load());
     }
     void Join()
     {
@@ -386,13 +391,17 @@ TEST_F(Texture2DTest, ALevelsTexturesAreUploadedByThePreloadStepBeforeItActivate
 
         TestDevice().ClearRecords();
         LockProbe probe;
+        probe.meantHeld = c.lockHeld;
         TestDevice().onUpload2D = [&probe] { probe.Probe(); };
         g_AwaitedUploads = c.count;
         hooks.processTextureUploads = &WholeBatchUploadStep;
         PreloadLevelOperation* operation =
             PreloadLevelOperation::LoadLevel(folder / c.file, "", -1, kLoadLevelAdditive, false);
         operation->SetAllowSceneActivation(false);
-        for (int step = 0; step < 20000 && (int)TestDevice().uploads.size() < c.count; ++step)
+        // The loading thread reads in its own time: each give-up after 60 s is a hang guard only,
+        // and the checks after it then fail on their own.
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while ((int)TestDevice().uploads.size() < c.count && std::chrono::steady_clock::now() < until)
         {
             GetPreloadManager().UpdateStep(false);
             Thread::Sleep(0.001);
@@ -406,7 +415,8 @@ TEST_F(Texture2DTest, ALevelsTexturesAreUploadedByThePreloadStepBeforeItActivate
         EXPECT_EQ(std::vector<bool>(c.count, c.lockHeld), probe.held);
 
         operation->SetAllowSceneActivation(true);
-        for (int step = 0; step < 20000 && !operation->IsDone(); ++step)
+        until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!operation->IsDone() && std::chrono::steady_clock::now() < until)
         {
             GetPreloadManager().UpdateStep(false);
             Thread::Sleep(0.001);
