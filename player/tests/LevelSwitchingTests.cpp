@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -222,10 +223,13 @@ protected:
         };
     }
 
-    // Frames of the player loop's preload step until the operation is done.
+    // Frames of the player loop's preload step until the operation is done. The loading thread
+    // reads in its own time: the give-up after 60 s is a hang guard only, and the test's checks of
+    // the operation then fail on their own.
     static void RunFramesUntilDone(AsyncOperation& operation)
     {
-        for (int frame = 0; frame < 10000 && !(operation.IsDone() && !GetPreloadManager().IsLoading()); ++frame)
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!(operation.IsDone() && !GetPreloadManager().IsLoading()) && std::chrono::steady_clock::now() < until)
         {
             GetPreloadManager().UpdateMainThread();
             Thread::Sleep(0.001);
@@ -562,7 +566,8 @@ TEST_F(LevelSwitchingTest, LevelReadFromFilesIsIntegratedWithinTheFrameBudget)
     PreloadLevelOperation* operation =
         PreloadLevelOperation::LoadLevel("level0", "sharedassets1.assets", 1, kLoadLevelReplacing, false);
     int mostInOneFrame = 0, framesIntegrating = 0;
-    for (int frame = 0; frame < 20000 && !(operation->IsDone() && !IsLoadingLevel()); ++frame)
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);  // a hang guard only
+    while (!(operation->IsDone() && !IsLoadingLevel()) && std::chrono::steady_clock::now() < until)
     {
         const int before = Object::FindAllDerivedObjects(PreloadData::kClassID, nullptr, false);
         GetPreloadManager().UpdateMainThread();

@@ -4,6 +4,7 @@
 // scene, and the player loop runs the scripts' messages.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -149,12 +150,15 @@ protected:
         ClearJournal();
     }
 
-    // Player frames of 0.125 s until the operation is done; the frame count.
+    // Player frames of 0.125 s until the operation is done; the frame count. The loading thread
+    // reads in its own time: the give-up after 60 s is a hang guard only, and the test's checks of
+    // the operation then fail on their own.
     static int RunFramesUntilDone(AsyncOperation& operation)
     {
         int frames = 0;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         // The frame that integrates the scene marks the operation done.
-        for (; frames < 20000 && !operation.IsDone(); ++frames)
+        for (; !operation.IsDone() && std::chrono::steady_clock::now() < until; ++frames)
         {
             AdvanceClock(0.125);
             PlayerLoop();

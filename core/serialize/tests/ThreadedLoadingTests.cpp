@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <vector>
 
@@ -152,7 +153,10 @@ TEST_F(ThreadedLoadingTest, ABudgetedPassStopsWithTheFirstObjectThatReachesTheLi
     // timing. Such a pass reads the clock once less: at its start and after each object but its
     // last. Every other pass must stop at exactly the third object (or the file's last).
     size_t remaining = 10;
-    for (int guard = 0; guard < 100000 && m_Manager->HasThreadedObjectsToIntegrate(); ++guard)
+    // The loading thread comes to its wait in its own time: the give-up after 60 s is a hang guard
+    // only, and the count left then fails the test.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (m_Manager->HasThreadedObjectsToIntegrate() && std::chrono::steady_clock::now() < until)
     {
         const int readingsBefore = g_ClockReadings;
         const size_t count = IntegratePass(0.0025f);
