@@ -226,15 +226,20 @@ TEST(ScriptingThreads, CollectionsFinishWhileAttachedThreadsSleepWaitAndAllocate
         blocked.WaitForSignal();
         DetachCurrentThreadFromScripting();
     });
+    // Ready once it has allocated: however late it was scheduled, it is under way in its loop
+    // when the collections begin. The watchdog is the hang guard of the wait for it.
     std::thread allocator([&] {
         AttachCurrentThreadToScripting(domain);
-        ++ready;
+        bool first = true;
         while (!stop)
         {
             ScriptingArrayPtr keep = CreateScriptingArray((ScriptingClassPtr)mono_get_string_class(), 64);
             for (size_t i = 0; i < 64; ++i)
                 SetScriptingArrayElement(keep, i, (ScriptingObjectPtr)CreateScriptingString("allocated on a worker"));
             allocated += 65;
+            if (first)
+                ++ready;
+            first = false;
         }
         DetachCurrentThreadFromScripting();
     });
