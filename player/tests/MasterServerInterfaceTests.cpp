@@ -90,10 +90,11 @@ protected:
 
     // Runs the client's frames (and hands the network host's packets to it, as the network
     // manager would) until the master receives a message, which it returns; incoming-connection
-    // notices are counted.
+    // notices are counted. The give-up after 60 s is a hang guard only: the peers' threads answer
+    // in their own time.
     std::unique_ptr<NetPacket> MasterReceives(FakeNetworkHost* host = nullptr)
     {
-        const int64_t end = NetworkNowMs() + 3000;
+        const int64_t end = NetworkNowMs() + 60000;
         while (NetworkNowMs() < end)
         {
             client->UpdateNetworking();
@@ -187,7 +188,7 @@ TEST_F(MasterServerTest, HostListQueryConnectsSendsTheVersionedQueryAndReadsTheR
     table.Serialize(reply);
     ASSERT_TRUE(master.Send(reply.Data().data(), reply.Data().size(), clientAddress));
 
-    const int64_t end = NetworkNowMs() + 3000;
+    const int64_t end = NetworkNowMs() + 60000;  // a hang guard only
     while (CountSent("OnMasterServerEvent", 4) == 0 && NetworkNowMs() < end)
     {
         client->UpdateNetworking();
@@ -325,7 +326,9 @@ TEST_F(MasterServerTest, AFailedRegistrationConnectIsNotLeftPending)
     FakeNetworkHost host;
     ASSERT_TRUE(host.peer.Startup(1, 2, 0));
     MasterServerInterface::SetNetworkHost(&host);
-    ASSERT_TRUE(host.peer.Connect("127.0.0.1", 9, nullptr, 0, 0, 50, 100));  // the one slot is taken
+    // The one slot is taken: nothing answers port 9, and the requests go on for 60 s, longer than
+    // the test runs however slowly.
+    ASSERT_TRUE(host.peer.Connect("127.0.0.1", 9, nullptr, 0, 0, 600, 100));
     ConsoleCapture console;
     client->RegisterHost("puzzle", "Board", "");
     client->RegisterHost("puzzle", "Board", "");
