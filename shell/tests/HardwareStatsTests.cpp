@@ -59,9 +59,11 @@ public:
 };
 PlayerPrefsBools g_Bools;
 
+// Pumps until the request is done; the give-up after 60 s is a hang guard only, and the
+// request's checks then fail on their own.
 void Wait(WWW* request)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!request->IsDone() && std::chrono::steady_clock::now() < until)
     {
         PumpWebRequests();

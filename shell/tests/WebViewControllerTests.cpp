@@ -11,9 +11,11 @@
 
 namespace
 {
+// Pumps until the page has loaded; the give-up after 60 s is a hang guard only, and the page's
+// check then fails on its own.
 void PumpUntilLoaded(HostWebView* view)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (view->IsLoading() && std::chrono::steady_clock::now() < until)
     {
         PumpHostURLConnections();

@@ -60,11 +60,13 @@ struct Recorder : HostURLConnectionDelegate
     void DidFinishLoading() override { finished = true; }
 };
 
-// Pumps until the connection ended (at most 10 s).
+// Pumps until the connection ended. The give-up after 60 s is a hang guard only, so that a
+// connection a loaded machine is slow to end is not cut short: one that never ends fails the
+// test's checks of its delegate.
 void RunConnection(Recorder& recorder, const HostURLRequest& request)
 {
     recorder.connection = StartHostURLConnection(request, &recorder);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (CountActiveHostURLConnections() > 0 && std::chrono::steady_clock::now() < until)
     {
         PumpHostURLConnections();

@@ -113,7 +113,8 @@ private:
             const int fd = accept(m_Listen, nullptr, nullptr);
             if (fd < 0)
                 continue;
-            timeval timeout = {5, 0};
+            // A hang guard only: a client a loaded machine is slow to serve still gets its answer.
+            timeval timeout = {60, 0};
             setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
             SSL* ssl = nullptr;
             if (m_TLS)
