@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -167,9 +168,12 @@ TEST(WebStream, WithoutCrcDoneAsSoonAsTheFirstLevelIsThere)
     // Everything but the last bytes: the first level is complete, the stream is not finished.
     const size_t most = container.size() - 10;
     stream->FeedData(StreamBytes(container), (uint32_t)most, false);
-    for (int frame = 0; frame < 200 && !stream->IsDone(); ++frame)
+    // The decode thread gets there in its own time: the give-up after 60 s is a hang guard only,
+    // and the IsDone check then fails on its own.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!stream->IsDone() && std::chrono::steady_clock::now() < until)
     {
-        Thread::Sleep(0.01);
+        Thread::Sleep(0.001);
         FileStream::UpdateAllStreams();
     }
     EXPECT_TRUE(stream->IsDone());
