@@ -225,11 +225,14 @@ namespace QuarnGame.Tests
         [Test]
         public void ClocksDigestsAnglesAndParticleScaling()
         {
-            long before = (long)(DateTime.UtcNow - new DateTime(1970, 1, 1, 0, 0, 0, DateTimeKind.Utc)).TotalSeconds;
+            // Between two reads of the class library's clock, however long the calls took.
+            DateTime epoch = new DateTime(1970, 1, 1, 0, 0, 0, DateTimeKind.Utc);
+            long before = (long)(DateTime.UtcNow - epoch).TotalSeconds;
             int seconds = GameUtils.UnixSeconds();
-            Check.True(seconds >= before && seconds <= before + 1, "Unix seconds");
             long ms = GameUtils.UnixMilliseconds();
-            Check.True(ms / 1000 >= before && ms / 1000 <= before + 1, "Unix milliseconds");
+            long after = (long)(DateTime.UtcNow - epoch).TotalSeconds;
+            Check.True(seconds >= before && seconds <= after, "Unix seconds");
+            Check.True(ms / 1000 >= before && ms / 1000 <= after, "Unix milliseconds");
 
             Check.Equal("d41d8cd98f00b204e9800998ecf8427e", GameUtils.HexDigest(""), "digest of nothing");
             Check.Equal("900150983cd24fb0d6963f7d28e17f72", GameUtils.HexDigest("abc"), "lower-case hex");
