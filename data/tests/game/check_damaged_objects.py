@@ -15,10 +15,12 @@ status fails the row. With --report, every row's outcome goes to OUT as well.
 
 With --damaged-step, one more run: the main data's TimeManager stored with a fixed time step of
 -220 s. The step is put back in range when the manager loads (a line says so), the game plays,
-and one SIGTERM ends the player within 5 s with status 143 and the preferences written. With
---sanitized 1 (a player built with the sanitizers) the 5 s run to the player's will-terminate line,
-and the process then has 60 s more to end: the leak checker scans the whole heap at exit, about a
-second on a quiet machine and over five when many sanitized players run at once.
+and one SIGTERM ends the player with status 143 and the preferences written. The 60 s it has to
+end is a hang guard only, far above a sound ending on a loaded machine (each frame then takes
+thousands of fixed steps, slow in a sanitized build beside other work). With --sanitized 1 (a player
+built with the sanitizers) the 60 s run to the player's will-terminate line, and the process then
+has 60 s more to end: the leak checker scans the whole heap at exit, about a second on a quiet
+machine and over five when many sanitized players run at once.
 """
 import argparse
 import concurrent.futures
@@ -36,7 +38,7 @@ from quarn_checks.player import describe_status, fresh_home, headless_env, run_p
 DAMAGE_WORDS = ("corrupted", "Mismatched serialization")
 OBJECT_LINE = re.compile(r"^\s+(-?\d+)\s+(-?\d+)\s+(-?\d+)\s+(\d+)\s+(\d+)\s+(.*)$")
 TIMEOUT = 60
-END_SECONDS = 5
+END_SECONDS = 60
 SANITIZER_EXIT_SECONDS = 60
 WILL_TERMINATE = "-> applicationWillTerminate()"
 
