@@ -23,7 +23,7 @@ import time
 
 import xwindow
 from quarn_checks.player import describe_status, run_player
-from window_test import POINTS, SCALE, Output, fail, settled, start_test
+from window_test import POINTS, SCALE, Output, fail, near, settled, start_test
 
 CATEGORY = "com.quarn.purrlo2048.bestscore"
 EXPECTED_ALERT = ['host alert: shown: "Update" "NEW GAME!" buttons [0 "YES", 1 "NO"]',
@@ -192,10 +192,19 @@ def run(screen, proc, out, reference, shots):
     # and address, and Close ends it; then Resume.
     win.click(*at(160, 270))
     started, _ = out.wait_for(r"^TIME unlock ", presented, timeout=60)
-    time.sleep(0.5)  # pacing: the pause button takes a press a while after the game started
-    win.click(*at(295, 27))
-    paused, _ = out.wait_for(r"^TIME pause ", started)
-    time.sleep(0.7)  # pacing: the pause panel's buttons take presses once it is up
+    playing = settled(win, lambda image: None, "the game's board held still", shot("5-playing"), out.path)
+    # The pause button may not take a press yet on a loaded machine: it is clicked until the game
+    # pauses (a click on it while paused does nothing). The panel's buttons take presses once the
+    # panel is up: its paper over the board, held still.
+    paused, _ = out.press_until(lambda: win.click(*at(295, 27)), r"^TIME pause ", started)
+    paper_at = tuple(int(v) for v in at(160, 330))
+
+    def panel_up(image):
+        if near(image.pixel(*paper_at), playing.pixel(*paper_at)):
+            return "%s at %s, as before the pause" % (image.pixel(*paper_at), paper_at)
+        return None
+
+    settled(win, panel_up, "the pause panel on the screen", shot("5-pause-panel"), out.path)
     win.click(*at(160, 253))
     sheet, _ = out.wait_for(r"^host view: activity sheet presented", paused)
     if any(line.startswith("TIME resume ") for line in out.lines()[paused:]):

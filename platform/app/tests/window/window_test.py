@@ -53,20 +53,46 @@ class Output:
         with open(self.path, errors="replace") as f:
             return f.read().splitlines()
 
+    def find(self, pattern, after=0):
+        """The index and match of the first line at or after index `after` matching `pattern`, or None."""
+        regex = re.compile(pattern)
+        for i, line in enumerate(self.lines()[after:], after):
+            m = regex.search(line)
+            if m:
+                return i, m
+        return None
+
     def wait_for(self, pattern, after=0, timeout=60):
         """The index and match of the first line at or after index `after` matching `pattern`."""
-        regex = re.compile(pattern)
         deadline = time.time() + timeout
         while time.time() < deadline:
-            for i, line in enumerate(self.lines()[after:], after):
-                m = regex.search(line)
-                if m:
-                    return i, m
+            found = self.find(pattern, after)
+            if found:
+                return found
             if self.proc.poll() is not None:
                 fail("the player ended (%s) before a line matching %r" % (player.describe_status(self.proc.returncode), pattern),
                      self.path)
             time.sleep(0.1)
         fail("no line matching %r within %d s" % (pattern, timeout), self.path)
+
+    def press_until(self, press, pattern, after=0, every=1.0, timeout=60):
+        """Runs press() until a line matching `pattern` shows at or after index `after`, again after
+        each `every` seconds without it: for a button the game may not take yet (a tap button takes
+        one press per 0.2 s of game time, and a loaded machine's frames come late), where a press it
+        already took does nothing more. The `timeout` is a hang guard only."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            press()
+            again = min(deadline, time.time() + every)
+            while time.time() < again:
+                found = self.find(pattern, after)
+                if found:
+                    return found
+                if self.proc.poll() is not None:
+                    fail("the player ended (%s) before a line matching %r" % (
+                        player.describe_status(self.proc.returncode), pattern), self.path)
+                time.sleep(0.1)
+        fail("no line matching %r within %d s of pressing" % (pattern, timeout), self.path)
 
 
 def fresh_home(bundle, run):
@@ -250,10 +276,9 @@ def run(screen, proc, out, home, shots):
                          shot_path("6-resumed-by-return"), fail=lambda m: fail(m, out.path))
 
     # The same with the mouse: the pause button (top right), then Resume on the panel. The pause
-    # button takes a press 0.2 s after the last one it took.
-    time.sleep(0.5)
-    win.click(*point(295, 27))
-    i, _ = out.wait_for(r"^TIME pause ", i)
+    # button takes a press 0.2 s of game time after the last one it took, so it is clicked until
+    # the game pauses; a click on it while paused does nothing.
+    i, _ = out.press_until(lambda: win.click(*point(295, 27)), r"^TIME pause ", i)
     win.wait_for_picture(at_paper(paper, "the panel's"), "a click on the pause button showing the pause panel",
                          shot_path("7-paused-by-click"), fail=lambda m: fail(m, out.path))
     win.click(*point(160, 125))
