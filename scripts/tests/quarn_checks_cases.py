@@ -172,7 +172,9 @@ ENDINGS = [
     ("a signal through a shell's 128+N", ["sh", "-c", "echo inner; sh -c 'kill -SEGV $$'"], 60,
      "ended by signal 11 (SIGSEGV) (status 139 from the shell)", "inner"),
     # The shell's own child holds the output open: only killing the whole group lets the run end.
-    ("a run that outlives its time", ["sh", "-c", "echo started; sleep 300; echo never"], 1,
+    # MARKER is written once "started" is out: a loaded machine may kill the shell before its echo,
+    # and what must be kept is only what came before the kill.
+    ("a run that outlives its time", ["sh", "-c", 'echo started; : > "$1"; sleep 300; echo never', "sh", "MARKER"], 1,
      "did not end within 1 s; killed", "started"),
 ]
 
@@ -186,18 +188,31 @@ message("told: ${words}|${out}")
 
 def status_cases(cmake, scratch):
     module = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "cmake", "QuarnStatus.cmake")
+    marker = os.path.join(scratch, "started")
+
+    def kept(output, text, killed):
+        # The output written before the end, and nothing of what would have come after a kill;
+        # of a killed run only what it wrote (the marker says it wrote it).
+        return (output in text or (killed and not os.path.exists(marker))) and "never" not in text
+
     for what, command, timeout, words, output in ENDINGS:
+        killed = "MARKER" in command
+        command = [marker if a == "MARKER" else a for a in command]
+        if os.path.exists(marker):
+            os.remove(marker)
         if cmake:
             script = os.path.join(scratch, "ending.cmake")
             with open(script, "w") as f:
                 f.write(CMAKE_ENDING % (module.replace("\\", "/"), command[0], " ".join("[[%s]]" % a for a in command[1:]),
                                         timeout, timeout, "VIA_SHELL" if command[0] == "sh" else ""))
             told = subprocess.run([cmake, "-P", script], capture_output=True, text=True).stderr
-            said, _, kept = told.partition("told: ")[2].partition("|")
-            check("QuarnStatus.cmake: %s reads %r" % (what, words), said == words and output in kept, told)
+            said, _, kept_out = told.partition("told: ")[2].partition("|")
+            check("QuarnStatus.cmake: %s reads %r" % (what, words), said == words and kept(output, kept_out, killed), told)
+            if os.path.exists(marker):
+                os.remove(marker)
         done = players.run_player(command, timeout=timeout, capture_output=True, text=True)
-        check("run_player: %s reads %r and keeps the output" % (what, words), done.status == words and output in done.stdout
-              and "never" not in done.stdout, "%r, %r" % (done.status, done.stdout))
+        check("run_player: %s reads %r and keeps the output" % (what, words), done.status == words and
+              kept(output, done.stdout, killed), "%r, %r" % (done.status, done.stdout))
     check("run_player: a killed run is marked and is not a success", done.timed_out and done.returncode != 0, done.returncode)
     # stop_player: a player that ends through its shutdown on SIGTERM, and one that will not end. Each says
     # "up" on standard error once its handler is in place, so the signal never comes before it.
