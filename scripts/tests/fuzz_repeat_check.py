@@ -60,7 +60,9 @@ def main():
     # Two work folders of one name length, so the two runs' arguments take the same room.
     for name in ("a", "b"):
         line = command[:3] + [os.path.join(work, name)] + command[3:]
-        done = subprocess.run(line, capture_output=True, text=True, env=dict(os.environ, ASAN_OPTIONS=options[name]))
+        # A target may print the bytes of its inputs: what is not UTF-8 is read as a stand-in mark.
+        done = subprocess.run(line, capture_output=True, text=True, errors="replace",
+                              env=dict(os.environ, ASAN_OPTIONS=options[name]))
         output = done.stdout + done.stderr
         with open(os.path.join(work, name + ".log"), "w") as log:
             log.write(output)
