@@ -86,9 +86,12 @@ stop_with() {
   local start
   start=$(now)
   kill -$signal $pid
+  # A hang guard only: 600 sleeps of 0.05 s are at least 30 s, however loaded the machine.
+  local polls=0
   while kill -0 $pid 2>/dev/null; do
     sleep 0.05
-    if awk -v s="$start" -v n="$(now)" 'BEGIN { exit !(n - s > 30) }'; then
+    polls=$((polls + 1))
+    if [ $polls -ge 600 ]; then
       kill -KILL $pid 2>/dev/null
       fail "$signal: the player was still running 30 s after the signal"
     fi
