@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 
@@ -64,12 +65,30 @@ sockaddr_in ToSockaddr(const SystemAddress& address)
     out.sin_port = htons(address.port);
     return out;
 }
+
+int64_t SteadyNowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::atomic<int64_t (*)()> g_NetworkClock{&SteadyNowMs};
+std::atomic<bool> g_RunPeerThread{true};
 }  // namespace
 
 int64_t NetworkNowMs()
 {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    return g_NetworkClock.load(std::memory_order_relaxed)();
+}
+
+void SetNetworkClockForTesting(int64_t (*clock)())
+{
+    g_NetworkClock.store(clock != nullptr ? clock : &SteadyNowMs, std::memory_order_relaxed);
+}
+
+void SetNetworkPeerThreadForTesting(bool run)
+{
+    g_RunPeerThread.store(run, std::memory_order_relaxed);
 }
 
 std::string SystemAddress::ToString(bool withPort) const
@@ -144,7 +163,8 @@ bool NetworkPeer::Startup(int maxConnections, int threadSleepMs, uint16_t port)
     m_ThreadSleepMs = std::max(1, threadSleepMs);
     m_Remotes.clear();
     m_Received.clear();
-    m_Thread = std::thread([this] { ThreadMain(); });
+    if (g_RunPeerThread.load(std::memory_order_relaxed))
+        m_Thread = std::thread([this] { ThreadMain(); });
     return true;
 }
 
@@ -332,6 +352,13 @@ void NetworkPeer::HandleDatagram(const SystemAddress& from, const uint8_t* data,
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     HandleDatagramLocked(from, data, size, NetworkNowMs());
+}
+
+void NetworkPeer::TickForTesting()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (m_Active)
+        TickLocked(NetworkNowMs());
 }
 
 void NetworkPeer::ThreadMain()

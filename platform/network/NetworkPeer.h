@@ -153,6 +153,10 @@ public:
     // Handles one datagram as the network thread does, as if `from` sent it; without a socket
     // nothing is sent back. Tests and the fuzz target.
     void HandleDatagram(const SystemAddress& from, const uint8_t* data, size_t size);
+    // One round of the timers as the network thread runs it after its wait (connection attempts,
+    // resends, pings, time-outs), at NetworkNowMs. Tests and the fuzz target, for a peer started
+    // without a thread (SetNetworkPeerThreadForTesting).
+    void TickForTesting();
 
 private:
     struct Remote
@@ -203,5 +207,16 @@ private:
     std::vector<NetworkPlugin*> m_Plugins;
 };
 
-// Milliseconds of the steady clock (the peer's timers).
+// Milliseconds of the steady clock (the peer's timers), or of the clock SetNetworkClockForTesting set.
 int64_t NetworkNowMs();
+
+// The clock every peer's timers read (milliseconds; the steady clock unless set). A fuzz target
+// sets one it moves itself, so that an input takes the same path however long a loaded machine
+// makes it wait. Null restores the steady clock. Set it while no peer is active.
+void SetNetworkClockForTesting(int64_t (*clock)());
+// Whether peers started from now on run their network thread (the default, and what a game
+// always has). Without it a peer still opens its socket and sends, but nothing reads the socket
+// and its timers run only when the caller calls TickForTesting: a fuzz target feeds its datagrams
+// with HandleDatagram, and no thread of the peer's own runs, allocates or takes the lock at
+// moments of its own among the target's inputs.
+void SetNetworkPeerThreadForTesting(bool run);

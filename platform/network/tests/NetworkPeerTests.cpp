@@ -262,3 +262,77 @@ TEST(LightweightDatabase, TablesAndRequestsRoundTripAndEveryCutOrBadTypeIsRefuse
     EXPECT_EQ(query.rowIds, std::vector<uint32_t>{5});
     EXPECT_FALSE(DecodeDatabaseQuery(queryBytes, sizeof queryBytes - 1, 3, query));
 }
+
+// A peer started without its thread, on a clock the test moves: its timers run on TickForTesting
+// alone, at the clock's time, and nothing happens between ticks. Two connection attempts 100 ms
+// apart fail at the tick at 200; a remote accepted at 0 with a time-out of 5 s is lost at the
+// tick past 5000. The remote is a socket that never answers.
+TEST(NetworkPeer, WithoutItsThreadTimersRunOnTicksAtTheTestsClock)
+{
+    static int64_t now = 0;
+    now = 0;
+    // The other tests' waits read the steady clock: it comes back however this test ends.
+    struct Restore
+    {
+        ~Restore()
+        {
+            SetNetworkPeerThreadForTesting(true);
+            SetNetworkClockForTesting(nullptr);
+        }
+    } restore;
+    SetNetworkClockForTesting([] { return now; });
+    SetNetworkPeerThreadForTesting(false);
+
+    int silent = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in local = {};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(silent, (sockaddr*)&local, sizeof local), 0);
+    socklen_t length = sizeof local;
+    getsockname(silent, (sockaddr*)&local, &length);
+    const uint16_t silentPort = ntohs(local.sin_port);
+
+    struct Step
+    {
+        int64_t at;
+        uint8_t event;  // 0: none
+    };
+    struct Case
+    {
+        const char* what;
+        bool incoming;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"connecting", false, {{0, 0}, {99, 0}, {100, 0}, {199, 0}, {200, kNetConnectionAttemptFailed}}},
+        {"connected", true, {{999, 0}, {1000, 0}, {5000, 0}, {5001, kNetConnectionLost}}},
+    };
+    for (const Case& c : cases)
+    {
+        now = 0;
+        NetworkPeer peer;
+        peer.SetTimeoutTime(5000);
+        ASSERT_TRUE(peer.Startup(1, 2, 0));
+        peer.SetMaximumIncomingConnections(1);
+        if (c.incoming)
+        {
+            const std::vector<uint8_t> request = Datagram(1, {0});
+            peer.HandleDatagram(Loopback(silentPort), request.data(), request.size());
+            std::unique_ptr<NetPacket> accepted = peer.Receive();
+            ASSERT_NE(accepted, nullptr);
+            EXPECT_EQ(accepted->data[0], kNetNewIncomingConnection);
+        }
+        else
+            ASSERT_TRUE(peer.Connect("127.0.0.1", silentPort, nullptr, 0, 0, 2, 100));
+        for (const Step& step : c.steps)
+        {
+            now = step.at;
+            EXPECT_EQ(peer.Receive(), nullptr) << c.what << ": nothing before the tick at " << step.at;
+            peer.TickForTesting();
+            std::unique_ptr<NetPacket> packet = peer.Receive();
+            EXPECT_EQ(packet != nullptr ? packet->data[0] : 0, step.event) << c.what << " at " << step.at;
+        }
+        EXPECT_EQ(peer.NumberOfConnections(), 0) << c.what;
+    }
+    close(silent);
+}
