@@ -2,6 +2,10 @@
 // says what is set up and why).
 #include "scripting/fuzz/ScriptFuzzHost.h"
 
+#include <pthread.h>
+#include <semaphore.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <csignal>
 #include <cstdarg>
@@ -95,6 +99,36 @@ int CaptureStartup(int, const char* format, va_list args)
     std::exit(2);
 }
 
+// The runtime's finalizer thread, held for good in the runtime's "finalizing" event, the call it
+// makes before each round of finalizers (ScriptFuzzHost.h says why). Neither function counts
+// coverage: the thread reaches the hold at a moment of its own, and the host waits for it.
+pthread_t g_HostThread;
+sem_t g_FinalizerHeld;
+
+__attribute__((no_sanitize("coverage"))) void HoldFinalizerThread(MonoProfiler*)
+{
+    // The event is the finalizer thread's; should the runtime ever raise it on the host's thread,
+    // that thread goes on.
+    if (pthread_equal(pthread_self(), g_HostThread))
+        return;
+    sem_post(&g_FinalizerHeld);
+    for (;;)
+        pause();
+}
+
+__attribute__((no_sanitize("coverage"))) void HoldFinalizerThreadAtItsNextRound()
+{
+    g_HostThread = pthread_self();
+    sem_init(&g_FinalizerHeld, 0, 0);
+    MonoProfilerHandle handle = mono_profiler_create(nullptr);
+    mono_profiler_set_gc_finalizing_callback(handle, &HoldFinalizerThread);
+    // Wakes the thread as a collection that found finalizable objects does.
+    mono_gc_finalize_notify();
+    while (sem_wait(&g_FinalizerHeld) != 0)
+    {
+    }
+}
+
 template <class T>
 T* CreateManager(int classID, int slot)
 {
@@ -112,6 +146,8 @@ void StartScriptFuzzHost()
     started = true;
 
     setenv("MONO_CRASH_NOFILE", "1", 0);
+    // The collector works on the thread that allocates, at the moments its allocations decide.
+    setenv("MONO_GC_PARAMS", "major=marksweep,no-concurrent-sweep", 1);
     g_StartupLines = new std::vector<std::string>();
     SetConsolePrintHook(&CaptureStartup);
 
@@ -142,6 +178,7 @@ void StartScriptFuzzHost()
     const EngineString managed = JoinPath(QUARN_SCRIPT_FUZZ_DATA_DIR, "Managed");
     if (!InitializeMono({QUARN_MONO_ROOT_DIR, managed}, QUARN_MONO_CONFIG_DIR))
         FailStart("the managed runtime did not start");
+    HoldFinalizerThreadAtItsNextRound();
     // libFuzzer installs its crash handler only where no handler is set (after this function).
     std::signal(SIGABRT, SIG_DFL);
 
@@ -179,6 +216,7 @@ ScriptingObjectPtr CallFuzzDriver(const char* className, const char* methodName,
     MonoObject* exception = nullptr;
     g_Running = true;
     MonoObject* result = mono_runtime_invoke(method, nullptr, argument != nullptr ? arguments : nullptr, &exception);
+    mono_gc_invoke_finalizers();
     g_Running = false;
     if (exception != nullptr)
     {
@@ -206,6 +244,7 @@ void ReadScriptFields(const uint8_t* data, size_t size, ScriptingObjectPtr const
         MonoObject* object = reinterpret_cast<MonoObject*>(objects[i]);
         TransferManagedObject(objects[i], reinterpret_cast<ScriptingClassPtr>(mono_object_get_class(object)), transfer);
     }
+    mono_gc_invoke_finalizers();
     g_Running = false;
     transfer.GetCursor().Finish();
 }

@@ -16,6 +16,23 @@
 //   engine's float rule, the runtime's own class libraries, and a MonoManager loading
 //   QuarnEngine.dll and the targets' drivers (ScriptFuzzDrivers.dll, compiled with the kits whose
 //   readers they drive) from the Data folder the fuzz build lays out;
+// - the runtime's work on this thread alone, so that two runs of one tree take the same inputs
+//   (QuarnFuzz.cmake); the collector's mode is set before the runtime starts, the finalizer
+//   thread held as soon as it runs:
+//     the collector marks and sweeps on the thread that allocates (MONO_GC_PARAMS
+//       major=marksweep,no-concurrent-sweep, after the nursery size the engine puts first): the
+//       concurrent collector's worker thread marked and swept beside the host's thread and mapped
+//       and unmapped the heap's blocks as it went, at moments of its own, so the addresses the
+//       system then gave the sanitizer's large blocks, and the engine heap's table of blocks
+//       (ordered by address), differed from run to run;
+//     the runtime's finalizer thread is held for good at its first round (a "finalizing"
+//       profiler event that never returns, which the host wakes it into and waits for), and the
+//       finalizers run on the host's thread instead, at the end of every driver call and field
+//       read (mono_gc_invoke_finalizers). On its own thread a finalizer freed native records (a
+//       GUIStyle's, its states' and offsets') while the target ran: its frees and the blocks the
+//       sanitizer's allocator then handed out, the engine heap's lock taken by two threads, its
+//       table of blocks (ordered by address) and libFuzzer's count of mallocs against frees all
+//       followed when that thread ran, and so did what a run covered;
 // - signals, so that the runtime, AddressSanitizer and libFuzzer each keep the ones they need:
 //     SIGSEGV (and SIGBUS, SIGFPE): the runtime's handler, which turns a fault in JIT code into a
 //       NullReferenceException, and chains every other fault to the handler that was there
@@ -44,13 +61,15 @@
 void StartScriptFuzzHost();
 
 // Calls the static method `QuarnFuzz.<className>.<methodName>` of ScriptFuzzDrivers.dll with no
-// argument (argument null) or one object; returns what it returns.
+// argument (argument null) or one object, then the finalizers the collector has queued; returns
+// what the method returns.
 ScriptingObjectPtr CallFuzzDriver(const char* className, const char* methodName, ScriptingObjectPtr argument);
 
 // Reads the serialized fields of each object in turn from the bytes, with the script-object read
 // (TransferManagedObject with a BinaryReadTransfer), as a stored script component's fields load;
 // the objects share one read cursor, so the second object's fields follow where the first
-// object's read stopped. Reading past the end is the cursor's own error, not a failure.
+// object's read stopped. Reading past the end is the cursor's own error, not a failure. The
+// finalizers the collector has queued run after the read.
 void ReadScriptFields(const uint8_t* data, size_t size, ScriptingObjectPtr const* objects, size_t count);
 
 // The seed corpus of a target, written by the target itself: when the environment names a folder
