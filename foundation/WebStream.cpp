@@ -71,11 +71,8 @@ WebStream::WebStream(const EngineString& cacheURL, int cacheVersion, uint32_t ex
 {
     (void)g_PoolCleanup;
     m_Thread.SetName("QuarnWebStream");
-    m_Thread.Run(DecodeThread, this);
-    // In steps the thread's own start (its allocators' records) is over before the feeding goes
-    // on, so that no lock of theirs is ever met by both threads at once.
-    if (m_InSteps && m_Thread.IsRunning())
-        m_PassDone.WaitForSignal();
+    if (!m_InSteps)
+        m_Thread.Run(DecodeThread, this);
     Mutex::AutoLock lock(ListMutex());
     m_Next = g_ListHead;
     if (g_ListHead != nullptr)
@@ -88,10 +85,10 @@ WebStream::WebStream(const EngineString& cacheURL, int cacheVersion, uint32_t ex
 WebStream::~WebStream()
 {
     m_QuitRequested.store(true, std::memory_order_release);
-    if (m_InSteps && !m_DecodeOver && m_Thread.IsRunning())
+    // In steps the last pass (which finishes the file stream) is the destroying thread's own.
+    if (m_InSteps && !m_DecodeOver)
     {
-        m_PassAsked.Signal();
-        m_PassDone.WaitForSignal();
+        Decode();
         m_DecodeOver = true;
     }
     m_Thread.WaitForExit(false);
@@ -251,18 +248,12 @@ void WebStream::FeedData(const uint8_t* bytes, uint32_t length, bool last)
 
 void WebStream::RunDecodeSteps()
 {
-    while (!m_DecodeOver && m_Thread.IsRunning())
+    while (!m_DecodeOver)
     {
-        m_PassAsked.Signal();
-        m_PassDone.WaitForSignal();
-        if (m_LastPass == kDecodeOver)
-        {
-            // The thread ends after that pass: joined here, its end (its allocators' records)
-            // is over before the feeding thread goes on, as its start was.
+        const DecodePass pass = Decode();
+        if (pass == kDecodeOver)
             m_DecodeOver = true;
-            m_Thread.WaitForExit(false);
-        }
-        if (m_LastPass != kDecodeTookChunks)
+        if (pass != kDecodeTookChunks)
             return;
     }
 }
@@ -273,20 +264,8 @@ void WebStream::RunDecodeSteps()
 int WebStream::DecodeThread(void* self)
 {
     WebStream& stream = *static_cast<WebStream*>(self);
-    if (stream.m_InSteps)
-        stream.m_PassDone.Signal();  // started: the constructor waits for this
     for (;;)
     {
-        if (stream.m_InSteps)
-        {
-            stream.m_PassAsked.WaitForSignal();
-            const DecodePass pass = stream.Decode();
-            stream.m_LastPass = pass;
-            stream.m_PassDone.Signal();
-            if (pass == kDecodeOver)
-                return 0;
-            continue;
-        }
         const DecodePass pass = stream.Decode();
         if (pass == kDecodeOver)
             return 0;

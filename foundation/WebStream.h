@@ -6,7 +6,6 @@
 
 #include "foundation/EngineString.h"
 #include "foundation/Mutex.h"
-#include "foundation/Semaphore.h"
 #include "foundation/Thread.h"
 #include "foundation/WebStreamFile.h"
 
@@ -38,18 +37,19 @@ void SetWebStreamFileRegistry(const WebStreamFileRegistry& registry);
 typedef FileStream* (*WebStreamDiskCacheFactory)(bool compressed, const EngineString& url, int version);
 void SetWebStreamDiskCacheFactory(WebStreamDiskCacheFactory factory);
 
-// Streams made while this is on decode in steps (fuzz targets): the decoding thread waits for each
-// pass from the feeding thread, which waits for the pass to end, once after every chunk queued and
-// until nothing is left once the data is all there; no pass waits on a clock. The same feed then
-// decodes the same way and is seen by UpdateAllStreams at the same points, however the threads are
-// scheduled; the thread's start and end are over before the feeding thread goes on. Off by default.
+// Streams made while this is on decode in steps (fuzz targets): they start no decoding thread; the
+// feeding thread runs each pass itself, once after every chunk queued and until nothing is left once
+// the data is all there (and a last one when the stream is destroyed); no pass waits on a clock.
+// The same feed then decodes the same way and is seen by UpdateAllStreams at the same points, and
+// no other thread runs the stream's code, takes its locks or allocates beside the feeding one. Off
+// by default.
 void SetWebStreamDecodeInSteps(bool steps);
 
 class WebStream
 {
 public:
-    // cacheURL empty: in memory. The thread starts at once and the stream joins the global list;
-    // the caller takes the first reference with Retain.
+    // cacheURL empty: in memory. The thread starts at once (none in steps) and the stream joins
+    // the global list; the caller takes the first reference with Retain.
     WebStream(const EngineString& cacheURL, int cacheVersion, uint32_t expectedCRC);
 
     void Retain();
@@ -59,7 +59,8 @@ public:
     // Queues newly downloaded bytes; may wait while 9 chunks are undecoded. `last` marks the end.
     void FeedData(const uint8_t* bytes, uint32_t length, bool last);
     bool IsDone() const;
-    // Waits for the decoding thread to end, then updates the progress once.
+    // Waits for the decoding thread to end (in steps there is none: the last feed's passes are
+    // over), then updates the progress once.
     void WaitForDecodeThread();
     void UpdateProgress();
 
@@ -137,12 +138,9 @@ private:
     std::atomic<FileStream*> m_FileStream;
     std::deque<Chunk> m_Queue;
     Mutex m_QueueMutex;
-    // Decoding in steps (SetWebStreamDecodeInSteps): the feeding thread asks for a pass and waits
-    // for its end; the pass's result is read once it has ended.
+    // Decoding in steps (SetWebStreamDecodeInSteps): the feeding thread runs the passes, until one
+    // says the decoding is over.
     bool m_InSteps;
     bool m_DecodeOver = false;
-    DecodePass m_LastPass = kDecodeWaits;
-    Semaphore m_PassAsked;
-    Semaphore m_PassDone;
 };
 

@@ -108,8 +108,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     }
     SetConsolePrintHook(Quiet);
     SetWebStreamCacheServices(&g_Services);
-    // The decoding thread runs each pass when the feed asks for it: the same input decodes alike
-    // in every run.
+    // No decoding thread: the feed runs each pass itself, so the same input decodes alike in every
+    // run.
     SetWebStreamDecodeInSteps(true);
     return 0;
 }

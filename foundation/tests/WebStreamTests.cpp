@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "foundation/Thread.h"
 #include "foundation/WebStream.h"
@@ -332,7 +333,7 @@ TEST(WebStream, DecodedInStepsEachFeedReturnsWithItsChunksDecoded)
         EXPECT_EQ(3, stream->GetLevelsComplete());
         EXPECT_FALSE(stream->HasError()) << stream->GetError();
 
-        // Released before its data is all there, and with its header cut: the thread ends all the same.
+        // Released before its data is all there, and with its header cut: the stream ends all the same.
         for (size_t cut : {size_t(0), size_t(100), container.size() / 2})
         {
             WebStream* partial = new WebStream("", 0, 0);
@@ -343,6 +344,35 @@ TEST(WebStream, DecodedInStepsEachFeedReturnsWithItsChunksDecoded)
     }
     SetWebStreamDecodeInSteps(false);
     EXPECT_EQ(0, WebStream::LiveCount());
+}
+
+namespace
+{
+std::thread::id g_FileStreamMaker;
+FileStream* RecordMakerThread(bool, const EngineString&, int)
+{
+    g_FileStreamMaker = std::this_thread::get_id();
+    return nullptr;
+}
+}
+
+// Decoding in steps starts no thread: the file stream is made (and the data decoded) on the thread
+// that feeds, so nothing of the stream's runs beside it.
+TEST(WebStream, DecodedInStepsOnTheFeedingThread)
+{
+    const std::string container = BuildContainer(ThreeFiles());
+    g_FileStreamMaker = std::thread::id();
+    SetWebStreamDiskCacheFactory(RecordMakerThread);
+    SetWebStreamDecodeInSteps(true);
+    {
+        StreamHandle stream(0, "http://127.0.0.1/a.quarnweb");
+        stream->FeedData(StreamBytes(container), (uint32_t)container.size(), true);
+        EXPECT_TRUE(stream->IsFinished());
+        EXPECT_FALSE(stream->HasError()) << stream->GetError();
+    }
+    SetWebStreamDecodeInSteps(false);
+    SetWebStreamDiskCacheFactory(nullptr);
+    EXPECT_EQ(std::this_thread::get_id(), g_FileStreamMaker);
 }
 
 TEST(WebStream, HeaderNotInTheFirstChunkIsAnError)

@@ -2,7 +2,7 @@
 // any status, any announced length, any header text) and body chunks in any sizes go into WWW
 // exactly as the URL connection hands them over, then the end (finished, failed or cancelled).
 // It must never crash, never hold more than the largest response, and report a progress of at
-// most 1. Container bodies reach the web stream and its decoding thread.
+// most 1. Container bodies reach the web stream and its decoder.
 //
 // Input: flags (bit 0 HTTP, bit 1 fail at the end, bit 2 cancel after the first chunk), the
 // status (2 bytes), the announced length (8 bytes, little-endian, signed), the header text up to
@@ -46,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         limits.maxResponseBytes = kMaxResponse;
         limits.reserveBytes = 4096;
         SetWebRequestLimits(limits);
-        // The web stream's decoding thread runs each pass when the request feeds it: the same
-        // input decodes alike in every run.
+        // The web stream starts no decoding thread: the request's feed runs each pass itself, so
+        // the same input decodes alike in every run.
         SetWebStreamDecodeInSteps(true);
         SetWebRequestClockForTesting(&StillClock);
         installed = true;
