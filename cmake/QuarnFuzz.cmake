@@ -41,7 +41,7 @@ set(QUARN_FUZZ_SEED 1 CACHE STRING "libFuzzer seed of the fuzz tests (fixed, so 
 unset(QUARN_FUZZ_REPEAT_TARGETS CACHE)
 set(QUARN_FUZZ_REPEAT_TARGETS SerializedFileFuzz HostUserDefaultsFuzz WebResponseFuzz MasterServerPacketFuzz
     ShaderTransferFuzz FontDataFuzz FontTransferFuzz UITextFontReadFuzz SkLabelReadFuzz SkTileMapReadFuzz
-    GUISkinReadFuzz)
+    GUISkinReadFuzz WebStreamFuzz WebStreamDiskCacheFuzz MeshReadFuzz)
 
 function(quarn_add_fuzz_target name)
   if(NOT QUARN_FUZZ)
