@@ -40,8 +40,8 @@ set(QUARN_FUZZ_SEED 1 CACHE STRING "libFuzzer seed of the fuzz tests (fixed, so 
 # folder's first value).
 unset(QUARN_FUZZ_REPEAT_TARGETS CACHE)
 set(QUARN_FUZZ_REPEAT_TARGETS SerializedFileFuzz HostUserDefaultsFuzz WebResponseFuzz MasterServerPacketFuzz
-    ShaderTransferFuzz FontDataFuzz FontTransferFuzz UITextFontReadFuzz SkLabelReadFuzz SkTileMapReadFuzz
-    GUISkinReadFuzz WebStreamFuzz WebStreamDiskCacheFuzz MeshReadFuzz)
+    ShaderTransferFuzz FontDataFuzz FontTransferFuzz UITextFontReadFuzz SkLabelReadFuzz GUISkinReadFuzz
+    WebStreamFuzz WebStreamDiskCacheFuzz MeshReadFuzz)
 
 function(quarn_add_fuzz_target name)
   if(NOT QUARN_FUZZ)
