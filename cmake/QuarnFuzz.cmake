@@ -32,16 +32,17 @@ set(QUARN_FUZZ_RUNS 10000 CACHE STRING "New inputs each fuzz test runs beyond it
 set(QUARN_FUZZ_SEED 1 CACHE STRING "libFuzzer seed of the fuzz tests (fixed, so that a test run repeats)")
 # The targets whose entries checks.FuzzRunRepeats runs twice from empty scratch folders: one reader
 # of plain bytes, and targets that keep state of their own (a scratch folder of files, a web
-# stream decoded in steps, a network peer and its clock, the GL driver's rasteriser, the managed
-# runtime's collector and finalizers), whose runs repeat only while that state is kept fixed. The
+# stream decoded in steps, a network peer and its clock, the GL driver's rasteriser), whose runs
+# repeat only while that state is kept fixed. Each runs on the fuzzing thread alone: a target
+# whose process runs a thread of its own beside it (the managed readers', whose runtime keeps a
+# collector's worker and a finalizer thread) can part on a loaded machine, and stays off. The
 # first target's check is checks.FuzzRunRepeats, each other's checks.FuzzRunRepeats.<target>. The
 # list belongs to the tree, not to a build folder's settings: a plain variable, so that a target
 # added here is checked in a build folder configured before it was (a cached list would keep the
 # folder's first value).
 unset(QUARN_FUZZ_REPEAT_TARGETS CACHE)
 set(QUARN_FUZZ_REPEAT_TARGETS SerializedFileFuzz HostUserDefaultsFuzz WebResponseFuzz MasterServerPacketFuzz
-    ShaderTransferFuzz FontDataFuzz FontTransferFuzz UITextFontReadFuzz SkLabelReadFuzz GUISkinReadFuzz
-    WebStreamFuzz WebStreamDiskCacheFuzz MeshReadFuzz)
+    ShaderTransferFuzz FontDataFuzz FontTransferFuzz WebStreamFuzz WebStreamDiskCacheFuzz MeshReadFuzz)
 
 function(quarn_add_fuzz_target name)
   if(NOT QUARN_FUZZ)
