@@ -78,9 +78,11 @@ RULE is one of:
              folders below it without a "May call:" of their own, tests included) includes is
              refused as stale.
   mono       an include of <mono/...> outside scripting/ and the runtime's own probes and hosts
-             (RUNTIME_FOLDERS: the toolchain's probe, the managed test host).
+             (RUNTIME_FOLDERS: the toolchain's probe, the managed test host, the managed
+             readers' fuzz host).
   detail     an include of a detail/ folder from outside the folder that holds it (its tests
-             are inside it; the managed test host, a test of scripting/, reads scripting/detail/).
+             are inside it; the managed test host and the managed readers' fuzz host, tests of
+             scripting/, read scripting/detail/).
   class-ids  a class-ID constant (k<Name>ClassID = <number>) defined outside the class list.
   header-cycles  a header that includes itself again through the headers it includes (a.h
              includes b.h, which includes a.h, directly or further down). One line a cycle found
@@ -614,10 +616,11 @@ def check_cmake_order(root, order_file):
 
 
 # The folders that may include the runtime's headers: the scripting host, and the managed
-# toolchain's probe and the managed test host, which start a runtime of their own.
-RUNTIME_FOLDERS = ("scripting", "tools/aotprobe", "managed/testhost")
+# toolchain's probe, the managed test host and the managed readers' fuzz host, which start a
+# runtime of their own.
+RUNTIME_FOLDERS = ("scripting", "tools/aotprobe", "managed/testhost", "managed/fuzz")
 # detail/ folders whose owner's test host lives elsewhere: {owner: the folders that may include it}.
-DETAIL_READERS = {"scripting": ("managed/testhost",)}
+DETAIL_READERS = {"scripting": ("managed/testhost", "managed/fuzz")}
 
 
 def check_mono(root, files):

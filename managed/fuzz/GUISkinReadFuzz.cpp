@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "scripting/fuzz/ScriptFuzzHost.h"
+#include "managed/fuzz/ScriptFuzzHost.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -10,7 +10,7 @@
 #include "gfx/material/Material.h"
 #include "gfx/shader/Shader.h"
 #include "scripting/ScriptingWrapper.h"
-#include "scripting/fuzz/ScriptFuzzHost.h"
+#include "managed/fuzz/ScriptFuzzHost.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -1,6 +1,6 @@
 // The engine and the managed runtime for the fuzz targets of managed readers (ScriptFuzzHost.h
 // says what is set up and why).
-#include "scripting/fuzz/ScriptFuzzHost.h"
+#include "managed/fuzz/ScriptFuzzHost.h"
 
 #include <pthread.h>
 #include <semaphore.h>
