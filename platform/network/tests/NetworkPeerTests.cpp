@@ -69,6 +69,26 @@ std::vector<uint8_t> Datagram(uint8_t kind, std::vector<uint8_t> fields)
         out.push_back(byte);
     return out;
 }
+
+// A UDP socket bound to a loopback port that never answers: a remote that stays silent.
+struct SilentPort
+{
+    int fd = -1;
+    uint16_t port = 0;
+    SilentPort()
+    {
+        fd = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in local = {};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (bind(fd, (sockaddr*)&local, sizeof local) != 0)
+            return;
+        socklen_t length = sizeof local;
+        getsockname(fd, (sockaddr*)&local, &length);
+        port = ntohs(local.sin_port);
+    }
+    ~SilentPort() { close(fd); }
+};
 }  // namespace
 
 TEST(NetworkPeer, ConnectsAndDeliversMessagesInOrderBothWaysUntilTheClientLeaves)
@@ -123,13 +143,8 @@ TEST(NetworkPeer, ConnectionResultsOfRefusalsSilenceAndLoss)
     EXPECT_FALSE(idle.Connect("127.0.0.1", 9, nullptr, 0, 0, 1, 10)) << "not active";
 
     // A port that never answers: every attempt goes unanswered.
-    int silent = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in local = {};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(silent, (sockaddr*)&local, sizeof local), 0);
-    socklen_t length = sizeof local;
-    getsockname(silent, (sockaddr*)&local, &length);
+    const SilentPort silent;
+    ASSERT_NE(silent.port, 0);
 
     struct Case
     {
@@ -160,13 +175,12 @@ TEST(NetworkPeer, ConnectionResultsOfRefusalsSilenceAndLoss)
 
     NetworkPeer client;
     ASSERT_TRUE(client.Startup(1, 2, 0));
-    ASSERT_TRUE(client.Connect("127.0.0.1", ntohs(local.sin_port), nullptr, 0, 0, 3, 20));
+    ASSERT_TRUE(client.Connect("127.0.0.1", silent.port, nullptr, 0, 0, 3, 20));
     EXPECT_FALSE(client.Connect("127.0.0.1", 9, nullptr, 0, 0, 3, 20)) << "the one slot is taken";
     // Nothing answers this port, so the connection is never made, however the threads run.
-    EXPECT_FALSE(client.IsConnected(Loopback(ntohs(local.sin_port)))) << "not while being made";
+    EXPECT_FALSE(client.IsConnected(Loopback(silent.port))) << "not while being made";
     EXPECT_EQ(NextId(client), kNetConnectionAttemptFailed);
     EXPECT_EQ(client.NumberOfConnections(), 0);
-    close(silent);
 
     // A connected remote that falls silent is lost after the time-out.
     {
@@ -283,14 +297,9 @@ TEST(NetworkPeer, WithoutItsThreadTimersRunOnTicksAtTheTestsClock)
     SetNetworkClockForTesting([] { return now; });
     SetNetworkPeerThreadForTesting(false);
 
-    int silent = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in local = {};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(silent, (sockaddr*)&local, sizeof local), 0);
-    socklen_t length = sizeof local;
-    getsockname(silent, (sockaddr*)&local, &length);
-    const uint16_t silentPort = ntohs(local.sin_port);
+    const SilentPort silent;
+    ASSERT_NE(silent.port, 0);
+    const uint16_t silentPort = silent.port;
 
     struct Step
     {
@@ -334,5 +343,4 @@ TEST(NetworkPeer, WithoutItsThreadTimersRunOnTicksAtTheTestsClock)
         }
         EXPECT_EQ(peer.NumberOfConnections(), 0) << c.what;
     }
-    close(silent);
 }
