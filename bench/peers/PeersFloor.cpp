@@ -7,7 +7,7 @@
 // wrote as PNG (--pictures DIR: background.png, tile_01.png ... tile_16.png, digits.png).
 //
 //   quarn-peers-floor --pictures DIR [--frames N] [--warmup N] [--runs N] [--hold F] [--png OUT] [--depth-test]
-//                     [--busy-us N [--busy-thread]] [--frames-in-flight 1|2]
+//                     [--busy-us N [--busy-thread]] [--gap-us N] [--frames-in-flight 1|2]
 //
 // --depth-test (a diagnostic) draws with the engine's sprite state as well: depth test LEQUAL
 // without depth writes, depth and stencil cleared each frame. --busy-us (a diagnostic) keeps the
@@ -19,7 +19,10 @@
 // done: what the same work costs beside the frame's GL, as on a render thread. --frames-in-flight 2
 // (a diagnostic) waits at the end of a frame for the one before it (an EGL fence a frame), not for
 // the frame itself, so the next frame's work meets the last one's drawing, as a swap chain of two
-// buffers lets it.
+// buffers lets it. --gap-us (a diagnostic) keeps the main thread busy for N microseconds at the
+// start of every frame, warm-up frames too, before its quads are written: the rasteriser threads
+// idle that much longer between frames in every frame alike, as they do beside an engine's own
+// work, and the run's figure (a mean, as the engine's) is what that gap costs, long frames included.
 //
 // Prints one "floor run <i> ms_per_frame=<ms>" line a run, "floor median_ms_per_frame=<ms>" and
 // "floor main_thread_ms_per_frame=<ms>" (the main thread's processor time over the timed frames);
@@ -136,7 +139,7 @@ GLuint Compile(GLenum kind, const char* text)
 struct Options
 {
     std::string pictures, png;
-    int frames = 600, warmup = 60, runs = 5, hold = -1, busyMicroseconds = 0, framesInFlight = 1;
+    int frames = 600, warmup = 60, runs = 5, hold = -1, busyMicroseconds = 0, gapMicroseconds = 0, framesInFlight = 1;
     bool depthTest = false;  // diagnostic: the engine's sprite state (depth test LEQUAL, no depth write)
     bool busyThread = false;  // diagnostic: the busy time on a second thread, beside the frame
 };
@@ -173,12 +176,14 @@ bool ParseOptions(int argc, char** argv, Options& o)
             o.hold = std::atoi(v);
         else if (a == "--busy-us")
             o.busyMicroseconds = std::atoi(v);
+        else if (a == "--gap-us")
+            o.gapMicroseconds = std::atoi(v);
         else if (a == "--frames-in-flight")
             o.framesInFlight = std::atoi(v);
         else
             return false;
     }
-    return !o.pictures.empty() && o.frames > 0 && o.runs > 0 && o.warmup >= 0 && o.busyMicroseconds >= 0 &&
+    return !o.pictures.empty() && o.frames > 0 && o.runs > 0 && o.warmup >= 0 && o.busyMicroseconds >= 0 && o.gapMicroseconds >= 0 &&
            (o.framesInFlight == 1 || o.framesInFlight == 2) && (!o.busyThread || o.busyMicroseconds > 0);
 }
 
@@ -327,7 +332,7 @@ int main(int argc, char** argv)
     Options o;
     if (!ParseOptions(argc, argv, o))
     {
-        std::fprintf(stderr, "usage: quarn-peers-floor --pictures DIR [--frames N] [--warmup N] [--runs N] [--hold F] [--png OUT] [--depth-test] [--busy-us N [--busy-thread]] [--frames-in-flight 1|2]\n");
+        std::fprintf(stderr, "usage: quarn-peers-floor --pictures DIR [--frames N] [--warmup N] [--runs N] [--hold F] [--png OUT] [--depth-test] [--busy-us N [--busy-thread]] [--gap-us N] [--frames-in-flight 1|2]\n");
         return 2;
     }
     if (!CreateContext())
@@ -417,6 +422,8 @@ int main(int argc, char** argv)
     }
     int f = 0;
     auto drawFrame = [&](bool busy) {
+        if (o.gapMicroseconds > 0)
+            Busy(o.gapMicroseconds);
         if (busy && busyThread)
             busyThread->Start();
         else if (busy)
