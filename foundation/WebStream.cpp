@@ -70,9 +70,11 @@ WebStream::WebStream(const EngineString& cacheURL, int cacheVersion, uint32_t ex
       m_InSteps(g_DecodeInSteps.load(std::memory_order_acquire))
 {
     (void)g_PoolCleanup;
-    m_Thread.SetName("QuarnWebStream");
     if (!m_InSteps)
+    {
+        m_Thread.SetName("QuarnWebStream");
         m_Thread.Run(DecodeThread, this);
+    }
     Mutex::AutoLock lock(ListMutex());
     m_Next = g_ListHead;
     if (g_ListHead != nullptr)

@@ -299,7 +299,6 @@ TEST(NetworkPeer, WithoutItsThreadTimersRunOnTicksAtTheTestsClock)
 
     const SilentPort silent;
     ASSERT_NE(silent.port, 0);
-    const uint16_t silentPort = silent.port;
 
     struct Step
     {
@@ -326,13 +325,13 @@ TEST(NetworkPeer, WithoutItsThreadTimersRunOnTicksAtTheTestsClock)
         if (c.incoming)
         {
             const std::vector<uint8_t> request = Datagram(1, {0});
-            peer.HandleDatagram(Loopback(silentPort), request.data(), request.size());
+            peer.HandleDatagram(Loopback(silent.port), request.data(), request.size());
             std::unique_ptr<NetPacket> accepted = peer.Receive();
             ASSERT_NE(accepted, nullptr);
             EXPECT_EQ(accepted->data[0], kNetNewIncomingConnection);
         }
         else
-            ASSERT_TRUE(peer.Connect("127.0.0.1", silentPort, nullptr, 0, 0, 2, 100));
+            ASSERT_TRUE(peer.Connect("127.0.0.1", silent.port, nullptr, 0, 0, 2, 100));
         for (const Step& step : c.steps)
         {
             now = step.at;
