@@ -11,6 +11,7 @@
 #include "foundation/File.h"
 #include "foundation/detail/FileRetry.h"
 #include "foundation/tests/ConsoleCapture.h"
+#include "foundation/tests/OrdinaryUser.h"
 #include "foundation/tests/TempDirectory.h"
 
 namespace
@@ -418,11 +419,13 @@ TEST(File, FilesLockedByOthersAreInUse)
 
 TEST(File, UnreadableFilesCountAsInUse)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
     TempDirectory temp;
+    ASSERT_EQ(0, chmod(temp.Path().c_str(), 0755));
     EngineString path = temp.WriteFile("secret", "s");
     ASSERT_EQ(0, chmod(path.c_str(), 0));
+    const OrdinaryUser user;
+    if (!user)
+        return;
     ConsoleCapture log;
     EXPECT_TRUE(IsFileInUse(path));
     EXPECT_TRUE(log.LoggedOnly("Failed to open file at path: " + path));

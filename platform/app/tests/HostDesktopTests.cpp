@@ -12,6 +12,7 @@
 #include <iterator>
 #include <string>
 
+#include "foundation/tests/OrdinaryUser.h"
 #include "platform/app/HostProcess.h"
 #include "platform/app/detail/HostPlatform.h"
 
@@ -299,12 +300,14 @@ TEST_F(HostHomeTest, AHomeWhereTheLockCannotBeMadeRunsWithoutIt)
 
 TEST_F(HostHomeTest, AFolderThatCannotBeWrittenIsRefused)
 {
-    // Without write permission (root may write anywhere: then there is nothing to see).
+    // Without write permission (as root, checked as an ordinary user: root may write anywhere).
     std::string error;
     fs::create_directories(root / "locked");
     fs::permissions(root / "locked", fs::perms::owner_read | fs::perms::owner_exec);
-    if (access((root / "locked").c_str(), W_OK) == 0)
-        GTEST_SKIP() << "this user writes into read-only folders";
+    const OrdinaryUser user;
+    if (!user)
+        return;
+    ASSERT_NE(access((root / "locked").c_str(), W_OK), 0);
     EXPECT_FALSE(HostProcessInfo::PrepareHome((root / "locked").string(), (root / "bundle").string(), error));
     EXPECT_EQ(error, "--home " + (root / "locked").string() + ": the folder cannot be written");
 }
