@@ -249,11 +249,11 @@ TEST(QuarnDefaultAllocator, AReleasedSmallBlockWaitsInTheThreadsCacheForARequest
 // lie in a row in it: nothing the allocator keeps for itself (the table's arrays) may stay behind
 // between them and split the space into holes that later blocks are scattered over. Blocks of
 // 600 bytes, which no thread cache takes.
+// Not built under the address sanitizer: its own heap holds released blocks back and places blocks
+// apart.
+#if !defined(QUARN_TEST_ADDRESS_SANITIZER)
 TEST(QuarnDefaultAllocator, BlocksMadeAfterAReleaseLieInARow)
 {
-#if defined(QUARN_TEST_ADDRESS_SANITIZER)
-    GTEST_SKIP() << "the sanitizer's own heap holds released blocks back and places blocks apart";
-#endif
     DefaultAllocator a("test");
     constexpr int kCount = 20000;
     std::vector<char*> blocks(kCount);
@@ -280,6 +280,7 @@ TEST(QuarnDefaultAllocator, BlocksMadeAfterAReleaseLieInARow)
     for (char* p : blocks)
         a.Deallocate(p);
 }
+#endif
 
 TEST(QuarnDefaultAllocator, RandomRequestsMatchAPlainModelOfTheBlocks)
 {

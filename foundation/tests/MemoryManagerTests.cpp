@@ -842,10 +842,11 @@ TEST_F(MemoryManagerTest, LabelledCallsOfTheDefaultHeapMatchItsOwnCalls)
 
 // Inside a scope the manager serves the general heaps' small requests from the region, and frees
 // and resizes them under any label; outside it, and for other allocators' labels, nothing changes.
+// Not built under the address sanitizer, where a load's blocks stay on the heaps for it to see
+// each one (kLoadRegionServesLoads).
+#if !defined(QUARN_LOAD_REGION_SANITIZED)
 TEST_F(MemoryManagerTest, ALoadRegionScopeSendsTheGeneralHeapsSmallRequestsToTheRegion)
 {
-    if (!kLoadRegionServesLoads)
-        GTEST_SKIP() << "under the address sanitizer a load's blocks stay on the heaps, where it sees each one";
     MemoryManager& manager = GetMemoryManager();
     ASSERT_TRUE(manager.IsActive());
     BaseAllocator* region = AllocatorNamed("ALLOC_LOAD_REGION");
@@ -903,3 +904,4 @@ TEST_F(MemoryManagerTest, ALoadRegionScopeSendsTheGeneralHeapsSmallRequestsToThe
     FreeWithLabel(other, kMemDefault);
     EXPECT_EQ(liveBefore, region->GetLiveBlockCount());
 }
+#endif

@@ -870,6 +870,11 @@ TEST_F(DamagedObjectTest, ThreadedReadsOfADamagedObjectLeaveNoObjectToActivate)
     queue.Clear();
 }
 
+// A loaded object's memory (the object, its name, its strings and small arrays) comes from the load
+// region; renaming, resizing, destroying, reloading and unloading it behave as for any object, and
+// what a load took goes back when its objects go. Not built under the address sanitizer, where a
+// load's blocks stay on the heaps for it to see each one (kLoadRegionServesLoads).
+#if !defined(QUARN_LOAD_REGION_SANITIZED)
 namespace
 {
 BaseAllocator* LoadRegion()
@@ -882,13 +887,8 @@ BaseAllocator* LoadRegion()
 }
 }
 
-// A loaded object's memory (the object, its name, its strings and small arrays) comes from the load
-// region; renaming, resizing, destroying, reloading and unloading it behave as for any object, and
-// what a load took goes back when its objects go.
 TEST_F(PersistentManagerTest, ObjectsLoadedFromTheLoadRegionChangeDieAndLoadAgain)
 {
-    if (!kLoadRegionServesLoads)
-        GTEST_SKIP() << "under the address sanitizer a load's blocks stay on the heaps, where it sees each one";
     MemoryManager& memory = GetMemoryManager();
     ASSERT_TRUE(memory.IsActive());
     BaseAllocator* region = LoadRegion();
@@ -967,6 +967,7 @@ TEST_F(PersistentManagerTest, ObjectsLoadedFromTheLoadRegionChangeDieAndLoadAgai
         ASSERT_STREQ("second", other->GetName());
     }
 }
+#endif
 
 TEST_F(PersistentManagerTest, AChainOfObjectsWhoseIDsCross2To24LoadsDiesAndLoadsAgain)
 {

@@ -19,16 +19,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-// The start-up's heap is glibc's own allocator's (a sanitizer's allocator has its own rules).
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-#if defined(__has_feature)
-#if !__has_feature(address_sanitizer) && !__has_feature(thread_sanitizer) && !__has_feature(memory_sanitizer)
-#define QUARN_STARTUP_HEAP 1
-#endif
-#else
-#define QUARN_STARTUP_HEAP 1
-#endif
-#endif
 #if defined(QUARN_STARTUP_HEAP)
 #include <malloc.h>
 #endif
@@ -398,15 +388,6 @@ size_t HostPlatform::ReleaseStartupHeap()
         return 0;
     g_StartupHeapReleased = true;
     return GiveBackStartupHeapBlock();
-}
-
-bool HostPlatform::StartupHeapAvailable()
-{
-#if defined(QUARN_STARTUP_HEAP)
-    return true;
-#else
-    return false;
-#endif
 }
 
 void HostPlatform::EndStartupHeap()

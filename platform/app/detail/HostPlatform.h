@@ -2,6 +2,18 @@
 
 #include <cstddef>
 
+// Defined where this build readies a start-up heap (below, ReleaseStartupHeap): glibc's own
+// allocator, not a sanitizer's, which has its own rules.
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if defined(__has_feature)
+#if !__has_feature(address_sanitizer) && !__has_feature(thread_sanitizer) && !__has_feature(memory_sanitizer)
+#define QUARN_STARTUP_HEAP 1
+#endif
+#else
+#define QUARN_STARTUP_HEAP 1
+#endif
+#endif
+
 struct SDL_Window;
 
 // The host's one connection to SDL: video initialisation, the GL attributes every context shares
@@ -53,8 +65,6 @@ bool DriverLoadingBeside();
 // growth room at 512 and 256 KiB. Main thread.
 size_t ReleaseStartupHeap();
 void EndStartupHeap();
-// Whether this build readies a start-up heap at all (glibc's allocator, no sanitizer's), for the tests.
-bool StartupHeapAvailable();
 
 // The main window's GL contexts (SDL's, or headless EGL's own). A new context shares its objects
 // with `share` when given and leaves the current context as it was; null when it cannot be made

@@ -298,6 +298,8 @@ TEST_F(HostGLContextTest, TheDriverLoadsBesideTheStartOnceTheRuntimeHasStartedUn
     EXPECT_FALSE(HostGLContext::FirstContextMadeBeside()) << "after the join";
 }
 
+// The start-up heap's test, not built where no start-up heap is readied (a sanitizer's allocator).
+#if defined(QUARN_STARTUP_HEAP)
 namespace
 {
 // Whether every whole page of [block, block + bytes) is resident, asked before anything writes it.
@@ -328,8 +330,6 @@ bool PagesResident(void* block, size_t bytes)
 TEST(HostStartupHeap, TheFirstFramesBlocksFindTheHeapReadiedWhileTheDriverLoaded)
 {
     QUARN_TEST_IN_A_FRESH_PROCESS();
-    if (!HostPlatform::StartupHeapAvailable())
-        GTEST_SKIP() << "a sanitizer's allocator";
     mallopt(M_ARENA_MAX, 1);
     ASSERT_TRUE(HostPlatform::Initialize(true));
     const size_t released = HostPlatform::ReleaseStartupHeap();
@@ -412,6 +412,7 @@ TEST(HostStartupHeap, TheFirstFramesBlocksFindTheHeapReadiedWhileTheDriverLoaded
     for (void* block : filler)
         std::free(block);
 }
+#endif
 
 // Once the driver has loaded (the first context made before the runtime's start), nothing runs
 // beside it any more.
