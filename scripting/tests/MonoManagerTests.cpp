@@ -128,12 +128,11 @@ TEST(MonoManagerStartDeathTest, ANativeFaultReportsItsStack)
 }
 
 // A fault signal the process sends itself (raise, kill, as CommitSuicide does) has no faulting
-// address: the report names the sending process, here the one that printed its ID first.
+// address: the report names the sending process, here the one that printed its ID first. Not built
+// under a sanitizer, whose handler, there before the runtime's, reports the signal itself.
+#if !defined(QUARN_TEST_SANITIZED)
 TEST(MonoManagerStartDeathTest, ARaisedFaultSignalNamesItsSender)
 {
-#if defined(QUARN_TEST_SANITIZED)
-    GTEST_SKIP() << "the sanitizer's handler, there before the runtime's, reports the signal itself";
-#else
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     auto raiseFault = []
     {
@@ -148,8 +147,8 @@ TEST(MonoManagerStartDeathTest, ARaisedFaultSignalNamesItsSender)
         return std::regex_search(output, report);
     };
     EXPECT_EXIT(raiseFault(), ::testing::KilledBySignal(SIGABRT), ::testing::Truly(namesTheProcess));
-#endif
 }
+#endif
 
 TEST(MonoManager, ClassLookups)
 {
