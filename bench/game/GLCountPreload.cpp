@@ -7,7 +7,8 @@
 // or headless by glFinish. At each one the monotonic time and the calls since the last one are kept; they are
 // written at exit to $QUARN_GLCOUNT_OUT/frames.txt ("<present> <ns> <calls> <flush ns> <thread ns>": the
 // time after the present, its calls, the time at its glFlush and the presenting thread's processor
-// time there), together with "first_present_ns <ns>"; the captured frame (below) also gets calls.txt, its calls per entry. With QUARN_GLCOUNT_FINISH set each present also waits for the frame
+// time there, or -1 where QUARN_GLCOUNT_THREAD_TIME_AT="<present>,<present>..." names other presents
+// to read it at), together with "first_present_ns <ns>"; the captured frame (below) also gets calls.txt, its calls per entry. With QUARN_GLCOUNT_FINISH set each present also waits for the frame
 // (an uncounted glFinish), as the raw replay's frames do.
 //
 // With QUARN_GLCOUNT_CAPTURE=N the draws of the Nth presented frame (counted from 1) are written to

@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -77,6 +78,8 @@ struct State
     std::vector<long> entryCountsAtFrameStart;
     long lastCalls = 0;
     int captureFrame = 0;
+    // The presents (counted from 1) whose thread time is read; empty: every present.
+    std::vector<long> threadTimeAt;
     std::string outDir;
     std::FILE* draws = nullptr;
 
@@ -101,9 +104,26 @@ struct State
         const char* capture = std::getenv("QUARN_GLCOUNT_CAPTURE");
         captureFrame = capture != nullptr ? std::atoi(capture) : 0;
         finishPresents = std::getenv("QUARN_GLCOUNT_FINISH") != nullptr;
+        if (const char* at = std::getenv("QUARN_GLCOUNT_THREAD_TIME_AT"))
+            for (char* end = nullptr;; at = end + 1)
+            {
+                const long n = std::strtol(at, &end, 10);
+                if (end == at)
+                    break;
+                threadTimeAt.push_back(n);
+                if (*end != ',')
+                    break;
+            }
         presents.reserve(1 << 16);
     }
 
+    // Reading the thread's processor time is a system call (about a microsecond here), which the
+    // programs the player is compared with make once a run: a harness that needs it at two presents
+    // names them, and the others record -1.
+    bool ReadsThreadTimeAt(long present) const
+    {
+        return threadTimeAt.empty() || std::find(threadTimeAt.begin(), threadTimeAt.end(), present) != threadTimeAt.end();
+    }
     bool Capturing() const { return captureFrame > 0 && (int)presents.size() + 1 == captureFrame; }
     // Buffer contents, uploads and matrices are copied only in a run that captures a frame: a run
     // that only counts and times its presents adds no copy of the player's texture uploads or of
@@ -241,7 +261,8 @@ static void HandOver(void (*real)(), bool finishes)
 {
     State& s = S();
     const bool present = s.renderbufferAsked && g_GLCountCalls == s.callsAtRenderbufferQuery + 1;
-    const long long flushNs = present ? NowNs() : 0, threadNs = present ? ThreadCpuNs() : 0;
+    const long long flushNs = present ? NowNs() : 0;
+    const long long threadNs = !present ? 0 : s.ReadsThreadTimeAt((long)s.presents.size() + 1) ? ThreadCpuNs() : -1;
     real();
     if (present)
     {

@@ -99,8 +99,11 @@ class Engine:
         counts = os.path.join(self.scratch, "glcount")
         shutil.rmtree(counts, ignore_errors=True)
         os.makedirs(counts)
+        # The main thread's processor time is read only at the two presents the figure needs (a
+        # system call each), as the floor reads its own once before and once after its frames.
         run([self.player, "--headless", "--frames", str(frames + warmup + 1)],
-            self.env({"LD_PRELOAD": self.preload, "QUARN_GLCOUNT_OUT": counts, "QUARN_GLCOUNT_FINISH": "1"}), "the engine")
+            self.env({"LD_PRELOAD": self.preload, "QUARN_GLCOUNT_OUT": counts, "QUARN_GLCOUNT_FINISH": "1",
+                      "QUARN_GLCOUNT_THREAD_TIME_AT": "%d,%d" % (warmup + 1, warmup + frames + 1)}), "the engine")
         presents = []
         with open(os.path.join(counts, "frames.txt")) as f:
             for line in f:
@@ -108,7 +111,7 @@ class Engine:
                 if w[0] != "first_present_ns":
                     presents.append((int(w[1]), int(w[2]), int(w[4])))
         timed = presents[warmup:warmup + frames + 1]
-        if len(timed) < 2:
+        if len(timed) < frames + 1 or timed[0][2] < 0 or timed[-1][2] < 0:
             fail("the engine presented too few frames")
         self.calls = statistics.median(c for _, c, _ in timed[1:])
         # The main thread's processor time from one present to the next (read as each present
