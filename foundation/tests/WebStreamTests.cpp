@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -9,6 +8,7 @@
 #include "foundation/WebStream.h"
 #include "foundation/WebStreamFile.h"
 #include "foundation/tests/ConsoleCapture.h"
+#include "foundation/tests/WaitUntil.h"
 #include "foundation/tests/WebContainerBuilder.h"
 
 using webtest::BuildContainer;
@@ -169,14 +169,8 @@ TEST(WebStream, WithoutCrcDoneAsSoonAsTheFirstLevelIsThere)
     // Everything but the last bytes: the first level is complete, the stream is not finished.
     const size_t most = container.size() - 10;
     stream->FeedData(StreamBytes(container), (uint32_t)most, false);
-    // The decode thread gets there in its own time: the give-up after 60 s is a hang guard only,
-    // and the IsDone check then fails on its own.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!stream->IsDone() && std::chrono::steady_clock::now() < until)
-    {
-        Thread::Sleep(0.001);
-        FileStream::UpdateAllStreams();
-    }
+    // The decode thread gets there in its own time.
+    WaitUntil([&] { return stream->IsDone(); }, [] { FileStream::UpdateAllStreams(); });
     EXPECT_TRUE(stream->IsDone());
     EXPECT_FALSE(stream->IsFinished());
     stream->FeedData(StreamBytes(container) + most, 10, true);

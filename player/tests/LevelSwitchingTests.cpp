@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -19,6 +18,7 @@
 #include "core/serialize/SerializedFileWriter.h"
 #include "foundation/File.h"
 #include "foundation/tests/ConsoleCapture.h"
+#include "foundation/tests/WaitUntil.h"
 #include "player/BuildSettings.h"
 #include "player/LevelSwitching.h"
 #include "player/PreloadManager.h"
@@ -223,17 +223,12 @@ protected:
         };
     }
 
-    // Frames of the player loop's preload step until the operation is done. The loading thread
-    // reads in its own time: the give-up after 60 s is a hang guard only, and the test's checks of
-    // the operation then fail on their own.
+    // Frames of the player loop's preload step until the operation is done; the loading thread
+    // reads in its own time.
     static void RunFramesUntilDone(AsyncOperation& operation)
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!(operation.IsDone() && !GetPreloadManager().IsLoading()) && std::chrono::steady_clock::now() < until)
-        {
-            GetPreloadManager().UpdateMainThread();
-            Thread::Sleep(0.001);
-        }
+        WaitUntil([&] { return operation.IsDone() && !GetPreloadManager().IsLoading(); },
+                  [] { GetPreloadManager().UpdateMainThread(); });
         GetPreloadManager().UpdateMainThread();
     }
 
@@ -566,16 +561,13 @@ TEST_F(LevelSwitchingTest, LevelReadFromFilesIsIntegratedWithinTheFrameBudget)
     PreloadLevelOperation* operation =
         PreloadLevelOperation::LoadLevel("level0", "sharedassets1.assets", 1, kLoadLevelReplacing, false);
     int mostInOneFrame = 0, framesIntegrating = 0;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);  // a hang guard only
-    while (!(operation->IsDone() && !IsLoadingLevel()) && std::chrono::steady_clock::now() < until)
-    {
+    WaitUntil([&] { return operation->IsDone() && !IsLoadingLevel(); }, [&] {
         const int before = Object::FindAllDerivedObjects(PreloadData::kClassID, nullptr, false);
         GetPreloadManager().UpdateMainThread();
         const int integrated = Object::FindAllDerivedObjects(PreloadData::kClassID, nullptr, false) - before;
         mostInOneFrame = std::max(mostInOneFrame, integrated);
         framesIntegrating += integrated > 0;
-        Thread::Sleep(0.001);
-    }
+    });
     ASSERT_TRUE(operation->IsDone());
     operation->Release();
     persistentManager.SetIntegrationClock(nullptr);

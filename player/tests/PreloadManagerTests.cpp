@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "core/GameObject.h"
+#include "foundation/tests/WaitUntil.h"
 #include "player/PreloadManager.h"
 #include "player/tests/FakeLevelPersistence.h"
 
@@ -130,16 +130,11 @@ protected:
     }
 
     // Runs unforced steps until `steps` of them found the operation awaiting its integration and
-    // asked whether it may activate. The preload thread gets there in its own time: the give-up
-    // after 60 s is a hang guard only, and the test's checks then fail on their own.
+    // asked whether it may activate. The preload thread gets there in its own time.
     void StepWhileAwaiting(TestOperation& operation, int steps)
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (operation.activationAsked.load() < steps && std::chrono::steady_clock::now() < until)
-        {
-            GetPreloadManager().UpdateStep(false);
-            Thread::Sleep(0.001);
-        }
+        WaitUntil([&] { return operation.activationAsked.load() >= steps; },
+                  [] { GetPreloadManager().UpdateStep(false); });
     }
 
     FakeLevelPersistence m_Persistence;

@@ -16,6 +16,7 @@
 #include "foundation/StringUtils.h"
 #include "foundation/WebStream.h"
 #include "foundation/tests/TempDirectory.h"
+#include "foundation/tests/WaitUntil.h"
 #include "foundation/tests/WebContainerBuilder.h"
 #include "platform/host/HostFolders.h"
 #include "platform/host/url/tests/LoopbackServer.h"
@@ -47,19 +48,15 @@ LoopbackServer::Response Route(const LoopbackServer::Request& request)
     return LoopbackServer::Answer(500, "Oops", "");
 }
 
-// Pumps until the request (and its stream) is finished. The give-up is a hang guard only, far past
-// any request's own limits (the longest any test sets is 1.5 s), so that a request a loaded machine
-// is slow to end is not cut short: a request that never ends fails the test's IsDone check instead
-// of running into CTest's timeout.
+// Pumps until the request (and its stream) is finished. The wait's 60 s lie far past any
+// request's own limits (the longest any test sets is 1.5 s), so that a request a loaded machine is
+// slow to end is not cut short: one that never ends fails the test's IsDone check.
 void Wait(WWW* request)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!request->IsFinishedForWaiters() && std::chrono::steady_clock::now() < until)
-    {
+    WaitUntil([request] { return request->IsFinishedForWaiters(); }, [] {
         PumpWebRequests();
         FileStream::UpdateAllStreams();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    });
 }
 
 // Waits until one of the sockets' non-blocking connects has completed (60 s at most: a hang guard).

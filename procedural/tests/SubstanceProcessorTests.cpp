@@ -2,6 +2,7 @@
 #include <chrono>
 #include <thread>
 
+#include "foundation/tests/WaitUntil.h"
 #include "procedural/tests/ProceduralTestSupport.h"
 
 namespace
@@ -172,9 +173,7 @@ TEST_F(SubstanceProcessorTest, WaitForGenerationReturnsOnceQueuedWorkIsDone)
     // known to block on it; the 60 s give-up is a hang guard for a wait that never counts.
     std::atomic<bool> taking{false};
     std::thread worker([&] {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (progress.total.load() == 0 && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        WaitUntil([&] { return progress.total.load() != 0; });
         taking = true;
         processor.TakeQueuedMaterial();
     });

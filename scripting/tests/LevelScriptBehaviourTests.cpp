@@ -4,7 +4,6 @@
 // scene, and the player loop runs the scripts' messages.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -17,6 +16,7 @@
 #include "foundation/File.h"
 #include "foundation/Thread.h"
 #include "foundation/tests/ConsoleCapture.h"
+#include "foundation/tests/WaitUntil.h"
 #include "player/BuildSettings.h"
 #include "player/ComponentRequirements.h"
 #include "player/EngineStartup.h"
@@ -150,21 +150,16 @@ protected:
         ClearJournal();
     }
 
-    // Player frames of 0.125 s until the operation is done; the frame count. The loading thread
-    // reads in its own time: the give-up after 60 s is a hang guard only, and the test's checks of
-    // the operation then fail on their own.
+    // Player frames of 0.125 s until the operation is done (the frame that integrates the scene
+    // marks it done); the frame count. The loading thread reads in its own time.
     static int RunFramesUntilDone(AsyncOperation& operation)
     {
         int frames = 0;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        // The frame that integrates the scene marks the operation done.
-        for (; !operation.IsDone() && std::chrono::steady_clock::now() < until; ++frames)
-        {
+        WaitUntil([&] { return operation.IsDone(); }, [&] {
             AdvanceClock(0.125);
             PlayerLoop();
-            if (!operation.IsDone())
-                Thread::Sleep(0.001);
-        }
+            ++frames;
+        });
         return frames;
     }
 

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "foundation/PrefBool.h"
+#include "foundation/tests/WaitUntil.h"
 #include "platform/app/HostMD5.h"
 #include "platform/host/url/tests/LoopbackServer.h"
 #include "shell/Classes/iPhone/HardwareStats.h"
@@ -59,16 +58,10 @@ public:
 };
 PlayerPrefsBools g_Bools;
 
-// Pumps until the request is done; the give-up after 60 s is a hang guard only, and the
-// request's checks then fail on their own.
+// Pumps until the request is done (the request's checks fail on their own when it never is).
 void Wait(WWW* request)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!request->IsDone() && std::chrono::steady_clock::now() < until)
-    {
-        PumpWebRequests();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    WaitUntil([request] { return request->IsDone(); }, [] { PumpWebRequests(); });
 }
 }
 

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
+#include "foundation/tests/WaitUntil.h"
 #include "platform/host/url/HostURLConnection.h"
 #include "platform/host/url/tests/LoopbackServer.h"
 #include "shell/Classes/ShellEngine.h"
@@ -11,16 +9,10 @@
 
 namespace
 {
-// Pumps until the page has loaded; the give-up after 60 s is a hang guard only, and the page's
-// check then fails on its own.
+// Pumps until the page has loaded (the page's check fails on its own when it never does).
 void PumpUntilLoaded(HostWebView* view)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (view->IsLoading() && std::chrono::steady_clock::now() < until)
-    {
-        PumpHostURLConnections();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    WaitUntil([view] { return !view->IsLoading(); }, [] { PumpHostURLConnections(); });
     PumpHostURLConnections();
 }
 }

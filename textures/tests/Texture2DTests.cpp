@@ -19,6 +19,7 @@
 #include "foundation/MemoryManager.h"
 #include "foundation/Thread.h"
 #include "foundation/tests/TempDirectory.h"
+#include "foundation/tests/WaitUntil.h"
 #include "gfx/image/TextureFormat.h"
 #include "gfx/shader/TexEnv.h"
 #include "textures/Texture2D.h"
@@ -398,14 +399,9 @@ TEST_F(Texture2DTest, ALevelsTexturesAreUploadedByThePreloadStepBeforeItActivate
         PreloadLevelOperation* operation =
             PreloadLevelOperation::LoadLevel(folder / c.file, "", -1, kLoadLevelAdditive, false);
         operation->SetAllowSceneActivation(false);
-        // The loading thread reads in its own time: each give-up after 60 s is a hang guard only,
-        // and the checks after it then fail on their own.
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while ((int)TestDevice().uploads.size() < c.count && std::chrono::steady_clock::now() < until)
-        {
-            GetPreloadManager().UpdateStep(false);
-            Thread::Sleep(0.001);
-        }
+        // The loading thread reads in its own time.
+        const auto step = [] { GetPreloadManager().UpdateStep(false); };
+        WaitUntil([&] { return (int)TestDevice().uploads.size() >= c.count; }, step);
         hooks.processTextureUploads = g_InstalledUploadStep;
         TestDevice().onUpload2D = nullptr;
         probe.Join();
@@ -415,12 +411,7 @@ TEST_F(Texture2DTest, ALevelsTexturesAreUploadedByThePreloadStepBeforeItActivate
         EXPECT_EQ(std::vector<bool>(c.count, c.lockHeld), probe.held);
 
         operation->SetAllowSceneActivation(true);
-        until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!operation->IsDone() && std::chrono::steady_clock::now() < until)
-        {
-            GetPreloadManager().UpdateStep(false);
-            Thread::Sleep(0.001);
-        }
+        WaitUntil([&] { return operation->IsDone(); }, step);
         ASSERT_TRUE(operation->IsDone());
         operation->Release();
         EXPECT_EQ(c.count, (int)TestDevice().uploads.size()) << "activation uploads nothing again";

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include <filesystem>
+#include "foundation/tests/WaitUntil.h"
 #include "platform/host/url/HostURLConnection.h"
 #include "platform/host/url/tests/LoopbackServer.h"
 
@@ -60,18 +61,11 @@ struct Recorder : HostURLConnectionDelegate
     void DidFinishLoading() override { finished = true; }
 };
 
-// Pumps until the connection ended. The give-up after 60 s is a hang guard only, so that a
-// connection a loaded machine is slow to end is not cut short: one that never ends fails the
-// test's checks of its delegate.
+// Pumps until the connection ended (one that never ends fails the test's checks of its delegate).
 void RunConnection(Recorder& recorder, const HostURLRequest& request)
 {
     recorder.connection = StartHostURLConnection(request, &recorder);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (CountActiveHostURLConnections() > 0 && std::chrono::steady_clock::now() < until)
-    {
-        PumpHostURLConnections();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    WaitUntil([] { return CountActiveHostURLConnections() == 0; }, [] { PumpHostURLConnections(); });
     DestroyHostURLConnection(recorder.connection);
 }
 
