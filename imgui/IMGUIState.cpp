@@ -145,8 +145,12 @@ IMGUIState* GetIMGUIStatePtr()
 
 void IMGUIState::MakeEventCurrent(const NativeEvent& event)
 {
-    if (g_ScriptingHooks.makeMasterEventCurrent != nullptr)
-        g_ScriptingHooks.makeMasterEventCurrent();
+    // The master event stays current until a script or the engine makes another record current,
+    // and both do that through SetEventRecord. So while the record the last call left is still
+    // current, another call into the scripts would change nothing, and none is made (it would be
+    // one every frame, GUI code or not).
+    if (g_ScriptingHooks.makeMasterEventCurrent != nullptr && (m_MasterRecord == nullptr || currentEvent != m_MasterRecord))
+        m_MasterRecord = g_ScriptingHooks.makeMasterEventCurrent() ? currentEvent : nullptr;
     *currentEvent = event;
 }
 

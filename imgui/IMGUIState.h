@@ -86,8 +86,8 @@ public:
     IMGUIState();
     ~IMGUIState();
 
-    // Tells the managed side that the master event changes, then copies `event` into the current
-    // event record.
+    // Makes the scripts' master event the current one, then copies `event` into the current event
+    // record.
     void MakeEventCurrent(const NativeEvent& event);
     // Start of a behaviour's or window's GUI code with its control-ID table.
     void EnterBehaviourGUI(ControlIDTable* table);
@@ -144,6 +144,8 @@ private:
     void TakePendingName(int id, int focusType);
 
     NativeEvent m_OwnEvent;
+    // The record the scripts' master event left current, while it still is (null: not known).
+    NativeEvent* m_MasterRecord = nullptr;
     GUISharedControlState m_Shared;
 };
 
@@ -155,8 +157,8 @@ IMGUIState* GetIMGUIStatePtr();
 // null: tests drive the GUI without one).
 struct IMGUIScriptingHooks
 {
-    // QuarnEngine.Event:Internal_MakeMasterEventCurrent.
-    void (*makeMasterEventCurrent)() = nullptr;
+    // QuarnEngine.Event:Internal_MakeMasterEventCurrent; false when it could not be run.
+    bool (*makeMasterEventCurrent)() = nullptr;
     // Runs a window's function (QuarnEngine.GUI:CallWindowDelegate and the exception path).
     void (*callWindowFunction)(class GUIWindowRecord& window) = nullptr;
     // Frees a managed reference a window holds (a GC handle).

@@ -47,13 +47,14 @@ bool EndGUIFromException(ScriptingExceptionPtr exception)
     return invocation.InvokeAndGetBool();
 }
 
-void MakeMasterEventCurrent()
+bool MakeMasterEventCurrent()
 {
     const CommonScriptingClasses* common = GUICommonClasses();
     if (common == nullptr || common->makeMasterEventCurrent == nullptr)
-        return;
+        return false;
     ScriptingInvocation invocation(common->makeMasterEventCurrent);
     invocation.Invoke();
+    return invocation.exception == nullptr;
 }
 
 void CallWindowFunction(GUIWindowRecord& window)

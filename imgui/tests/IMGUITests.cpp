@@ -466,6 +466,71 @@ TEST_F(IMGUITest, AWindowNotDeclaredDiesAtTheNextLayoutWithItsFocus)
     GetIMGUIScriptingHooks().callWindowFunction = nullptr;
 }
 
+// The scripts' master event, as the runtime's hook makes it current: its record becomes the state's
+// current one. The hook is called again only once another record was made current in between, or
+// when it could not run.
+struct MasterEventCalls
+{
+    static int& Count()
+    {
+        static int count = 0;
+        return count;
+    }
+    static bool& Runs()
+    {
+        static bool runs = true;
+        return runs;
+    }
+    static NativeEvent& Record()
+    {
+        static NativeEvent record;
+        return record;
+    }
+    static bool Make()
+    {
+        ++Count();
+        if (Runs())
+            GetIMGUIState().SetEventRecord(&Record());
+        return Runs();
+    }
+};
+
+TEST_F(IMGUITest, TheMasterEventIsMadeCurrentOnlyWhenAnotherRecordWasCurrent)
+{
+    IMGUIScriptingHooks& hooks = GetIMGUIScriptingHooks();
+    const IMGUIScriptingHooks saved = hooks;
+    hooks.makeMasterEventCurrent = &MasterEventCalls::Make;
+    MasterEventCalls::Count() = 0;
+    MasterEventCalls::Runs() = true;
+    IMGUIState& state = GetIMGUIState();
+    TestBehaviour& b = Add("events");
+    int repaints = 0;
+    b.gui = [&](TestBehaviour&) { repaints += state.GetEvent().type == NativeEvent::kRepaint ? 1 : 0; };
+
+    GetIMGUIManager().RunRepaint();
+    GetIMGUIManager().RunRepaint();
+    EXPECT_EQ(1, MasterEventCalls::Count()) << "the master event was still current";
+    EXPECT_EQ(&MasterEventCalls::Record(), &state.GetEvent());
+    EXPECT_EQ(2, repaints) << "each pass still got its event";
+
+    NativeEvent other;
+    state.SetEventRecord(&other);  // what a script's `Event.current = e` does
+    GetIMGUIManager().RunRepaint();
+    EXPECT_EQ(2, MasterEventCalls::Count());
+    EXPECT_EQ(&MasterEventCalls::Record(), &state.GetEvent());
+    state.SetEventRecord(nullptr);
+    GetIMGUIManager().RunRepaint();
+    EXPECT_EQ(3, MasterEventCalls::Count());
+
+    // A hook that could not run (no runtime yet) is asked again at every event.
+    MasterEventCalls::Runs() = false;
+    state.SetEventRecord(nullptr);
+    GetIMGUIManager().RunRepaint();
+    GetIMGUIManager().RunRepaint();
+    EXPECT_EQ(5, MasterEventCalls::Count());
+    hooks = saved;
+}
+
 // A window function that runs windows itself (its own BeginWindows/EndWindows, declaring none)
 // drops every record at its layout, its own among them. Its record (its control IDs, its function
 // handle) lives on until it returns: it is still the current window, and no handle of the records
