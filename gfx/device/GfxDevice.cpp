@@ -521,6 +521,44 @@ void GfxDevice::EndDynamicBatchingCopy(int transformType)
                      (int)b.verticesWritten, GfxGetAbsoluteTicks() - b.startTicks);
 }
 
+bool GfxDevice::EndDynamicBatchingCopyKept(UInt32& serial)
+{
+    CopyBatch& b = m_CopyBatch;
+    serial = 0;
+    if (!b.haveChunk)
+        return false;
+    DynamicVBO& vbo = GetDynamicVBO();
+    b.haveChunk = false;
+    if (!vbo.CanDrawChunkRanges() || b.verticesWritten == 0 || b.indicesWritten == 0 ||
+        (b.topology != kPrimitiveTriangles && b.topology != kPrimitiveQuads))
+    {
+        vbo.ReleaseChunk(0, 0);
+        return false;
+    }
+    vbo.ReleaseChunk(b.verticesWritten, b.indicesWritten);
+    serial = vbo.GetChunkSerial();
+    b.keptColoursWhite = b.coloursWhite && (b.channelMask & (1u << kShaderChannelColor)) != 0;
+    return true;
+}
+
+bool GfxDevice::DrawDynamicBatchRange(const ChannelAssigns& channels, UInt32 serial, int firstIndex, int indexCount,
+                                      int vertexCount, int meshCount, int transformType)
+{
+    if (firstIndex < 0 || indexCount <= 0 || vertexCount < 0)
+        return false;
+    DynamicVBO& vbo = GetDynamicVBO();
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    SetWorldMatrixAndType(identity, transformType);
+    if (m_CopyBatch.keptColoursWhite)
+        vbo.IgnoreNextChunkColours();
+    if (!vbo.DrawChunkRange(channels, serial, (UInt32)firstIndex, (UInt32)indexCount, (UInt32)vertexCount))
+        return false;
+    if (meshCount >= 2)
+        m_Stats.AddBatch(meshCount, indexCount / 3, vertexCount, 0);
+    return true;
+}
+
 void GfxDevice::AddBatchingStats(int batchedTris, int batchedVerts, int batchedCalls)
 {
     m_Stats.AddBatch(batchedCalls, batchedTris, batchedVerts, 0);

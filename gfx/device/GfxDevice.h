@@ -234,6 +234,19 @@ public:
                                      const int* sourceStrides, int firstVertex, int vertexCount,
                                      const UInt16* const& indexData, int indexByteOffset, int indexCount);
     virtual void EndDynamicBatchingCopy(int transformType);
+    // Ends a copy batch without drawing it: the chunk is released and kept, so that
+    // DrawDynamicBatchRange can draw its parts with different passes in between. False, with the
+    // chunk released empty, when nothing was copied or the dynamic buffer cannot draw parts; else
+    // `serial` is what DrawDynamicBatchRange checks the chunk by.
+    virtual bool EndDynamicBatchingCopyKept(UInt32& serial);
+    // Indices written into the copy batch so far (where the next mesh's indices start).
+    int GetDynamicBatchCopyIndices() const { return (int)m_CopyBatch.indicesWritten; }
+    // Draws indices [firstIndex, firstIndex + indexCount) of the chunk EndDynamicBatchingCopyKept
+    // kept, its vertices in world space (the world matrix identity, with transformType), counting
+    // meshCount meshes as one batch from two on. False, with nothing drawn, once another chunk was
+    // taken since.
+    virtual bool DrawDynamicBatchRange(const ChannelAssigns& channels, UInt32 serial, int firstIndex, int indexCount,
+                                       int vertexCount, int meshCount, int transformType);
     virtual int DynamicBatchSpriteCopy(const Matrix4x4f* matrix, const SpriteGeometryRange& geometry,
                                        const SpriteRenderData* rendererData);
     // One batch with d draw calls, t triangles and v vertices.
@@ -457,6 +470,8 @@ private:
         bool haveChunk;
         // Every colour copied so far is opaque white (or the batch has no colours).
         bool coloursWhite;
+        // The kept chunk's colours were all opaque white.
+        bool keptColoursWhite;
         UInt64 startTicks;
     };
 

@@ -225,7 +225,7 @@ class DynamicVBO
 {
 public:
     DynamicVBO() : m_LastChunkShaderChannelMask(0), m_LastChunkStride(0), m_LastChunkVertices(0),
-        m_LastChunkIndices(0), m_LendedChunk(false), m_IgnoreChunkColours(false) {}
+        m_LastChunkIndices(0), m_ChunkSerial(0), m_LendedChunk(false), m_IgnoreChunkColours(false) {}
     virtual ~DynamicVBO() {}
 
     // True when memory was obtained; the chunk is locked until ReleaseChunk.
@@ -234,6 +234,20 @@ public:
     // 0 vertices, or 0 indices in an indexed mode, leave the chunk empty (nothing is drawn).
     virtual void ReleaseChunk(UInt32 actualVertices, UInt32 actualIndices) = 0;
     virtual void DrawChunk(const ChannelAssigns& channels) = 0;
+    // Whether DrawChunkRange can draw parts of a released chunk of indexed triangles.
+    virtual bool CanDrawChunkRanges() const { return false; }
+    // Draws indices [firstIndex, firstIndex + indexCount) of the last released chunk, which must be
+    // of indexed triangles, again and again as long as no chunk or scratch memory was taken since:
+    // `serial` is GetChunkSerial() read just after the release. `vertexCount` is what the part
+    // reads, for the statistics. False, with nothing drawn, when the chunk is gone or this buffer
+    // cannot draw parts.
+    virtual bool DrawChunkRange(const ChannelAssigns&, UInt32 /*serial*/, UInt32 /*firstIndex*/,
+                                UInt32 /*indexCount*/, UInt32 /*vertexCount*/)
+    {
+        return false;
+    }
+    // Moves on with every chunk or scratch memory taken.
+    UInt32 GetChunkSerial() const { return m_ChunkSerial; }
     virtual void Recreate() {}
     // The next DrawChunk leaves the chunk's colours out (the caller found them all opaque white,
     // which a missing colour channel reads as); a device that cannot ignores this.
@@ -247,6 +261,7 @@ protected:
     UInt32 m_LastChunkStride;
     UInt32 m_LastChunkVertices;
     UInt32 m_LastChunkIndices;
+    UInt32 m_ChunkSerial;
     bool m_LendedChunk;
     bool m_IgnoreChunkColours;
 };

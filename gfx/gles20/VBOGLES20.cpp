@@ -819,6 +819,7 @@ bool DynamicGLES2VBO::GetChunk(UInt32 channelMask, UInt32 maxVertices, UInt32 ma
         return false;
     }
     m_LendedChunk = true;
+    ++m_ChunkSerial;
     m_RenderMode = mode;
     m_LastChunkShaderChannelMask = channelMask;
     m_LastChunkStride = GetDefaultVertexStride(channelMask);
@@ -899,9 +900,33 @@ void DynamicGLES2VBO::ReleaseChunk(UInt32 actualVertices, UInt32 actualIndices)
         m_IndexStream->Unlock(indexOffset, indexBytes);
         m_FirstIndexByte = indexOffset;
     }
+    m_ReleasedGenerations[0] = m_VertexStream->generation;
+    m_ReleasedGenerations[1] = m_IndexStream->generation;
 }
 
 void DynamicGLES2VBO::DrawChunk(const ChannelAssigns& channels)
+{
+    DrawChunkPart(channels, 0, m_LastChunkIndices, m_LastChunkVertices);
+}
+
+bool DynamicGLES2VBO::DrawChunkRange(const ChannelAssigns& channels, UInt32 serial, UInt32 firstIndex,
+                                     UInt32 indexCount, UInt32 vertexCount)
+{
+    const bool triangles = m_RenderMode == kDrawIndexedTriangles || m_RenderMode == kDrawIndexedQuads;
+    const bool streamsKept = !m_ChunkInStream || (m_VertexStream->generation == m_ReleasedGenerations[0] &&
+                                                  m_IndexStream->generation == m_ReleasedGenerations[1]);
+    if (serial != m_ChunkSerial || m_LendedChunk || !triangles || !streamsKept || m_LastChunkShaderChannelMask == 0 ||
+        firstIndex > m_LastChunkIndices || indexCount > m_LastChunkIndices - firstIndex)
+    {
+        m_IgnoreChunkColours = false;
+        return false;
+    }
+    DrawChunkPart(channels, firstIndex, indexCount, vertexCount);
+    return true;
+}
+
+void DynamicGLES2VBO::DrawChunkPart(const ChannelAssigns& channels, UInt32 firstIndex, UInt32 indexCount,
+                                    UInt32 vertexCount)
 {
     const bool ignoreColours = m_IgnoreChunkColours;
     m_IgnoreChunkColours = false;
@@ -928,11 +953,11 @@ void DynamicGLES2VBO::DrawChunk(const ChannelAssigns& channels)
     else if (m_ChunkInStream)
     {
         elementBuffer = m_IndexStream->buffer;
-        indices = (const void*)(uintptr_t)m_FirstIndexByte;
+        indices = (const void*)(uintptr_t)(m_FirstIndexByte + 2 * firstIndex);
     }
     else
     {
-        indices = m_ClientIndices;
+        indices = m_ClientIndices + 2 * firstIndex;
     }
     BindArrayBufferGLES20(arrayBuffer);
     BindElementBufferGLES20(elementBuffer);
@@ -958,8 +983,8 @@ void DynamicGLES2VBO::DrawChunk(const ChannelAssigns& channels)
     SetupVertexAttributes(channels, m_ChannelOffsets, strides, components, types,
                           channels.GetSourceMap() & ~(m_LastChunkShaderChannelMask & ~ignoredColour));
 
-    const GLsizei vertices = (GLsizei)m_LastChunkVertices;
-    const GLsizei indexCount = (GLsizei)m_LastChunkIndices;
+    const GLsizei vertices = (GLsizei)vertexCount;
+    const GLsizei indexTotal = (GLsizei)indexCount;
     int primitives = 0;
     switch (m_RenderMode)
     {
@@ -972,21 +997,21 @@ void DynamicGLES2VBO::DrawChunk(const ChannelAssigns& channels)
             primitives = vertices / 2;
             break;
         case kDrawIndexedTriangleStrip:
-            gGL.DrawElements(GL_TRIANGLE_STRIP, indexCount, GL_UNSIGNED_SHORT, indices);
-            primitives = indexCount - 2;
+            gGL.DrawElements(GL_TRIANGLE_STRIP, indexTotal, GL_UNSIGNED_SHORT, indices);
+            primitives = indexTotal - 2;
             break;
         case kDrawIndexedLines:
-            gGL.DrawElements(GL_LINES, indexCount, GL_UNSIGNED_SHORT, indices);
-            primitives = indexCount / 2;
+            gGL.DrawElements(GL_LINES, indexTotal, GL_UNSIGNED_SHORT, indices);
+            primitives = indexTotal / 2;
             break;
         case kDrawIndexedPoints:
-            gGL.DrawElements(GL_POINTS, indexCount, GL_UNSIGNED_SHORT, indices);
-            primitives = indexCount;
+            gGL.DrawElements(GL_POINTS, indexTotal, GL_UNSIGNED_SHORT, indices);
+            primitives = indexTotal;
             break;
         case kDrawIndexedTriangles:
         case kDrawIndexedQuads:
-            gGL.DrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, indices);
-            primitives = indexCount / 3;
+            gGL.DrawElements(GL_TRIANGLES, indexTotal, GL_UNSIGNED_SHORT, indices);
+            primitives = indexTotal / 3;
             break;
         default: return;
     }
@@ -1006,6 +1031,7 @@ void DynamicGLES2VBO::Recreate()
 
 void* DynamicGLES2VBO::GetScratch(GLenum target, UInt32 bytes, bool forceGL)
 {
+    ++m_ChunkSerial;
     if (m_ClientVertices && !forceGL)
         return target == GL_ELEMENT_ARRAY_BUFFER ? GrowClient(m_ClientIndices, m_ClientIndicesCapacity, bytes)
                                                  : GrowClient(m_ClientVertices, m_ClientVerticesCapacity, bytes);

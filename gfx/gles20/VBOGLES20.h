@@ -185,6 +185,9 @@ public:
                   void** outVB, void** outIB) override;
     void ReleaseChunk(UInt32 actualVertices, UInt32 actualIndices) override;
     void DrawChunk(const ChannelAssigns& channels) override;
+    bool CanDrawChunkRanges() const override { return true; }
+    bool DrawChunkRange(const ChannelAssigns& channels, UInt32 serial, UInt32 firstIndex, UInt32 indexCount,
+                        UInt32 vertexCount) override;
     void Recreate() override;
 
     // Scratch memory lent to the mesh buffers' quad expansion and to immediate geometry: client
@@ -211,11 +214,15 @@ public:
 
 private:
     void* GrowClient(UInt8*& memory, UInt32& capacity, UInt32 bytes);
+    // Draws indexCount indices of the released chunk from its firstIndex, reading vertexCount vertices.
+    void DrawChunkPart(const ChannelAssigns& channels, UInt32 firstIndex, UInt32 indexCount, UInt32 vertexCount);
 
     uintptr_t m_ChannelOffsets[kVertexChannelCount];
     int m_RenderMode;
     UInt32 m_FirstVertex;
     UInt32 m_FirstIndexByte;
+    // The streams' generations when the last chunk was released (its parts are gone once either moves).
+    UInt32 m_ReleasedGenerations[2] = {0, 0};
     DynamicStreamBuffer* m_VertexStream;
     DynamicStreamBuffer* m_IndexStream;
     bool m_ChunkInStream;

@@ -5,6 +5,8 @@
 namespace
 {
 BatchDrawFunction g_BatchDrawFunctions[256];
+ChunkRunMemberFunction g_ChunkRunMembers[256];
+ChunkRunWriteFunction g_ChunkRunWriters[256];
 BatchRenderer::ParticleRendersMeshesFunction g_ParticleRendersMeshes = nullptr;
 
 bool IsBatchableKind(const BaseRenderer& renderer)
@@ -23,7 +25,14 @@ bool IsBatchableKind(const BaseRenderer& renderer)
 }
 }  // namespace
 
-BatchRenderer::BatchRenderer() : m_ActiveChannels(nullptr), m_ActiveType(kRendererUnknown)
+BatchRenderer::BatchRenderer()
+    : m_Run(kMemTempAlloc),
+      m_RunNext(0),
+      m_RunChannels(nullptr),
+      m_RunSerial(0),
+      m_CollectingRun(false),
+      m_ActiveChannels(nullptr),
+      m_ActiveType(kRendererUnknown)
 {
     m_Instances.reserve(128);
 }
@@ -36,6 +45,59 @@ void BatchRenderer::SetBatchDrawFunction(RendererType kind, BatchDrawFunction fu
 BatchDrawFunction BatchRenderer::GetBatchDrawFunction(RendererType kind)
 {
     return g_BatchDrawFunctions[kind];
+}
+
+void BatchRenderer::SetChunkRunFunctions(RendererType kind, ChunkRunMemberFunction member, ChunkRunWriteFunction write)
+{
+    g_ChunkRunMembers[kind] = member;
+    g_ChunkRunWriters[kind] = write;
+}
+
+void BatchRenderer::GetChunkRunFunctions(RendererType kind, ChunkRunMemberFunction& member,
+                                         ChunkRunWriteFunction& write)
+{
+    member = g_ChunkRunMembers[kind];
+    write = g_ChunkRunWriters[kind];
+}
+
+bool BatchRenderer::CanJoinChunkRun(BaseRenderer& renderer, int subsetIndex, const ChannelAssigns& channels)
+{
+    const uint8_t kind = renderer.GetRendererType();
+    GfxDevice& device = GetGfxDevice();
+    return g_ChunkRunMembers[kind] != nullptr && g_ChunkRunWriters[kind] != nullptr &&
+           device.GetDynamicVBO().CanDrawChunkRanges() && !device.IsPositionRequiredForTexGen() &&
+           !device.IsNormalRequiredForTexGen() && (channels.GetTargetMap() & (1u << kVertexCompVertex)) != 0 &&
+           g_ChunkRunMembers[kind](renderer, subsetIndex, channels);
+}
+
+int BatchRenderer::BeginChunkRun(const BatchInstance* requests, int count, const ChannelAssigns& channels)
+{
+    if (count < 2 || InChunkRun())
+        return 0;
+    const uint8_t kind = requests[0].renderer->GetRendererType();
+    if (!CanJoinChunkRun(*requests[0].renderer, requests[0].subsetIndex, channels))
+        return 0;
+    Flush();
+    m_Run.resize_uninitialized((size_t)count);
+    const int written = g_ChunkRunWriters[kind](requests, count, channels, m_Run.data(), m_RunSerial);
+    if (written < 2)
+    {
+        m_Run.resize_uninitialized(0);
+        return 0;
+    }
+    m_Run.resize_uninitialized((size_t)written);
+    m_RunNext = 0;
+    m_RunChannels = &channels;
+    return written;
+}
+
+void BatchRenderer::EndChunkRun()
+{
+    if (m_CollectingRun)
+        Flush();
+    m_Run.resize_uninitialized(0);
+    m_RunNext = 0;
+    m_RunChannels = nullptr;
 }
 
 void BatchRenderer::SetParticleRendersMeshesFunction(ParticleRendersMeshesFunction function)
@@ -53,7 +115,28 @@ void BatchRenderer::Add(BaseRenderer* renderer, int subsetIndex, const ChannelAs
                         const Matrix4x4f& xform, int xformType, int part)
 {
     const uint8_t kind = renderer->GetRendererType();
-    if (channels != m_ActiveChannels || kind != m_ActiveType)
+    if (InChunkRun())
+    {
+        const ChunkRunRange& expected = m_Run[(size_t)m_RunNext];
+        GfxDevice& device = GetGfxDevice();
+        if (renderer == expected.renderer && subsetIndex == expected.subsetIndex && channels == m_RunChannels &&
+            part == 0 && expected.indexCount > 0 && !device.IsPositionRequiredForTexGen() &&
+            !device.IsNormalRequiredForTexGen())
+        {
+            if (!m_CollectingRun || channels != m_ActiveChannels || kind != m_ActiveType)
+            {
+                Flush();
+                m_ActiveChannels = channels;
+                m_ActiveType = kind;
+                m_CollectingRun = true;
+            }
+            m_Instances.push_back(BatchInstance{xform, renderer, subsetIndex, xformType});
+            ++m_RunNext;
+            return;
+        }
+        EndChunkRun();
+    }
+    if (channels != m_ActiveChannels || kind != m_ActiveType || m_CollectingRun)
     {
         Flush();
         m_ActiveChannels = channels;
@@ -78,7 +161,49 @@ void BatchRenderer::Add(BaseRenderer* renderer, int subsetIndex, const ChannelAs
     m_Instances.push_back(BatchInstance{xform, renderer, subsetIndex, xformType});
 }
 
+void BatchRenderer::DrawRunPart()
+{
+    const size_t count = m_Instances.size();
+    const size_t first = (size_t)m_RunNext - count;
+    const ChunkRunRange& start = m_Run[first];
+    const ChunkRunRange& end = m_Run[(size_t)m_RunNext - 1];
+    int vertices = 0;
+    for (size_t i = first; i < (size_t)m_RunNext; ++i)
+        vertices += m_Run[i].vertexCount;
+    GfxDevice& device = GetGfxDevice();
+    if (RendererPropertyBlock* properties = m_Instances[0].renderer->GetCustomProperties())
+        device.SetMaterialProperties(*properties);
+    // The vertices are in world space: a uniform scale no longer holds, so normals are renormalised.
+    int type = m_Instances[count - 1].xformType;
+    if (type & 1)
+        type = (type & ~3) | 2;
+    const float inverseScale = device.GetInstanceScale().w;
+    device.SetInverseScale(1.0f);
+    if (device.DrawDynamicBatchRange(*m_ActiveChannels, m_RunSerial, start.firstIndex,
+                                     end.firstIndex + end.indexCount - start.firstIndex, vertices, (int)count, type))
+        return;
+    // The chunk is gone (another took its place): these draw as they would have without the run,
+    // and so do the rest.
+    device.SetInverseScale(inverseScale);
+    DrawCollected();
+    m_Run.resize_uninitialized(0);
+    m_RunNext = 0;
+    m_RunChannels = nullptr;
+}
+
 void BatchRenderer::Flush()
+{
+    if (m_CollectingRun && !m_Instances.empty())
+        DrawRunPart();
+    else
+        DrawCollected();
+    m_CollectingRun = false;
+    m_Instances.resize_uninitialized(0);
+    m_ActiveChannels = nullptr;
+    m_ActiveType = kRendererUnknown;
+}
+
+void BatchRenderer::DrawCollected()
 {
     const size_t count = m_Instances.size();
     if (count == 1)
@@ -93,7 +218,4 @@ void BatchRenderer::Flush()
             for (size_t i = 0; i < count; ++i)
                 DrawOne(m_Instances[i], *m_ActiveChannels);
     }
-    m_Instances.resize_uninitialized(0);
-    m_ActiveChannels = nullptr;
-    m_ActiveType = kRendererUnknown;
 }

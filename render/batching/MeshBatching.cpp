@@ -89,6 +89,88 @@ const SubMesh& GetSubMeshClamped(const Mesh& mesh, int index)
     return mesh.GetSubMesh(index);
 }
 
+namespace
+{
+// The channels a request would copy into a chunk run (0 when it cannot join), and its sub-mesh.
+UInt32 ChunkRunMask(BaseRenderer& renderer, int subsetIndex, UInt32 wanted, const SubMesh** sub)
+{
+    if (renderer.GetStaticBatchIndex() != 0)
+        return 0;
+    Mesh* mesh = MeshOf(renderer);
+    if (mesh == nullptr || mesh->GetSubMeshCount() == 0)
+        return 0;
+    const SubMesh& s = GetSubMeshClamped(*mesh, subsetIndex);
+    if (s.topology != kPrimitiveTriangles || !CanDynamicBatch(*mesh, wanted, (int)s.vertexCount))
+        return 0;
+    VBO* vbo = mesh->GetSharedVBO(wanted);
+    if (vbo == nullptr)
+        return 0;
+    if (sub != nullptr)
+        *sub = &s;
+    return ChannelMaskOf(*vbo) & wanted;
+}
+
+bool TangentRestricted(UInt32 wanted)
+{
+    return gGraphicsCaps.hasTangentBatchingRestriction && (wanted & (1u << kShaderChannelTangent)) != 0;
+}
+}  // namespace
+
+bool CanJoinMeshChunkRun(BaseRenderer& renderer, int subsetIndex, const ChannelAssigns& channels)
+{
+    const UInt32 wanted = channels.GetSourceMap();
+    return !TangentRestricted(wanted) && ChunkRunMask(renderer, subsetIndex, wanted, nullptr) != 0;
+}
+
+int WriteMeshChunkRun(const BatchInstance* r, int n, const ChannelAssigns& channels, ChunkRunRange* ranges,
+                      UInt32& serial)
+{
+    serial = 0;
+    const UInt32 wanted = channels.GetSourceMap();
+    if (n < 2 || TangentRestricted(wanted))
+        return 0;
+    UInt32 mask = 0;
+    int count = 0, vertices = 0, indices = 0;
+    for (; count < n; ++count)
+    {
+        const SubMesh* sub = nullptr;
+        const UInt32 m = ChunkRunMask(*r[count].renderer, r[count].subsetIndex, wanted, &sub);
+        if (m == 0 || (count > 0 && m != mask))
+            break;
+        if (vertices + (int)sub->vertexCount > kDynamicBatchMaxVertexTotal ||
+            indices + (int)sub->indexCount > kDynamicBatchMaxIndexTotal)
+            break;
+        mask = m;
+        vertices += (int)sub->vertexCount;
+        indices += (int)sub->indexCount;
+    }
+    if (count < 2 || vertices == 0 || indices == 0)
+        return 0;
+
+    GfxDevice& device = GetGfxDevice();
+    const UInt32 fence = device.GetNextCPUFence();
+    device.BeginDynamicBatchingCopy(channels, mask, vertices, indices, kPrimitiveTriangles);
+    for (int k = 0; k < count; ++k)
+    {
+        Mesh* m = MeshOf(*r[k].renderer);
+        const SubMesh& g = GetSubMeshClamped(*m, r[k].subsetIndex);
+        m->SetCPUFence(fence);
+        const VertexData data = m->GetVertexBufferData(mask);
+        const IndexBufferData meshIndices = m->GetIndexBufferData();
+        const UInt8* sources[kShaderChannelCount];
+        int strides[kShaderChannelCount];
+        SourceChannels(data, mask, sources, strides);
+        const int first = device.GetDynamicBatchCopyIndices();
+        device.DynamicBatchMeshCopy(r[k].xform, sources, strides, (int)g.firstVertex, (int)g.vertexCount,
+                                    meshIndices.indices, (int)g.firstByte, (int)g.indexCount);
+        ranges[k] = ChunkRunRange{r[k].renderer, r[k].subsetIndex, first, device.GetDynamicBatchCopyIndices() - first,
+                                  (int)g.vertexCount};
+    }
+    const bool kept = device.EndDynamicBatchingCopyKept(serial);
+    device.InsertCPUFence();
+    return kept ? count : 0;
+}
+
 void RenderMeshBatch(const BatchInstance* r, int n, const ChannelAssigns& channels)
 {
     GfxDevice& device = GetGfxDevice();

@@ -41,3 +41,11 @@ const SubMesh& GetSubMeshClamped(const Mesh& mesh, int index);
 // Draws `count` mesh-renderer requests with the pass's channel assignment (the mesh renderer's
 // batch entry, MeshRenderer::RenderMultiple).
 void RenderMeshBatch(const BatchInstance* instances, int count, const ChannelAssigns& channels);
+
+// The mesh renderer's chunk-run entries (BatchRenderer::BeginChunkRun): a request can join when it
+// has no static batch and its sub-mesh is a small indexed triangle list (CanDynamicBatch) with a
+// shared buffer; the writer copies the leading requests that can, of one channel layout, while the
+// dynamic batch's vertex and index limits hold.
+bool CanJoinMeshChunkRun(BaseRenderer& renderer, int subsetIndex, const ChannelAssigns& channels);
+int WriteMeshChunkRun(const BatchInstance* instances, int count, const ChannelAssigns& channels,
+                      ChunkRunRange* ranges, UInt32& serial);

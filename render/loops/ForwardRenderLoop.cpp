@@ -553,6 +553,56 @@ static inline void SetupForwardPassLights(GfxDevice& device, int lightMode, cons
     }
 }
 
+// The passes from `at` on that a chunk run can draw: the first one's and those after it whose state
+// differs from `state` (the first one's) in the material, the transform type and the scale only, in
+// the same queue, none drawn on its own, by light or with the main light's shadows, each a request
+// that can join a run with the first one's pass. A run that the loop would draw as one batch anyway
+// is left to the batching; the run starts when its passes would be drawn in two parts or more.
+static inline void BeginForwardChunkRun(BatchRenderer& batch, const ChannelAssigns& pass,
+                                        const ForwardPreparation& prep, const RenderObjectList& objects, size_t at,
+                                        const ForwardDrawState& state, bool afterDeferred, bool mainShadowLight,
+                                        bool shadowsRendered, const ShadowCullData* shadowData,
+                                        const Vector4f& noScaleOffset, dynamic_array<BatchInstance>& members)
+{
+    constexpr size_t kMaxRun = 1024;
+    members.resize_uninitialized(0);
+    const RenderObject& first = objects[prep.passes[at].objectIndex];
+    bool parts = false;
+    for (size_t k = at; k < prep.passes.size() && members.size() < kMaxRun; ++k)
+    {
+        const ForwardPassEntry& entry = prep.passes[k];
+        const RenderObject& object = objects[entry.objectIndex];
+        const VisibleNode& node = *object.visibleNode;
+        BaseRenderer* renderer = node.renderer;
+        if (k > at)
+        {
+            const int lightMode = (int)((entry.flags >> 8) & 0xff);
+            if (object.queue != first.queue || lightMode == kLightModeForwardAdd ||
+                (entry.flags & kForwardPassMulti) != 0 || afterDeferred || object.staticBatchIndex != 0 ||
+                node.part != 0 || object.material == nullptr || (mainShadowLight && renderer->GetCastShadows()))
+                break;
+            const ForwardObjectRecord& record = prep.records[entry.objectIndex];
+            const ObjectLightBlock& block =
+                *reinterpret_cast<const ObjectLightBlock*>(prep.lightData.data() + record.lightOffset);
+            ForwardDrawState next;
+            ForwardDrawStateOf(next, object, record, block, (int)(entry.flags & 0xff), lightMode, shadowsRendered,
+                               shadowData, noScaleOffset);
+            // The chunk holds world-space vertices, drawn with each part's own transform type, so
+            // neither the transform type nor the scale parts the run.
+            const bool samePass = next.Equals(state);
+            next.material = state.material;
+            next.transformType = state.transformType;
+            next.inverseScale = state.inverseScale;
+            if (!next.Equals(state) || !BatchRenderer::CanJoinChunkRun(*renderer, object.subsetIndex, pass))
+                break;
+            parts |= !samePass;
+        }
+        members.push_back(BatchInstance{node.worldMatrix, renderer, object.subsetIndex, node.transformType});
+    }
+    if (parts)
+        batch.BeginChunkRun(members.data(), (int)members.size(), pass);
+}
+
 // The run's shadow maps back to the pool (the screen's map is the camera's).
 static inline void ReleaseForwardShadowMaps(const ShadowLightRecord& mainShadow, RenderTexture* screenShadowMap,
                                             dynamic_array<ShadowLightRecord>& shadowLights)
@@ -632,8 +682,10 @@ void RenderForwardLoop(CameraRenderLoop& context, RenderObjectList& objects, boo
     BatchRenderer batch;
     ForwardDrawState state;
     const ChannelAssigns* pass = nullptr;
-    for (const ForwardPassEntry& entry : prep.passes)
+    dynamic_array<BatchInstance> runMembers(kMemTempAlloc);
+    for (size_t at = 0; at < prep.passes.size(); ++at)
     {
+        const ForwardPassEntry& entry = prep.passes[at];
         const RenderObject& object = objects[entry.objectIndex];
         const ForwardObjectRecord& record = prep.records[entry.objectIndex];
         const ObjectLightBlock& block = *reinterpret_cast<const ObjectLightBlock*>(prep.lightData.data() + record.lightOffset);
@@ -688,6 +740,11 @@ void RenderForwardLoop(CameraRenderLoop& context, RenderObjectList& objects, boo
             SetupForwardPassLights(device, lightMode, block, object, next, lightmaps, identity, mainShadowLight,
                                    mainShadow, camera, softShadows);
             pass = object.material->SetPassWithShader(passIndex, object.shader, record.subShader);
+            // Passes that differ in their material only draw from one chunk written now.
+            if (pass != nullptr && !ownDraw && !castsMainShadow && !staticBatched && node.part == 0 &&
+                !batch.InChunkRun() && BatchRenderer::CanJoinChunkRun(*renderer, object.subsetIndex, *pass))
+                BeginForwardChunkRun(batch, *pass, prep, objects, at, state, afterDeferred, mainShadowLight,
+                                     shadowsRendered, shadowData, noScaleOffset, runMembers);
         }
         if (pass != nullptr)
             batch.Add(renderer, object.subsetIndex, pass, node.worldMatrix, node.transformType, node.part);

@@ -72,6 +72,20 @@ void MeshRenderer::InitializeClass()
         DrawMeshRaw(vbo, mesh, channels, subsetIndex);
     };
     BatchRenderer::SetBatchDrawFunction(kRendererMesh, &RenderMeshRendererBatch);
+    BatchRenderer::SetChunkRunFunctions(
+        kRendererMesh,
+        [](BaseRenderer& renderer, int subsetIndex, const ChannelAssigns& channels) {
+            return dynamic_cast<MeshRenderer*>(&renderer) != nullptr &&
+                   CanJoinMeshChunkRun(renderer, subsetIndex, channels);
+        },
+        [](const BatchInstance* instances, int count, const ChannelAssigns& channels, ChunkRunRange* ranges,
+           uint32_t& serial) {
+            // Another renderer class of the mesh kind ends the run where it stands.
+            int mine = 0;
+            while (mine < count && dynamic_cast<MeshRenderer*>(instances[mine].renderer) != nullptr)
+                ++mine;
+            return WriteMeshChunkRun(instances, mine, channels, ranges, serial);
+        });
 }
 
 void MeshRenderer::RenderMeshRendererBatch(const BatchInstance* instances, int count, const ChannelAssigns& channels)

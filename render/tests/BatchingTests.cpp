@@ -1,3 +1,4 @@
+#include <memory>
 #include <vector>
 
 #include "foundation/Memory.h"
@@ -180,6 +181,147 @@ TEST_F(MeshBatchingTest, StaticallyBatchedRenderersOfOneCombinedMeshDrawAsOneSta
     batcher.Flush();
     EXPECT_EQ(2, g_Device->singles);
     EXPECT_EQ(1u, g_Device->staticBatches.size());
+}
+
+namespace
+{
+// The OpenGL ES device with the parts of kept chunks it is asked to draw recorded; with `lose` set
+// every part fails, as though another chunk had taken the kept one's place.
+class ChunkPartDevice : public GfxDeviceGLES20
+{
+public:
+    struct Part
+    {
+        int first, count, meshes;
+        bool operator==(const Part& o) const { return first == o.first && count == o.count && meshes == o.meshes; }
+    };
+    bool DrawDynamicBatchRange(const ChannelAssigns& channels, UInt32 serial, int first, int count, int vertices,
+                               int meshes, int type) override
+    {
+        parts.push_back(Part{first, count, meshes});
+        return !lose && GfxDeviceGLES20::DrawDynamicBatchRange(channels, serial, first, count, vertices, meshes, type);
+    }
+    std::vector<Part> parts;
+    bool lose = false;
+};
+
+// A mesh renderer that counts the draws it makes itself.
+class CountingMeshRenderer : public TestMeshRenderer
+{
+public:
+    explicit CountingMeshRenderer(Mesh* m) : TestMeshRenderer(m, 0) {}
+    void Render(int, const ChannelAssigns&) override { ++renders; }
+    static inline int renders = 0;
+};
+}  // namespace
+
+class ChunkRunTest : public MeshTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Context.Create(16, 16)) << m_Context.GetError();
+        ConsoleCapture quiet;
+        m_Device = new ChunkPartDevice();
+        SetGfxDevice(m_Device);
+        m_SavedHooks = GetMeshBatchHooks();
+        BatchRenderer::GetChunkRunFunctions(kRendererMesh, m_SavedMember, m_SavedWrite);
+        BatchRenderer::SetChunkRunFunctions(kRendererMesh, &CanJoinMeshChunkRun, &WriteMeshChunkRun);
+        GetMeshBatchHooks().getMeshUsedForRendering = [](BaseRenderer& r) {
+            return static_cast<TestMeshRenderer&>(r).mesh;
+        };
+        m_Channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+        CountingMeshRenderer::renders = 0;
+    }
+    void TearDown() override
+    {
+        m_Renderers.clear();
+        MeshTest::TearDown();
+        SetGfxDevice(nullptr);
+        delete m_Device;
+        GetMeshBatchHooks() = m_SavedHooks;
+        BatchRenderer::SetChunkRunFunctions(kRendererMesh, m_SavedMember, m_SavedWrite);
+        m_Context.Destroy();
+    }
+    // Renderers of a mesh of two triangles over `vertices` vertices (a quad by default), named to a
+    // run in order.
+    void MakeRun(int count, int vertices = 4)
+    {
+        Mesh* quad = NewMesh();
+        std::vector<Vector3f> p(vertices);
+        for (int i = 0; i < vertices; ++i)
+            p[i] = Vector3f((float)(i & 1), (float)(i >> 1), 0);
+        quad->SetVertices(p.data(), p.size());
+        const UInt32 indices[6] = {0, 1, 2, 2, 1, (UInt32)vertices - 1};
+        quad->SetIndices(indices, 6, 0, kPrimitiveTriangles);
+        Matrix4x4f m;
+        m.SetIdentity();
+        m_Run.clear();
+        for (int i = 0; i < count; ++i)
+        {
+            m_Renderers.emplace_back(new CountingMeshRenderer(quad));
+            m_Run.push_back(BatchInstance{m, m_Renderers.back().get(), 0, 0});
+        }
+    }
+    void Add(BatchRenderer& batcher, int member)
+    {
+        batcher.Add(m_Run[member].renderer, 0, &m_Channels, m_Run[member].xform, 0);
+    }
+
+    HeadlessGLContext m_Context;
+    ChunkPartDevice* m_Device = nullptr;
+    MeshBatchHooks m_SavedHooks;
+    ChunkRunMemberFunction m_SavedMember = nullptr;
+    ChunkRunWriteFunction m_SavedWrite = nullptr;
+    ChannelAssigns m_Channels;
+    std::vector<std::unique_ptr<TestMeshRenderer>> m_Renderers;
+    std::vector<BatchInstance> m_Run;
+};
+
+// The members added as named draw as parts of the one chunk, each flush one part; once the chunk
+// is gone they draw on their own, and so does a member that comes out of turn, which ends the run.
+TEST_F(ChunkRunTest, MembersDrawAsPartsUntilTheChunkIsGoneOrOneComesOutOfTurn)
+{
+    MakeRun(4);
+    BatchRenderer batcher;
+    ASSERT_EQ(4, batcher.BeginChunkRun(m_Run.data(), 4, m_Channels));
+    Add(batcher, 0);
+    Add(batcher, 1);
+    batcher.Flush();
+    Add(batcher, 2);
+    batcher.Flush();
+    m_Device->lose = true;
+    Add(batcher, 3);
+    batcher.Flush();
+    using Part = ChunkPartDevice::Part;
+    EXPECT_EQ((std::vector<Part>{{0, 12, 2}, {12, 6, 1}, {18, 6, 1}}), m_Device->parts);
+    EXPECT_EQ(1, CountingMeshRenderer::renders) << "the last member, after its part failed";
+    EXPECT_FALSE(batcher.InChunkRun());
+
+    m_Device->lose = false;
+    m_Device->parts.clear();
+    ASSERT_EQ(3, batcher.BeginChunkRun(m_Run.data(), 3, m_Channels));
+    EXPECT_TRUE(batcher.InChunkRun());
+    Add(batcher, 1);  // the run named member 0 first
+    EXPECT_FALSE(batcher.InChunkRun());
+    batcher.Flush();
+    EXPECT_TRUE(m_Device->parts.empty());
+    EXPECT_EQ(2, CountingMeshRenderer::renders);
+}
+
+// A run whose first member is too large for the dynamic batch is not started; one cut short by a
+// large member keeps the members before it.
+TEST_F(ChunkRunTest, LargeMeshesStayOutOfRuns)
+{
+    MakeRun(2, 301);
+    std::vector<BatchInstance> large = m_Run;
+    MakeRun(2);
+    BatchRenderer batcher;
+    EXPECT_EQ(0, batcher.BeginChunkRun(large.data(), 2, m_Channels));
+    EXPECT_FALSE(batcher.InChunkRun());
+    std::vector<BatchInstance> mixed = {m_Run[0], m_Run[1], large[0]};
+    EXPECT_EQ(2, batcher.BeginChunkRun(mixed.data(), 3, m_Channels));
+    batcher.Flush();
 }
 
 TEST(BatchGeometry, StripsAreStitchedAndOffset)

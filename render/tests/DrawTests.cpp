@@ -1,6 +1,7 @@
 // Drawing through the cameras: mesh renderers, the render-loop dispatch, the camera's clear and
 // render sequence, image filters, depth textures, dynamic batching and the skybox, on llvmpipe
 // (frames in build/test-frames/draw_*.png). The fixture: DrawTest.h.
+#include "render/batching/BatchRenderer.h"
 #include "render/tests/DrawTest.h"
 
 // The mesh filter hands its mesh to a renderer added later, a transparent quad blends over the
@@ -234,6 +235,56 @@ TEST_F(DrawTest, EqualNeighboursDrawAsOneDynamicBatch)
     const TestFrame two = Shot("draw_batched_two_materials");
     EXPECT_TRUE(RGBNear(two.At(32, 52), 0, 255, 0, 0)) << PixelText(two.At(32, 52));
     EXPECT_TRUE(RGBNear(two.At(52, 32), 255, 0, 0, 0)) << PixelText(two.At(52, 32));
+}
+
+// Passes that differ only in their material, transform type or scale draw their parts from one
+// chunk written before the first part: one upload of vertices and one of indices, no world matrix
+// a part, as many draws as without the chunk, and the same picture to the last bit. The quads
+// overlap far to near, so a part drawn out of order would show.
+TEST_F(DrawTest, PassesDifferingInMaterialOrScaleDrawFromOneChunk)
+{
+    BlueCamera();
+    Material* red = Colour(ColorRGBAf(1, 0, 0, 1), 3000);
+    Material* green = Colour(ColorRGBAf(0, 1, 0, 1), 3000);
+    Material* grey = Colour(ColorRGBAf(0.5f, 0.5f, 0.5f, 1), 3000);
+    MakeQuad("far red", Vector3f(-1, -1, 9), 0.9f, red);
+    MakeQuad("green", Vector3f(0, -0.5f, 8), 0.7f, green);
+    MakeQuad("near red", Vector3f(0.5f, 0, 7), 0.6f, red);
+    MeshRenderer* wide = MakeQuad("wide grey", Vector3f(0, 0.5f, 6), 0.5f, grey);
+    wide->GetGameObject().QueryTransform()->SetLocalScale(Vector3f(1.2f, 0.3f, 1));
+    MakeQuad("nearest green", Vector3f(0.8f, 0.8f, 5), 0.4f, green);
+
+    struct Counts
+    {
+        int draws, uploads, matrices;
+    };
+    auto drawn = [&](const char* name, Counts& counts) {
+        Frame();  // buffers made
+        GLCallRecorder calls;
+        Frame();
+        counts = Counts{calls.Count("glDrawElements") + calls.Count("glDrawArrays"), calls.Count("glBufferSubData"),
+                        calls.Count("glUniformMatrix4fv")};
+        return Shot(name);
+    };
+    Counts chunk{}, alone{};
+    const TestFrame fromChunk = drawn("draw_chunk_run", chunk);
+    ChunkRunMemberFunction member;
+    ChunkRunWriteFunction write;
+    BatchRenderer::GetChunkRunFunctions(kRendererMesh, member, write);
+    BatchRenderer::SetChunkRunFunctions(kRendererMesh, nullptr, nullptr);
+    const TestFrame withoutChunk = drawn("draw_chunk_run_without", alone);
+    BatchRenderer::SetChunkRunFunctions(kRendererMesh, member, write);
+
+    EXPECT_EQ(5, alone.draws);
+    EXPECT_EQ(alone.draws, chunk.draws);
+    EXPECT_EQ(2, chunk.uploads) << "the chunk's vertices and indices";
+    EXPECT_EQ(0, alone.uploads);
+    EXPECT_LT(chunk.matrices, alone.matrices);
+    ExpectFramesWithin(withoutChunk, fromChunk, 0);
+    // The wide grey quad, the nearest green over it, the near red over the green.
+    EXPECT_TRUE(RGBNear(fromChunk.At(25, 35), 128, 128, 128, 1)) << PixelText(fromChunk.At(25, 35));
+    EXPECT_TRUE(RGBNear(fromChunk.At(38, 37), 0, 255, 0, 0)) << PixelText(fromChunk.At(38, 37));
+    EXPECT_TRUE(RGBNear(fromChunk.At(33, 31), 255, 0, 0, 0)) << PixelText(fromChunk.At(33, 31));
 }
 
 // A camera asking for both depth textures draws them before itself with the "RenderType"
