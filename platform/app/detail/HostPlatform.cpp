@@ -104,7 +104,7 @@ bool CreateHeadlessSurface();
 // heap's unused pages go back to the system. Taking the block fixes glibc's mapping threshold at
 // its starting 128 KiB (a large block stays a mapping of its own and goes back to the system when
 // freed, instead of the threshold rising to the largest one freed so far), and its trim threshold
-// and growth room at 1 MiB and 256 KiB.
+// and growth room at 4 MiB and 256 KiB.
 std::thread g_HeapReadier;
 bool g_StartupHeapStarted = false;     // main thread
 bool g_StartupHeapReleased = false;    // main thread
@@ -120,7 +120,7 @@ constexpr size_t kStartupCapBytes = 4096;
 constexpr int kUsualMapThreshold = 128 * 1024;
 // Unused bytes the heap keeps at its top before it gives any back, and the room it adds at a
 // growth: a frame's churn at the top up to their difference takes no system call.
-constexpr int kKeptTopBytes = 1024 * 1024;
+constexpr int kKeptTopBytes = 4 << 20;
 constexpr int kTopPadBytes = 256 * 1024;
 
 void ReadyStartupHeap()
@@ -138,9 +138,10 @@ void ReadyStartupHeap()
     // blocks from the heap's top and gives them back (the rasteriser's bins of a busy scene) then
     // grew the heap at its last block and shrank it again at each free, four system calls and fresh
     // page faults every frame. With more kept at the top than is added, a frame's blocks come and
-    // go within it. 512 KiB kept was not enough once the bench scene's sprites drew as parts of one
-    // chunk: the driver's blocks of that frame reach 768 KiB above the heap's lowest top, and the
-    // heap grew and shrank four times a frame again.
+    // go within it. The rasteriser takes some 19 such blocks a frame on the bench scene (1.2 MiB,
+    // all given back when the next frame's clear starts its scene); where they land depends on
+    // the heap's layout, and with 512 KiB kept some runs grew and shrank the heap four times a
+    // frame again (over 2,000 system calls in 700 frames, against some 40), so 4 MiB are kept.
     mallopt(M_TRIM_THRESHOLD, kKeptTopBytes);
     mallopt(M_TOP_PAD, kTopPadBytes);
     if (block == nullptr || cap == nullptr)

@@ -62,7 +62,7 @@ bool DriverLoadingBeside();
 // after the first call). EndStartupHeap, after the first presented frame, gives it back if that
 // has not happened and returns the heap's unused pages to the system. Taking the block leaves
 // glibc's mapping threshold fixed at its starting 128 KiB, and the heap's trim threshold and
-// growth room at 1 MiB and 256 KiB. Main thread.
+// growth room at 4 MiB and 256 KiB. Main thread.
 size_t ReleaseStartupHeap();
 void EndStartupHeap();
 
