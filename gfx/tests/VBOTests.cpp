@@ -375,52 +375,63 @@ TEST_F(GLES2VertexBuffers, DynamicChunksDrawByMode)
 
 // Parts of a released chunk of indexed triangles draw from where their indices start, as often as
 // asked and with nothing uploaded again, until another chunk is taken; a part past the chunk's
-// end, a stale serial and a chunk of another mode draw nothing.
+// end, a stale serial and a chunk of another mode draw nothing. In the stream buffers and in a
+// client-array GPU's client memory alike.
 TEST_F(GLES2VertexBuffers, PartsOfAReleasedChunkDrawUntilAnotherChunkIsTaken)
 {
-    DynamicVBO& dynamic = m_Device->GetDynamicVBO();
-    ASSERT_TRUE(dynamic.CanDrawChunkRanges());
-    const UInt32 mask = (1u << kVertexChannelPosition) | (1u << kVertexChannelColor);
-    void* vb = nullptr;
-    void* ib = nullptr;
-    ASSERT_TRUE(dynamic.GetChunk(mask, 8, 12, kDrawIndexedTriangles, &vb, &ib));
-    Vertex* v = (Vertex*)vb;
-    FillQuad(v, 200, 0, 0);      // the lower half
-    FillQuad(v + 4, 0, 200, 0);  // moved up: the upper half
-    for (int i = 4; i < 8; ++i)
-        v[i].y += 1.0f;
-    const UInt16 triangles[6] = {0, 1, 2, 0, 2, 3};
-    UInt16* indices = (UInt16*)ib;
-    for (int i = 0; i < 6; ++i)
-    {
-        indices[i] = triangles[i];
-        indices[6 + i] = (UInt16)(triangles[i] + 4);
-    }
-    dynamic.ReleaseChunk(8, 12);
-    const UInt32 serial = dynamic.GetChunkSerial();
-    {
-        GLCallRecorder calls;
-        EXPECT_TRUE(dynamic.DrawChunkRange(m_Channels, serial, 6, 6, 4));
-        EXPECT_EQ(1, calls.Count("glDrawElements"));
-        EXPECT_EQ(0, calls.Count("glBufferSubData"));
-    }
-    TestFrame frame = ReadTestFrame(64, 64);
-    EXPECT_TRUE(PixelNear(frame.At(32, 48), 0, 200, 0, 255, 1)) << PixelText(frame.At(32, 48));
-    EXPECT_FALSE(PixelNear(frame.At(32, 16), 200, 0, 0, 255, 1)) << "the first part is not drawn yet";
-    EXPECT_TRUE(dynamic.DrawChunkRange(m_Channels, serial, 0, 6, 4));
-    EXPECT_TRUE(PixelNear(ReadTestFrame(64, 64).At(32, 16), 200, 0, 0, 255, 1));
+    auto check = [&](const char* what) {
+        DynamicVBO& dynamic = m_Device->GetDynamicVBO();
+        ASSERT_TRUE(dynamic.CanDrawChunkRanges()) << what;
+        const UInt32 mask = (1u << kVertexChannelPosition) | (1u << kVertexChannelColor);
+        void* vb = nullptr;
+        void* ib = nullptr;
+        ASSERT_TRUE(dynamic.GetChunk(mask, 8, 12, kDrawIndexedTriangles, &vb, &ib)) << what;
+        Vertex* v = (Vertex*)vb;
+        FillQuad(v, 200, 0, 0);      // the lower half
+        FillQuad(v + 4, 0, 200, 0);  // moved up: the upper half
+        for (int i = 4; i < 8; ++i)
+            v[i].y += 1.0f;
+        const UInt16 triangles[6] = {0, 1, 2, 0, 2, 3};
+        UInt16* indices = (UInt16*)ib;
+        for (int i = 0; i < 6; ++i)
+        {
+            indices[i] = triangles[i];
+            indices[6 + i] = (UInt16)(triangles[i] + 4);
+        }
+        dynamic.ReleaseChunk(8, 12);
+        const UInt32 serial = dynamic.GetChunkSerial();
+        {
+            GLCallRecorder calls;
+            EXPECT_TRUE(dynamic.DrawChunkRange(m_Channels, serial, 6, 6, 4)) << what;
+            EXPECT_EQ(1, calls.Count("glDrawElements")) << what;
+            EXPECT_EQ(0, calls.Count("glBufferSubData")) << what;
+        }
+        TestFrame frame = ReadTestFrame(64, 64);
+        EXPECT_TRUE(PixelNear(frame.At(32, 48), 0, 200, 0, 255, 1)) << what << ": " << PixelText(frame.At(32, 48));
+        EXPECT_FALSE(PixelNear(frame.At(32, 16), 200, 0, 0, 255, 1)) << what << ": the first part is not drawn yet";
+        EXPECT_TRUE(dynamic.DrawChunkRange(m_Channels, serial, 0, 6, 4)) << what;
+        EXPECT_TRUE(PixelNear(ReadTestFrame(64, 64).At(32, 16), 200, 0, 0, 255, 1)) << what;
 
-    GLCallRecorder calls;
-    EXPECT_FALSE(dynamic.DrawChunkRange(m_Channels, serial, 6, 7, 4));
-    EXPECT_FALSE(dynamic.DrawChunkRange(m_Channels, serial + 1, 0, 6, 4));
-    ASSERT_TRUE(dynamic.GetChunk(mask, 4, 6, kDrawIndexedTriangles, &vb, &ib));
-    dynamic.ReleaseChunk(0, 0);
-    EXPECT_FALSE(dynamic.DrawChunkRange(m_Channels, serial, 0, 6, 4));
-    ASSERT_TRUE(dynamic.GetChunk(mask, 4, 0, kDrawTriangleStrip, &vb, &ib));
-    FillQuad((Vertex*)vb, 0, 0, 255);
-    dynamic.ReleaseChunk(4, 0);
-    EXPECT_FALSE(dynamic.DrawChunkRange(m_Channels, dynamic.GetChunkSerial(), 0, 2, 4));
-    EXPECT_EQ(0, calls.Count("glDrawElements") + calls.Count("glDrawArrays"));
+        GLCallRecorder calls;
+        EXPECT_FALSE(dynamic.DrawChunkRange(m_Channels, serial, 6, 7, 4)) << what;
+        EXPECT_FALSE(dynamic.DrawChunkRange(m_Channels, serial + 1, 0, 6, 4)) << what;
+        ASSERT_TRUE(dynamic.GetChunk(mask, 4, 6, kDrawIndexedTriangles, &vb, &ib)) << what;
+        dynamic.ReleaseChunk(0, 0);
+        EXPECT_FALSE(dynamic.DrawChunkRange(m_Channels, serial, 0, 6, 4)) << what;
+        ASSERT_TRUE(dynamic.GetChunk(mask, 4, 0, kDrawTriangleStrip, &vb, &ib)) << what;
+        FillQuad((Vertex*)vb, 0, 0, 255);
+        dynamic.ReleaseChunk(4, 0);
+        EXPECT_FALSE(dynamic.DrawChunkRange(m_Channels, dynamic.GetChunkSerial(), 0, 2, 4)) << what;
+        EXPECT_EQ(0, calls.Count("glDrawElements") + calls.Count("glDrawArrays")) << what;
+    };
+    check("the stream buffers");
+    // A client-array GPU keeps its chunks in client memory.
+    ScopedGLStringOverride renderer(GL_RENDERER, "PowerVR SGX 543");
+    DestroyDevice();
+    CreateDevice();
+    ASSERT_TRUE(gGraphicsCaps.isTileGPUAny);
+    Prepare();
+    check("client memory");
 }
 
 // A frame's chunks go one after another into one stream buffer: a chunk of the layout drawn last

@@ -64,6 +64,20 @@ void SourceChannels(const VertexData& data, UInt32 mask, const UInt8* channels[k
         strides[c] = stream.stride;
     }
 }
+// One request's sub-mesh copied, in world space, into the copy batch under way; the mesh keeps the
+// batch's fence.
+void CopyIntoBatch(GfxDevice& device, Mesh& mesh, const BatchInstance& request, UInt32 mask, UInt32 fence)
+{
+    const SubMesh& g = GetSubMeshClamped(mesh, request.subsetIndex);
+    mesh.SetCPUFence(fence);
+    const VertexData data = mesh.GetVertexBufferData(mask);
+    const IndexBufferData indices = mesh.GetIndexBufferData();
+    const UInt8* sources[kShaderChannelCount];
+    int strides[kShaderChannelCount];
+    SourceChannels(data, mask, sources, strides);
+    device.DynamicBatchMeshCopy(request.xform, sources, strides, (int)g.firstVertex, (int)g.vertexCount,
+                                indices.indices, (int)g.firstByte, (int)g.indexCount);
+}
 }  // namespace
 
 MeshBatchHooks& GetMeshBatchHooks()
@@ -152,19 +166,11 @@ int WriteMeshChunkRun(const BatchInstance* r, int n, const ChannelAssigns& chann
     device.BeginDynamicBatchingCopy(channels, mask, vertices, indices, kPrimitiveTriangles);
     for (int k = 0; k < count; ++k)
     {
-        Mesh* m = MeshOf(*r[k].renderer);
-        const SubMesh& g = GetSubMeshClamped(*m, r[k].subsetIndex);
-        m->SetCPUFence(fence);
-        const VertexData data = m->GetVertexBufferData(mask);
-        const IndexBufferData meshIndices = m->GetIndexBufferData();
-        const UInt8* sources[kShaderChannelCount];
-        int strides[kShaderChannelCount];
-        SourceChannels(data, mask, sources, strides);
         const int first = device.GetDynamicBatchCopyIndices();
-        device.DynamicBatchMeshCopy(r[k].xform, sources, strides, (int)g.firstVertex, (int)g.vertexCount,
-                                    meshIndices.indices, (int)g.firstByte, (int)g.indexCount);
+        Mesh& m = *MeshOf(*r[k].renderer);
+        CopyIntoBatch(device, m, r[k], mask, fence);
         ranges[k] = ChunkRunRange{r[k].renderer, r[k].subsetIndex, first, device.GetDynamicBatchCopyIndices() - first,
-                                  (int)g.vertexCount};
+                                  (int)GetSubMeshClamped(m, r[k].subsetIndex).vertexCount};
     }
     const bool kept = device.EndDynamicBatchingCopyKept(serial);
     device.InsertCPUFence();
@@ -271,20 +277,8 @@ void RenderMeshBatch(const BatchInstance* r, int n, const ChannelAssigns& channe
                 const UInt32 fence = device.GetNextCPUFence();
                 device.BeginDynamicBatchingCopy(channels, mask, vertices, estimate, (PrimitiveType)topology);
                 for (int k = i; k < j; ++k)
-                {
-                    Mesh* m = MeshOf(*r[k].renderer);
-                    if (!m)
-                        continue;
-                    const SubMesh& g = GetSubMeshClamped(*m, r[k].subsetIndex);
-                    m->SetCPUFence(fence);
-                    const VertexData data = m->GetVertexBufferData(mask);
-                    const IndexBufferData indices = m->GetIndexBufferData();
-                    const UInt8* sources[kShaderChannelCount];
-                    int strides[kShaderChannelCount];
-                    SourceChannels(data, mask, sources, strides);
-                    device.DynamicBatchMeshCopy(r[k].xform, sources, strides, (int)g.firstVertex, (int)g.vertexCount,
-                                                indices.indices, (int)g.firstByte, (int)g.indexCount);
-                }
+                    if (Mesh* m = MeshOf(*r[k].renderer))
+                        CopyIntoBatch(device, *m, r[k], mask, fence);
                 // The vertices arrive in world space: a uniform scale no longer holds, so normals
                 // are renormalised.
                 int type = r[j - 1].xformType;
